@@ -1,0 +1,62 @@
+#include "figure.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+
+namespace bench {
+namespace {
+
+constexpr const char* kCounter = "figure";
+
+/// Prints "name value" and nothing else.
+class FigureReporter final : public benchmark::BenchmarkReporter {
+ public:
+  // A pattern may name only figures of the other programs, which is nothing to complain about.
+  FigureReporter() { SetErrorStream(&complaints_); }
+
+  bool ReportContext(const Context&) override { return true; }
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) fmt::print("{} {:.2f}\n", run.run_name.function_name, run.counters.at(kCounter).value);
+    std::fflush(stdout);
+  }
+
+ private:
+  std::ostringstream complaints_;
+};
+
+}  // namespace
+
+Figure::Figure(const char* name, std::function<double()> measure) {
+  benchmark::RegisterBenchmark(name, [measure = std::move(measure)](benchmark::State& state) {
+    while (state.KeepRunning()) state.counters[kCounter] = measure();
+  })->Iterations(1);
+}
+
+double Milliseconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double MedianMilliseconds(int runs, const std::function<void()>& work) {
+  std::vector<double> times(runs);
+  std::ranges::generate(times, [&] { return Milliseconds(work); });
+  return Median(std::move(times));
+}
+
+double Median(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values.at(values.size() / 2);
+}
+
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  bench::FigureReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter, argc > 1 ? argv[1] : ".");
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+/// One line of ./bench. Declare it at namespace scope; it is measured when its name matches the pattern.
+///
+///   const bench::Figure kOpen("popup_open_ms", [] { return bench::MedianMilliseconds(9, OpenPopup); });
+class Figure {
+ public:
+  Figure(const char* name, std::function<double()> measure);
+};
+
+double Milliseconds(const std::function<void()>& work);
+double MedianMilliseconds(int runs, const std::function<void()>& work);
+double Median(std::vector<double> values);
+
+}  // namespace bench

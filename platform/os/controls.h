@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <system_error>
+
+/// What the application and the tests may do to the stand-in operating system. The plug-in never sees this header.
+namespace os {
+
+/// Makes `folder` the roaming folder; the cache folder follows it.
+void SetDataFolder(std::string folder);
+
+/// Moves both clocks forward at once, stopped or not.
+void AdvanceClocks(std::chrono::milliseconds time);
+
+/// While it lives, the clocks move only through `AdvanceClocks`. One at a time.
+class StoppedClocks {
+ public:
+  StoppedClocks();
+  /// As if the machine had been up for exactly this long.
+  explicit StoppedClocks(std::chrono::milliseconds upTime);
+  ~StoppedClocks();
+  StoppedClocks(const StoppedClocks&) = delete;
+  StoppedClocks& operator=(const StoppedClocks&) = delete;
+};
+
+/// While it lives, `decide` is asked before every write, on the writing thread. When it answers an error, the write
+/// stores half of its bytes and fails with that error. One at a time.
+class WriteFaults {
+ public:
+  using Decide = std::function<std::error_code(const std::string& path)>;
+
+  explicit WriteFaults(Decide decide);
+  ~WriteFaults();
+  WriteFaults(const WriteFaults&) = delete;
+  WriteFaults& operator=(const WriteFaults&) = delete;
+};
+
+}  // namespace os

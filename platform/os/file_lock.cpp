@@ -1,0 +1,73 @@
+#include "os/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "os/errors.h"
+
+namespace os {
+namespace {
+
+bool SetLock(const Handle& file, short type) {
+  struct flock wholeFile {};
+  wholeFile.l_type = type;
+  wholeFile.l_whence = SEEK_SET;
+  return fcntl(file.Get(), F_OFD_SETLK, &wholeFile) == 0;
+}
+
+bool IsNamed(const Handle& file, const std::string& path) {
+  struct stat opened {};
+  struct stat named {};
+  return fstat(file.Get(), &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
+/// Only the exclusive holder may unlink: anyone else would pull the file from under a holder.
+bool RemoveUnderLock(const Handle& file, const std::string& path) {
+  return file && SetLock(file, F_WRLCK) && IsNamed(file, path) && unlink(path.c_str()) == 0;
+}
+
+}  // namespace
+
+FileLock::FileLock(std::string path) : path_(std::move(path)) { Open(); }
+
+FileLock::~FileLock() {
+  // Letting go first keeps two leaving readers from each being refused because of the other.
+  Unlock();
+  RemoveUnderLock(handle_, path_);
+}
+
+bool FileLock::TryLock() { return Acquire(F_WRLCK); }
+
+bool FileLock::TryLockShared() { return Acquire(F_RDLCK); }
+
+void FileLock::Unlock() {
+  if (handle_) SetLock(handle_, F_UNLCK);
+}
+
+bool FileLock::RemoveIfUnused(const std::string& path) {
+  return RemoveUnderLock(Handle(open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW)), path);
+}
+
+void FileLock::Open() {
+  Handle opened(open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+  error_ = opened ? std::error_code() : LastError();
+  handle_ = std::move(opened);
+}
+
+bool FileLock::Acquire(short type) {
+  while (handle_) {
+    if (!SetLock(handle_, type)) {
+      error_ = errno == EAGAIN || errno == EACCES ? std::error_code() : LastError();
+      return false;
+    }
+    if (IsNamed(handle_, path_)) return true;
+
+    // The previous holder removed the file, so this lock excludes nobody who comes later.
+    Open();
+  }
+  return false;
+}
+
+}  // namespace os

@@ -1,0 +1,126 @@
+#include "os/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "os/errors.h"
+#include "os/process.h"
+
+namespace os {
+namespace {
+
+WallTimePoint ToWallTime(const timespec& time) {
+  return WallTimePoint(std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec));
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+std::error_code Fill(File& file, std::string_view bytes, Durability durability) {
+  if (!file.IsOpen()) return file.OpenError();
+  if (const auto error = file.Write(bytes)) return error;
+  return durability == Durability::kSurvivesPowerLoss ? ErrorOf(fsync(file.Descriptor())) : std::error_code();
+}
+
+std::error_code GiveName(const File& nameless, const std::string& path) {
+  const std::string source = "/proc/self/fd/" + std::to_string(nameless.Descriptor());
+  return ErrorOf(linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
+}
+
+}  // namespace
+
+Handle::~Handle() {
+  if (*this) close(descriptor_);
+}
+
+std::optional<FileInfo> Inspect(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FileInfo{.isDirectory = S_ISDIR(status.st_mode),
+                  .size = static_cast<std::uint64_t>(status.st_size),
+                  .modified = ToWallTime(status.st_mtim),
+                  .accessed = ToWallTime(status.st_atim)};
+}
+
+bool Exists(const std::string& path) { return Inspect(path).has_value(); }
+
+bool IsDirectory(const std::string& path) { return Inspect(path).value_or(FileInfo()).isDirectory; }
+
+std::optional<std::vector<std::string>> ListDirectory(const std::string& path) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(path.c_str()), closedir);
+  if (!folder) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(folder.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  return names;
+}
+
+std::error_code CreateDirectories(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return error;
+}
+
+std::error_code RemoveFile(const std::string& path) { return ErrorOf(unlink(path.c_str())); }
+
+std::error_code RemoveTree(const std::string& path) {
+  // With a trailing separator the system would look through a link.
+  const std::string name = path.substr(0, path.find_last_not_of('/') + 1);
+  if (name.empty()) return std::make_error_code(std::errc::invalid_argument);
+  std::error_code error;
+  if (std::filesystem::remove_all(name, error) == 0) return std::make_error_code(std::errc::no_such_file_or_directory);
+  return error;
+}
+
+std::error_code Rename(const std::string& from, const std::string& to) {
+  const auto error = ErrorOf(renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+  if (error != std::errc::invalid_argument) return error;
+
+  // This file system does not know the flag. A new link refuses an existing target just as well.
+  if (const auto linkError = ErrorOf(link(from.c_str(), to.c_str()))) return linkError;
+  return RemoveFile(from);
+}
+
+std::error_code Replace(const std::string& from, const std::string& to) {
+  return ErrorOf(std::rename(from.c_str(), to.c_str()));
+}
+
+std::error_code SetModifiedTime(const std::string& path, WallTimePoint time) {
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(time);
+  const timespec times[] = {{.tv_nsec = UTIME_OMIT},
+                            {.tv_sec = seconds.time_since_epoch().count(), .tv_nsec = (time - seconds).count()}};
+  return ErrorOf(utimensat(AT_FDCWD, path.c_str(), times, 0));
+}
+
+std::optional<std::string> ReadFile(const std::string& path) { return File(path, File::Mode::kRead).ReadAll(); }
+
+std::error_code WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability) {
+  const std::string temporary = path + "." + NewGuid() + ".tmp";
+
+  // A file without a name leaves nothing behind when the process is killed.
+  std::error_code error = std::make_error_code(std::errc::not_supported);
+  if (File file(path, Handle(open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666))); file.IsOpen()) {
+    if ((error = Fill(file, bytes, durability))) return error;
+    if (!GiveName(file, path)) return {};
+    error = GiveName(file, temporary);
+  }
+  if (error) {
+    File file(temporary, File::Mode::kWrite);
+    error = Fill(file, bytes, durability);
+  }
+  if (!error) error = Replace(temporary, path);
+  if (error) RemoveFile(temporary);
+  return error;
+}
+
+}  // namespace os

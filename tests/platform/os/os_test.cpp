@@ -1,0 +1,113 @@
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "os/controls.h"
+#include "os/file_lock.h"
+#include "os/file_system.h"
+#include "os/folder_watcher.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::Optional;
+
+TEST(Clocks, StoppedClocksMoveOnlyWhenAdvanced) {
+  const os::StoppedClocks stopped(5s);
+  const auto wall = os::WallTime();
+  os::AdvanceClocks(7200s);
+  EXPECT_EQ(os::UpTime(), 7205s);
+  EXPECT_EQ(os::WallTime() - wall, 7200s);
+}
+
+TEST(FileSystem, RenameKeepsAnExistingTargetAndReplaceDoesNot) {
+  const test::TempFolder folder;
+  test::WriteFile(folder / "a", "new");
+  test::WriteFile(folder / "b", "old");
+  EXPECT_EQ(os::Rename(folder / "a", folder / "b"), std::errc::file_exists);
+  EXPECT_EQ(test::Contents(folder / "b"), "old");
+  EXPECT_FALSE(os::Replace(folder / "a", folder / "b"));
+  EXPECT_EQ(test::Contents(folder / "b"), "new");
+}
+
+TEST(FileSystem, AFailedAtomicWriteLeavesTheOldFileAndNothingElse) {
+  const test::TempFolder folder;
+  test::WriteFile(folder / "file", "old");
+  const os::WriteFaults diskFull([](auto&) { return std::make_error_code(std::errc::no_space_on_device); });
+  EXPECT_EQ(os::WriteFileAtomically(folder / "file", "new text"), std::errc::no_space_on_device);
+  EXPECT_EQ(test::Contents(folder / "file"), "old");
+  EXPECT_THAT(os::ListDirectory(folder.Path()), Optional(ElementsAre("file")));
+}
+
+TEST(FileSystem, AMappingKeepsItsBytesWhenTheFileIsRewritten) {
+  const test::TempFolder folder;
+  test::WriteFile(folder / "file", "first");
+  const os::MappedFile mapped(folder / "file");
+  test::WriteFile(folder / "file", "2");
+  EXPECT_EQ(mapped.Bytes(), "first");
+  EXPECT_TRUE(os::MappedFile(folder / "missing").Error());
+}
+
+TEST(FileSystem, RemoveTreeFollowsNoLink) {
+  const test::TempFolder folder;
+  test::WriteFile(folder / "outside/keep", "x");
+  test::WriteFile(folder / "tree/deep/file", "x");
+  std::filesystem::create_directory_symlink(folder / "outside", folder / "tree/link");
+  std::filesystem::create_directory_symlink(folder / "outside", folder / "link");
+  EXPECT_FALSE(os::RemoveTree(folder / "tree"));
+  EXPECT_FALSE(os::RemoveTree(folder / "link/"));
+  EXPECT_TRUE(os::RemoveTree(""));
+  EXPECT_THAT(os::ListDirectory(folder.Path()), Optional(ElementsAre("outside")));
+  EXPECT_TRUE(os::Exists(folder / "outside/keep"));
+}
+
+TEST(FileLock, ConflictsWithinOneProcessWhileSharedLocksCoexist) {
+  const test::TempFolder folder;
+  os::FileLock first(folder / "lock"), second(folder / "lock"), third(folder / "lock");
+  ASSERT_TRUE(first.TryLockShared());
+  EXPECT_TRUE(second.TryLockShared());
+  EXPECT_FALSE(third.TryLock());
+  EXPECT_FALSE(os::FileLock::RemoveIfUnused(folder / "lock"));
+  first.Unlock();
+  second.Unlock();
+  EXPECT_TRUE(third.TryLock());
+  EXPECT_FALSE(first.TryLockShared());
+  EXPECT_FALSE(first.Error());
+}
+
+TEST(FileLock, StillExcludesAfterAnotherUserRemovedTheFile) {
+  const test::TempFolder folder;
+  {
+    os::FileLock early(folder / "lock");
+    { const os::FileLock leaver(folder / "lock"); }
+    ASSERT_FALSE(os::Exists(folder / "lock"));
+    ASSERT_TRUE(early.TryLock());
+    EXPECT_FALSE(os::FileLock(folder / "lock").TryLock());
+    EXPECT_TRUE(os::Exists(folder / "lock"));
+  }
+  EXPECT_FALSE(os::Exists(folder / "lock"));
+}
+
+TEST(FolderWatcher, ReportsChangesInOrder) {
+  using enum os::FolderChange::Action;
+  const test::TempFolder folder;
+  std::mutex mutex;
+  std::vector<std::pair<std::string, os::FolderChange::Action>> seen;
+  test::WriteFile(folder / "a", "x");
+  {
+    const os::FolderWatcher watcher(folder.Path(), [&](const std::vector<os::FolderChange>& changes) {
+      const std::scoped_lock lock(mutex);
+      for (const auto& change : changes) seen.emplace_back(change.name, change.action);
+    });
+    os::Rename(folder / "a", folder / "b");
+    os::RemoveFile(folder / "b");
+    ASSERT_TRUE(test::Eventually([&] { return std::scoped_lock(mutex), seen.size() == 3; }));
+  }
+  EXPECT_THAT(seen, ElementsAre(std::pair("a", kRenamedFrom), std::pair("b", kRenamedTo), std::pair("b", kRemoved)));
+  EXPECT_FALSE(os::FolderWatcher(folder / "missing", nullptr).IsWatching());
+}
+
+}  // namespace

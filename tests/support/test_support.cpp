@@ -1,0 +1,39 @@
+#include "support/test_support.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "os/file_system.h"
+#include "os/process.h"
+
+namespace test {
+
+TempFolder::TempFolder() : path_(std::filesystem::temp_directory_path() / ("charpanel-test-" + os::NewGuid())) {
+  if (const auto error = os::CreateDirectories(path_)) throw std::system_error(error, path_);
+}
+
+TempFolder::~TempFolder() { os::RemoveTree(path_); }
+
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+std::string Contents(const std::string& path) {
+  auto bytes = os::ReadFile(path);
+  if (!bytes) throw std::runtime_error("cannot read " + path);
+  return *std::move(bytes);
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  if (const auto error = os::WriteFileAtomically(path, bytes)) throw std::system_error(error, path);
+}
+
+}  // namespace test

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace test {
+
+/// A new, empty folder that goes away with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+/// Polls until `condition` holds, in real time. False when it never did.
+[[nodiscard]] bool Eventually(const std::function<bool()>& condition,
+                              std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+/// The file's bytes. Throws when it cannot be read, which fails the test.
+std::string Contents(const std::string& path);
+
+/// Creates the file and the folders above it. Throws when that fails.
+void WriteFile(const std::string& path, std::string_view bytes);
+
+// Real font files from the project's packages.
+inline const std::string kTrueTypeFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+inline const std::string kCffFontFile = "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf";
+
+}  // namespace test
