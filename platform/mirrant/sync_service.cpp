@@ -1,0 +1,103 @@
+#include "mirrant/sync_service.h"
+
+#include <set>
+
+#include "os/file_system.h"
+#include "os/process.h"
+
+namespace mirrant {
+namespace {
+
+/// The injected clock can jump, so a wait for it is cut into short real ones.
+constexpr std::chrono::milliseconds kClockPoll(5);
+
+std::string PlugInFolder() { return os::RoamingFolder() + "/Orvik/Mirrant/plugins/wendle"; }
+
+/// "a1" for the id "nb-a1-v1". Empty when that is no plain name.
+std::string FileNameOf(const nimbra::OfferedFont& font) {
+  const std::size_t start = font.id.find('-') + 1;
+  std::string name = font.id.substr(start, font.id.rfind('-') - start);
+  return name.find('/') == std::string::npos && !name.starts_with('.') ? name : std::string();
+}
+
+}  // namespace
+
+std::string SystemFontsFolder() { return PlugInFolder() + "/r"; }
+
+std::string PseudoFontsFolder() { return PlugInFolder() + "/w"; }
+
+SyncService::SyncService(nimbra::Service& service, std::string userID, std::chrono::milliseconds delay)
+    : service_(service), userID_(std::move(userID)), delay_(delay) {
+  os::CreateDirectories(folder_);
+  os::CreateDirectories(PseudoFontsFolder());
+  service_.SetSyncListener(std::bind_front(&SyncService::OnWish, this));
+  CatchUp();
+  thread_ = std::thread(&SyncService::Run, this);
+}
+
+SyncService::~SyncService() {
+  service_.SetSyncListener(nullptr);
+  {
+    const std::scoped_lock lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void SyncService::SetDelay(std::chrono::milliseconds delay) {
+  const std::scoped_lock lock(mutex_);
+  delay_ = delay;
+}
+
+void SyncService::NeverDeliver() {
+  const std::scoped_lock lock(mutex_);
+  delay_.reset();
+}
+
+void SyncService::CatchUp() {
+  const auto names = os::ListDirectory(folder_).value_or(std::vector<std::string>());
+  std::set<std::string> unwanted(names.begin(), names.end());
+  for (const nimbra::OfferedFont& font : service_.SyncWishes(userID_)) {
+    if (unwanted.erase(FileNameOf(font)) == 0) Deliver(font, true);
+  }
+  for (const std::string& name : unwanted) os::RemoveFile(folder_ + "/" + name);
+}
+
+void SyncService::OnWish(const std::string& userID, const nimbra::OfferedFont& font, bool wanted) {
+  const std::scoped_lock lock(mutex_);
+  if (userID != userID_ || !delay_) return;
+  deliveries_.push_back({font, wanted, os::UpTime() + *delay_});
+  changed_.notify_all();
+}
+
+void SyncService::Run() {
+  os::SetThreadName("Mirrant");
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    if (deliveries_.empty()) {
+      changed_.wait(lock);
+    } else if (const Delivery& next = deliveries_.front(); next.due > os::UpTime()) {
+      changed_.wait_for(lock, kClockPoll);
+    } else {
+      Deliver(next.font, next.wanted);
+      deliveries_.pop_front();
+    }
+  }
+}
+
+void SyncService::Deliver(const nimbra::OfferedFont& font, bool wanted) const {
+  const std::string name = FileNameOf(font);
+  if (name.empty()) return;
+  const std::string path = folder_ + "/" + name;
+  if (!wanted) {
+    os::RemoveFile(path);
+    return;
+  }
+  // Written beside the folder, so that its watchers never see a part of the file or a temporary name.
+  const std::string staged = folder_ + "." + os::NewGuid();
+  const auto bytes = os::ReadFile(font.file);
+  if (bytes && !os::WriteFileAtomically(staged, *bytes) && os::Replace(staged, path)) os::RemoveFile(staged);
+}
+
+}  // namespace mirrant

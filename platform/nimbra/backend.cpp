@@ -1,0 +1,236 @@
+#include "nimbra/backend.h"
+
+#include <fmt/core.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "nimbra/fingerprint.h"
+#include "nimbra/json.h"
+#include "os/file_system.h"
+#include "os/process.h"
+
+namespace nimbra {
+namespace {
+
+using namespace std::chrono_literals;
+using plexar::nimbra::NimbraTaskError;
+using plexar::serialize::JsonValue;
+using std::chrono::seconds;
+
+constexpr std::size_t kRememberedRequests = 4096;
+constexpr std::uint64_t kFavoritesPerPage = 100;
+constexpr std::string_view kDownloadUrl = "nimbra:fonts";
+constexpr std::string_view kCatalogUrl = "nimbra:catalog/";
+constexpr std::string_view kFamiliesSchema = "1.1.0";
+
+std::mutex currentMutex;
+std::shared_ptr<Backend> current;
+
+[[noreturn]] void Refuse(ErrorKind kind, std::string message) { throw NimbraTaskError{kind, std::move(message)}; }
+
+std::string Gzip(std::string text) {
+  constexpr int kGzipWindow = 16 + MAX_WBITS;
+  z_stream stream{};
+  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindow, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY);
+  std::string packed(deflateBound(&stream, text.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(text.data());
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(packed.size());
+  deflate(&stream, Z_FINISH);
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  return packed;
+}
+
+std::optional<os::WallTimePoint> ParseHttpDate(const std::string& text) {
+  std::tm fields{};
+  return strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &fields) ? os::FromUniversalTime(fields) : std::nullopt;
+}
+
+/// A set on disk is a folder of empty files, so that processes which share it need no lock.
+void SetMember(const std::string& folder, const std::string& name, bool member) {
+  const std::string path = folder + "/" + name;
+  if (member == os::Exists(path)) return;
+  os::CreateDirectories(folder);
+  if (const auto error = member ? os::WriteFileAtomically(path, {}) : os::RemoveFile(path)) {
+    Refuse(ErrorKind::kUnreachable, error.message());
+  }
+}
+
+std::vector<std::string> Members(const std::string& folder) {
+  auto names = os::ListDirectory(folder).value_or(std::vector<std::string>());
+  std::ranges::sort(names);
+  return names;
+}
+
+}  // namespace
+
+std::shared_ptr<Backend> Backend::Current() {
+  const std::scoped_lock lock(currentMutex);
+  return current;
+}
+
+void Backend::SetCurrent(std::shared_ptr<Backend> backend) {
+  const std::scoped_lock lock(currentMutex);
+  current = std::move(backend);
+}
+
+// HTTP dates count whole seconds and file times lag behind the clock. So the very first edition is dated a little
+// back, to be older than any copy of it, and every later one a little ahead, to be newer than any copy of the last.
+void Backend::Publish(std::vector<OfferedFont> fonts) {
+  Edition edition{std::make_shared<const Catalog>(std::move(fonts)), floor<seconds>(os::WallTime())};
+  const std::string stamp = folder_ + "/edition";
+  const std::string version = edition.catalog->Version();
+  if (const auto last = os::Inspect(stamp); last && os::ReadFile(stamp) == version) {
+    edition.published = floor<seconds>(last->modified);
+  } else {
+    edition.published += last ? 1s : -1s;
+    os::CreateDirectories(folder_);
+    os::WriteFileAtomically(stamp, version);
+    os::SetModifiedTime(stamp, edition.published);
+  }
+  const std::scoped_lock lock(mutex_);
+  edition_ = std::move(edition);
+}
+
+Backend::Edition Backend::CurrentEdition() const {
+  const std::scoped_lock lock(mutex_);
+  return edition_;
+}
+
+void Backend::Record(const Request& request) {
+  const std::scoped_lock lock(mutex_);
+  auto& requests = requests_[request.kind];
+  if (requests.size() == kRememberedRequests) requests.pop_front();
+  requests.push_back(request);
+}
+
+bool Backend::IsHeld(RequestKind kind) const {
+  const std::scoped_lock lock(mutex_);
+  return held_.contains(kind);
+}
+
+std::optional<std::string> Backend::Admit(const Request& request) {
+  const std::scoped_lock lock(mutex_);
+  if (request.kind != RequestKind::kInitialize) {
+    if (!online_) Refuse(ErrorKind::kOffline, "The network is not available.");
+    if (request.accessToken.empty()) Refuse(ErrorKind::kInvalidToken, "Nobody is signed in.");
+  }
+  auto& script = script_[request.kind];
+  if (script.empty()) return std::nullopt;
+  ScriptedAnswer answer = std::move(script.front());
+  script.pop_front();
+  if (answer.error.kind != ErrorKind::kNone) Refuse(answer.error.kind, answer.error.message);
+  return std::move(answer.text);
+}
+
+plexar::nimbra::NimbraCDNResult Backend::CdnDetails(const std::string& schemaVersion, const std::string& locale) {
+  const std::scoped_lock lock(mutex_);
+  const auto expiry = floor<seconds>(os::WallTime()) + tokenLifetime_;
+  const std::string token = fmt::format("exp={}~{}", expiry.time_since_epoch().count(), os::NewGuid());
+  tokenExpiries_.emplace(token, expiry);
+  return {.downloadUrl = std::string(kDownloadUrl),
+          .catalogUrl = fmt::format("{}{}/{}", kCatalogUrl, schemaVersion, locale),
+          .token = token,
+          .entitlement = entitlement_};
+}
+
+void Backend::GrantSubscription() {
+  const std::scoped_lock lock(mutex_);
+  entitlement_ = "full";
+}
+
+void Backend::CheckServiceToken(const std::string& token) const {
+  const std::scoped_lock lock(mutex_);
+  const auto issued = tokenExpiries_.find(token);
+  if (issued == tokenExpiries_.end() || issued->second <= os::WallTime()) {
+    Refuse(ErrorKind::kInvalidToken, "The service token is not valid.");
+  }
+}
+
+std::string Backend::CatalogText(const std::string& token, const std::string& modifiedSince,
+                                 const std::string& url) const {
+  CheckServiceToken(token);
+  if (!url.starts_with(kCatalogUrl)) Refuse(ErrorKind::kBadParameters, "No catalogue has this address.");
+  const Edition edition = CurrentEdition();
+  if (ParseHttpDate(modifiedSince) >= edition.published) return {};
+
+  const bool wantsFamilies = url.substr(kCatalogUrl.size()).starts_with(kFamiliesSchema);
+  std::string text = wantsFamilies ? edition.catalog->FamiliesJson() : edition.catalog->AllFontsJson();
+  return gzip_ ? Gzip(std::move(text)) : text;
+}
+
+std::string Backend::FontBytes(const std::string& token, const std::string& fontId, const std::string& url) const {
+  CheckServiceToken(token);
+  if (url != kDownloadUrl) Refuse(ErrorKind::kBadParameters, "No fonts have this address.");
+  const auto catalog = CurrentEdition().catalog;
+  const OfferedFont* font = catalog->FindById(fontId);
+  auto bytes = font ? os::ReadFile(font->file) : std::nullopt;
+  if (!bytes) Refuse(ErrorKind::kNotFound, "There is no such font.");
+  return std::move(*bytes);
+}
+
+std::string Backend::UserFolder(const std::string& userID) const {
+  return fmt::format("{}/users/{:x}", folder_, Fingerprint(userID));
+}
+
+std::vector<plexar::nimbra::NimbraTaskResult> Backend::Sync(const Request& request, bool wanted) {
+  const auto catalog = CurrentEdition().catalog;
+  const std::scoped_lock lock(syncMutex_);
+  std::vector<plexar::nimbra::NimbraTaskResult> results;
+  for (const std::string& id : request.subjects) {
+    auto& result = results.emplace_back();
+    if (const OfferedFont* font = catalog->FindById(id); font && id.find('/') == std::string::npos) {
+      SetMember(UserFolder(request.userID) + "/wishes", id, wanted);
+      if (syncListener_) syncListener_(request.userID, *font, wanted);
+    } else {
+      result.error = std::make_shared<NimbraTaskError>(ErrorKind::kNotFound, "There is no such font.");
+    }
+  }
+  return results;
+}
+
+std::vector<OfferedFont> Backend::SyncWishes(const std::string& userID) const {
+  const auto catalog = CurrentEdition().catalog;
+  std::vector<OfferedFont> fonts;
+  for (const std::string& id : Members(UserFolder(userID) + "/wishes")) {
+    if (const OfferedFont* font = catalog->FindById(id)) fonts.push_back(*font);
+  }
+  return fonts;
+}
+
+void Backend::SetFavorite(const std::string& userID, const std::string& slug, bool favorite) {
+  if (!CurrentEdition().catalog->HasSlug(slug)) Refuse(ErrorKind::kNotFound, "There is no such family.");
+  SetMember(UserFolder(userID) + "/favorites", slug, favorite);
+}
+
+std::vector<std::string> Backend::Favorites(const std::string& userID) const {
+  return Members(UserFolder(userID) + "/favorites");
+}
+
+std::string Backend::FavoritesPage(const std::string& userID, std::uint64_t page) const {
+  const auto slugs = Favorites(userID);
+  JsonValue::List families;
+  for (std::size_t at = 0; at < slugs.size(); ++at) {
+    if (at / kFavoritesPerPage + 1 == page) families.emplace_back(JsonValue::Map{{"slug", JsonValue(slugs[at])}});
+  }
+  return JsonEncode(JsonValue(families));
+}
+
+std::vector<plexar::nimbra::BulkFindFontTaskResult> Backend::Find(const std::vector<std::string>& names) const {
+  const auto catalog = CurrentEdition().catalog;
+  std::vector<plexar::nimbra::BulkFindFontTaskResult> results;
+  for (const std::string& name : names) {
+    if (const OfferedFont* font = catalog->FindByPostScriptName(name)) {
+      results.push_back({font->id, name, font->familyName, font->styleName, true, font->fileSize});
+    } else {
+      results.push_back({.postScriptName = name});
+    }
+  }
+  return results;
+}
+
+}  // namespace nimbra

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "nimbra/catalog.h"
+#include "nimbra/service.h"
+#include "os/clock.h"
+
+namespace nimbra {
+
+/// The server's side of the stand-in: what a request is answered with. `Service` sets it up and scripts it, the
+/// clients' threads call it. Any thread. A request that it refuses throws a `NimbraTaskError`.
+class Backend {
+ public:
+  /// Null while no `Service` lives.
+  static std::shared_ptr<Backend> Current();
+
+  void Record(const Request& request);
+  bool IsHeld(RequestKind kind) const;
+
+  /// Checks what every request must pass. Answers the text that was scripted for it, if any.
+  std::optional<std::string> Admit(const Request& request);
+
+  plexar::nimbra::NimbraCDNResult CdnDetails(const std::string& schemaVersion, const std::string& locale);
+  void GrantSubscription();
+  std::string CatalogText(const std::string& token, const std::string& modifiedSince, const std::string& url) const;
+  std::string FontBytes(const std::string& token, const std::string& fontId, const std::string& url) const;
+  std::vector<plexar::nimbra::NimbraTaskResult> Sync(const Request& request, bool wanted);
+  std::vector<OfferedFont> SyncWishes(const std::string& userID) const;
+  void SetFavorite(const std::string& userID, const std::string& slug, bool favorite);
+  std::vector<std::string> Favorites(const std::string& userID) const;
+  std::string FavoritesPage(const std::string& userID, std::uint64_t page) const;
+  std::vector<plexar::nimbra::BulkFindFontTaskResult> Find(const std::vector<std::string>& names) const;
+
+ private:
+  friend class Service;
+
+  struct Edition {
+    std::shared_ptr<const Catalog> catalog;
+    std::chrono::sys_seconds published;
+  };
+
+  struct ScriptedAnswer {
+    plexar::nimbra::NimbraTaskError error;
+    std::string text;
+  };
+
+  static void SetCurrent(std::shared_ptr<Backend> backend);
+
+  void Publish(std::vector<OfferedFont> fonts);
+  Edition CurrentEdition() const;
+  void CheckServiceToken(const std::string& token) const;
+  std::string UserFolder(const std::string& userID) const;
+
+  std::string folder_;
+  std::atomic<bool> gzip_ = true;
+
+  mutable std::mutex mutex_;
+  Edition edition_;
+  bool online_ = true;
+  std::string entitlement_ = "full";
+  std::chrono::seconds tokenLifetime_ = std::chrono::hours(24);
+  std::map<std::string, os::WallTimePoint> tokenExpiries_;
+  std::set<RequestKind> held_;
+  std::map<RequestKind, std::deque<ScriptedAnswer>> script_;
+  std::map<RequestKind, std::deque<Request>> requests_;
+
+  /// Held from a change of wishes until the listener has heard of it, so that it hears them in order.
+  std::mutex syncMutex_;
+  Service::SyncListener syncListener_;
+};
+
+}  // namespace nimbra
