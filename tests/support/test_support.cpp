@@ -36,4 +36,8 @@ void WriteFile(const std::string& path, std::string_view bytes) {
   if (const auto error = os::WriteFileAtomically(path, bytes)) throw std::system_error(error, path);
 }
 
+std::string BuiltFile(std::string_view name) {
+  return std::filesystem::path(os::ModulePath(reinterpret_cast<const void*>(&os::ProcessId))).replace_filename(name);
+}
+
 }  // namespace test

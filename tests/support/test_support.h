@@ -32,6 +32,9 @@ std::string Contents(const std::string& path);
 /// Creates the file and the folders above it. Throws when that fails.
 void WriteFile(const std::string& path, std::string_view bytes);
 
+/// The path of a program or library at the top of the build folder.
+std::string BuiltFile(std::string_view name);
+
 // Real font files from the project's packages.
 inline const std::string kTrueTypeFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 inline const std::string kCffFontFile = "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf";

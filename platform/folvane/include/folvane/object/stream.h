@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "folvane/object/string.h"
+#include "folvane/object/unknown.h"
+
+/// Reads or writes persistent state: one sequence of transfers serves both ways. Numbers are little-endian.
+/// A read past the end leaves the value as it was and the stream failed.
+class IKvStream {
+ public:
+  static IKvStream Writing() { return {}; }
+  static IKvStream Reading(std::string bytes);
+
+  bool IsReading() const { return reading_; }
+  bool HasFailed() const { return failed_; }
+
+  /// What has been written.
+  const std::string& Bytes() const { return bytes_; }
+
+  void XferBool(bool& value);  ///< 16 bits.
+  void XferInt32(std::int32_t& value);
+  void XferReal(double& value);
+  void XferBytes(std::string& bytes);  ///< A 32-bit length, then the bytes.
+  void XferString(KvString& text);
+
+  /// An identifier or enumeration, as 32 bits.
+  template <class Enum>
+  void XferID(Enum& id) {
+    auto number = static_cast<std::int32_t>(id);
+    XferInt32(number);
+    id = static_cast<Enum>(number);
+  }
+
+  /// A 32-bit count, then `transfer(element)` for each. Reading never trusts the count: it stops at the stream's end.
+  template <class List, class Transfer>
+  void XferList(List& list, Transfer transfer) {
+    auto count = reading_ ? 0 : static_cast<std::int32_t>(list.size());
+    XferInt32(count);
+    if (!reading_) {
+      for (auto& element : list) transfer(element);
+      return;
+    }
+    list.clear();
+    for (; count > 0; --count) {
+      typename List::value_type element{};
+      transfer(element);
+      if (failed_) return;
+      list.push_back(std::move(element));
+    }
+  }
+
+ private:
+  IKvStream() = default;
+  void XferRaw(void* value, std::size_t size);
+
+  std::string bytes_;
+  std::size_t position_ = 0;
+  bool reading_ = false;
+  bool failed_ = false;
+};
+
+struct FormatVersion {
+  std::int32_t major = 0;
+  std::int32_t minor = 0;
+  PluginID plugin{};
+
+  bool operator==(const FormatVersion&) const = default;
+};
+
+/// Brings preferences that an older version stored up to date. A provider of `kService`.
+class IConversionProvider : public IKvUnknown {
+ public:
+  static constexpr KvIID kIID = NamedID("IConversionProvider");
+  static constexpr ServiceID kService = NamedID("ConversionService");
+
+  virtual std::int32_t CountConversions() const = 0;
+  virtual void GetNthConversion(std::int32_t index, FormatVersion& from, FormatVersion& to) const = 0;
+  virtual bool ShouldConvertImplementation(ImplementationID id, ClassID boss, std::int32_t conversion) const = 0;
+
+  /// Rewrites one record of `length` bytes. Answers the implementation that it now belongs to.
+  virtual ImplementationID ConvertImplementation(ImplementationID id, ClassID boss, std::int32_t conversion,
+                                                 std::int32_t length, IKvStream& in, IKvStream& out) = 0;
+};

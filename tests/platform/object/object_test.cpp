@@ -1,0 +1,213 @@
+#include <gmock/gmock.h>
+
+#include "folvane/object/boss.h"
+#include "folvane/object/command.h"
+#include "folvane/object/data.h"
+#include "folvane/object/event_loop.h"
+#include "folvane/object/host_session.h"
+#include "folvane/object/implementations.h"
+#include "folvane/object/observer.h"
+#include "folvane/object/stream.h"
+#include "folvane/object/translation.h"
+#include "os/controls.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+
+constexpr ClassID kThingBoss = NamedID("ThingBoss");
+constexpr ClassID kAppendCmd = NamedID("AppendCmd");
+constexpr ClassID kChanged = NamedID("Changed");
+constexpr KvIID kProtocol = NamedID("Protocol");
+constexpr ImplementationID kListenerImpl = NamedID("Listener");
+constexpr ImplementationID kAppendCommandImpl = NamedID("AppendCommand");
+constexpr ImplementationID kStoredNumberImpl = NamedID("StoredNumber");
+
+const BossTable kBosses{
+    {.id = kThingBoss, .with = {{ISubject::kIID, kCSubjectImpl}, {IObserver::kIID, kListenerImpl}}},
+    {.addTo = kThingBoss, .with = {{IIntData::kIID, kIntDataImpl}}},
+    {.id = kAppendCmd, .with = {{ICommand::kIID, kAppendCommandImpl}, {IStringData::kIID, kStringDataImpl}}},
+    {.addTo = kSessionPreferencesBoss, .with = {{IIntData::kIID, kStoredNumberImpl}}},
+};
+
+const StringTable kStrings{{"kSwap", "^2 before ^1", "^1 の前に ^2"}};
+
+class Listener final : public CObserver {
+ public:
+  explicit Listener(IKvUnknown* boss) : CObserver(boss) { SetData<IIntData>(this, 7); }
+  using CObserver::Observe;
+  void Update(const Notification&) override { onUpdate(); }
+  std::function<void()> onUpdate;
+};
+HOST_IMPLEMENTATION(Listener);
+
+std::string document;
+
+class AppendCommand final : public Command {
+ public:
+  using Command::Command;
+  void Do() override { document += GetData<IStringData>(this).Utf8(); }
+  bool CanUndo() const override { return true; }
+  void Undo() override { document.pop_back(); }
+};
+HOST_IMPLEMENTATION(AppendCommand);
+
+class StoredNumber final : public CKvUnknown<IIntData> {
+ public:
+  using CKvUnknown::CKvUnknown;
+  std::int32_t Get() const override { return value_; }
+  void Set(std::int32_t value) override {
+    PreDirty(*this);
+    value_ = value;
+  }
+  void ReadWrite(IKvStream& stream) { stream.XferInt32(value_); }
+
+ private:
+  std::int32_t value_ = -1;
+};
+HOST_PERSISTENT_IMPLEMENTATION(StoredNumber);
+
+void Append(const char* letter, ICommand::Undoability undoability = ICommand::Undoability::kOwnStep) {
+  CmdUtils::Process<IStringData>(kAppendCmd, [&](IStringData& data) {
+    data.Set(letter);
+    Query<ICommand>(data)->SetUndoability(undoability);
+  });
+}
+
+TEST(Boss, CreatesImplementationsOnFirstUseAndDiesWithItsLastReference) {
+  Ref number = CreateObject<IIntData>(kThingBoss);
+  const WeakRef weak = number;
+  EXPECT_EQ(number->Get(), 0);
+  Ref observer = Query<IObserver>(number);
+  EXPECT_EQ(number->Get(), 7);
+  EXPECT_FALSE(Query<IRealData>(number));
+
+  number = nullptr;
+  EXPECT_TRUE(weak.Lock());
+  observer = nullptr;
+  EXPECT_FALSE(weak.Lock());
+  EXPECT_EQ(Boss::LiveCount(), 0U);
+}
+
+TEST(Subject, SkipsObserversThatWereDetachedOrDestroyedDuringTheBroadcast) {
+  const Ref subject = CreateBoss(kThingBoss);
+  std::vector<int> heard;
+  std::vector<Ref<Listener>> listeners;
+  for (int i = 0; i < 4; ++i) {
+    listeners.push_back(CreateObject<Listener>(kThingBoss));
+    listeners[i]->onUpdate = [&heard, i] { heard.push_back(i); };
+    listeners[i]->Observe(subject, kProtocol);
+  }
+  listeners[0]->onUpdate = [&] {
+    listeners[1]->AutoDetach();
+    listeners[2] = nullptr;
+  };
+  Broadcast(subject, kChanged, NamedID("Another protocol"));
+  Broadcast(subject, kChanged, kProtocol);
+  EXPECT_THAT(heard, ElementsAre(3));
+}
+
+TEST(Commands, SequencesAreOneStepAndAbortUndoesOnlyTheirOwnPart) {
+  const test::TempFolder folder;
+  const HostSession session(folder.Path());
+  const Ref history = QuerySession<IUndoHistory>();
+  Append("a");
+  Append("b", ICommand::Undoability::kNoOwnStep);
+  {
+    const CmdUtils::SequenceContext outer("Outer");
+    Append("c");
+    CmdUtils::SequenceContext inner("Inner");
+    Append("x");
+    inner.Abort();
+    Append("d");
+    EXPECT_FALSE(history->Undo());
+  }
+  { const CmdUtils::SequenceContext empty("Empty"); }
+  EXPECT_EQ(document, "abcd");
+  EXPECT_THAT(history->GetUndoStepNames(), ElementsAre("", "Outer"));
+
+  history->Undo();
+  EXPECT_EQ(document, "ab");
+  history->Undo();
+  history->Redo();
+  EXPECT_EQ(document, "ab");
+  Append("e");
+  EXPECT_FALSE(history->Redo());
+}
+
+TEST(Preferences, SurviveARestartAndADamagedFileGivesDefaultsAndOneWarning) {
+  const test::TempFolder folder;
+  const auto restart = [&](std::optional<int> store = {}) {
+    HostSession session(folder.Path());
+    session.Start();
+    if (store) SetData<IIntData>(GetSessionPreferences(), *store);
+    return GetData<IIntData>(GetSessionPreferences());
+  };
+  restart(42);
+  EXPECT_EQ(restart(), 42);
+
+  std::string bytes = test::Contents(folder / "Preferences");
+  bytes.back() ^= 1;
+  test::WriteFile(folder / "Preferences", bytes);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(restart(), -1);
+  EXPECT_EQ(restart(), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "warning: " + folder / "Preferences" + " is damaged; using the default preferences\n");
+}
+
+TEST(Stream, AListStopsAtTheEndWhateverItsCountSays) {
+  auto stream = IKvStream::Reading(std::string("\xff\xff\xff\x7f\x05\0\0\0\x06", 9));
+  std::vector<std::int32_t> list{1, 2};
+  stream.XferList(list, [&](auto& number) { stream.XferInt32(number); });
+  EXPECT_THAT(list, ElementsAre(5));
+  EXPECT_TRUE(stream.HasFailed());
+}
+
+TEST(Timers, FollowTheInjectedClock) {
+  const os::StoppedClocks stopped;
+  std::string log;
+  Timer once, repeating;
+  repeating.StartRepeating(30s, [&] { log += 'r'; });
+  once.StartOnce(7200s, [&] {
+    log += 'o';
+    repeating.Stop();
+  });
+  EXPECT_FALSE(event_loop::RunDueWork());
+  EXPECT_EQ(event_loop::TimeToNextWork(), 30s);
+  os::AdvanceClocks(7200s);
+  RunLater([&] { log += 'p'; });
+  event_loop::RunDueWork();
+  EXPECT_EQ(log, "pro");
+  EXPECT_FALSE(event_loop::TimeToNextWork());
+}
+
+TEST(Strings, OnlyKeysAreTranslatedAndParametersAreNotRescanned) {
+  EXPECT_EQ("kSwap"_key.With({"^2", "b"}), "b before ^2");
+  EXPECT_EQ(KvString("kSwap").Translated(), "kSwap");
+  EXPECT_EQ("kNowhere"_key.Translated(), "kNowhere");
+  EXPECT_THAT(MissingTranslations(), ElementsAre("kNowhere"));
+  EXPECT_EQ(KvString("\u3000straße ").StripWhiteSpace().ToUpper(), "STRASSE");
+  EXPECT_EQ(ToUtf8(ToWideString("a𝔸")), ToUtf8(ToUtf32("a𝔸")));
+  EXPECT_EQ(StringUtils::FormatNumber(-0.0001), "0");
+  EXPECT_EQ(StringUtils::FormatNumber(100), "100");
+
+  const test::TempFolder folder;
+  const HostSession japanese(folder.Path(), {.language = KvLocaleId::Language::kJapanese});
+  EXPECT_EQ("kSwap"_key.With({"a", "b"}), "a の前に b");
+}
+
+TEST(Analytics, DropsEventsWhileDisabled) {
+  const test::TempFolder folder;
+  const HostSession session(folder.Path());
+  const Ref analytics = QuerySession<IAnalytics>();
+  analytics->Log({"kept"});
+  analytics->SetEnabled(false);
+  analytics->Log({"dropped"});
+  ASSERT_EQ(analytics->GetEvents().size(), 1U);
+  EXPECT_EQ(analytics->GetEvents()[0].category, "kept");
+}
+
+}  // namespace
