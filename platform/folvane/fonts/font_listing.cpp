@@ -1,0 +1,115 @@
+#include "folvane/fonts/font_listing.h"
+
+#include <fontconfig/fontconfig.h>
+// This one does not include what it needs.
+#include <fontconfig/fcfreetype.h>
+
+#include <unordered_set>
+
+#include "folvane/fonts/face.h"
+#include "os/file_system.h"
+
+namespace {
+
+using Info = IKvFont::Info;
+
+std::string_view Text(const FcPattern* pattern, const char* property, int n = 0) {
+  FcChar8* text = nullptr;
+  return FcPatternGetString(pattern, property, n, &text) == FcResultMatch ? reinterpret_cast<const char*>(text) : "";
+}
+
+int Number(const FcPattern* pattern, const char* property, int fallback) {
+  FcPatternGetInteger(pattern, property, 0, &fallback);
+  return fallback;
+}
+
+bool Flag(const FcPattern* pattern, const char* property) {
+  FcBool value = FcFalse;
+  FcPatternGetBool(pattern, property, 0, &value);
+  return value == FcTrue;
+}
+
+/// The script of the first of these letters that the font has. Latin comes after CJK, whose fonts all have it too.
+FontScript ScriptOf(const FcPattern* pattern) {
+  static constexpr std::pair<char32_t, FontScript> kTellingLetters[] = {
+      {U'あ', FontScript::kJapanese},
+      {U'한', FontScript::kKorean},
+      {U'这', FontScript::kSimplifiedChinese},
+      {U'這', FontScript::kTraditionalChinese},
+      {U'A', FontScript::kRoman},
+      {U'\u0627', FontScript::kArabic},
+      {U'\u05D0', FontScript::kHebrew},
+      {U'क', FontScript::kDevanagari},
+      {U'ก', FontScript::kThai},
+      {U'Ж', FontScript::kCyrillic},
+      {U'α', FontScript::kGreek},
+  };
+  FcCharSet* characters = nullptr;
+  if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &characters) != FcResultMatch) return FontScript::kSymbol;
+  for (const auto& [letter, script] : kTellingLetters) {
+    if (FcCharSetHasChar(characters, letter)) return script;
+  }
+  return FontScript::kSymbol;
+}
+
+std::optional<IKvFont::Type> TypeOf(const FcPattern* pattern) {
+  const std::string_view format = Text(pattern, FC_FONTFORMAT);
+  if (format == "TrueType") return IKvFont::Type::kTrueType;
+  if (format == "CFF") return IKvFont::Type::kOpenTypeCFF;
+  if (format == "Type 1") return IKvFont::Type::kType1;
+  return std::nullopt;
+}
+
+std::optional<Info> Describe(const FcPattern* pattern) {
+  const auto type = TypeOf(pattern);
+  const std::string_view family = Text(pattern, FC_FAMILY);
+  const std::string_view style = Text(pattern, FC_STYLE);
+  if (!type || family.empty() || !Flag(pattern, FC_OUTLINE)) return std::nullopt;
+  return Info{.family = KvString(family),
+              .style = KvString(style.empty() ? "Regular" : style),
+              .postScriptName = KvString(Text(pattern, FC_POSTSCRIPT_NAME)),
+              .type = *type,
+              .script = ScriptOf(pattern),
+              .weight = FcWeightToOpenType(Number(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR)),
+              .width = Number(pattern, FC_WIDTH, FC_WIDTH_NORMAL),
+              .italic = Number(pattern, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN,
+              .file = std::string(Text(pattern, FC_FILE)),
+              .index = Number(pattern, FC_INDEX, 0)};
+}
+
+/// A variable font is listed once for each named instance, and once more as a whole, which is no face.
+std::vector<Info> DescribeAll(const FcFontSet* set) {
+  if (!set) return {};
+  std::vector<Info> fonts;
+  fonts.reserve(set->nfont);
+  std::unordered_set<std::string_view> variableFiles;
+  for (const FcPattern* pattern : std::span(set->fonts, set->nfont)) {
+    if (Flag(pattern, FC_VARIABLE)) {
+      variableFiles.insert(Text(pattern, FC_FILE));
+    } else if (auto font = Describe(pattern)) {
+      fonts.push_back(*std::move(font));
+    }
+  }
+  for (Info& font : fonts) font.variable = variableFiles.contains(font.file);
+  return fonts;
+}
+
+}  // namespace
+
+std::vector<Info> ListSystemFonts() { return DescribeAll(FcConfigGetFonts(nullptr, FcSetSystem)); }
+
+std::vector<Info> ListFontFolder(const std::string& folder) {
+  constexpr unsigned kEveryFace = -1;
+  const Owned<FcFontSet, FcFontSetDestroy> set(FcFontSetCreate());
+  for (const std::string& name : os::ListDirectory(folder).value_or(std::vector<std::string>())) {
+    const std::string path = folder + "/" + name;
+    FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(path.c_str()), kEveryFace, nullptr, nullptr, set.get());
+  }
+  return DescribeAll(set.get());
+}
+
+std::optional<Info> DescribeFace(const Face& face) {
+  const Owned<FcPattern, FcPatternDestroy> pattern(
+      FcFreeTypeQueryFace(face.Outlines(), reinterpret_cast<const FcChar8*>(""), 0, nullptr));
+  return pattern ? Describe(pattern.get()) : std::nullopt;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "folvane/text/text_model.h"
+
+struct FeatureSetting {
+  std::uint32_t tag;
+  std::uint32_t value;
+
+  bool operator==(const FeatureSetting&) const = default;
+};
+
+/// The OpenType features that a run's attributes switch away from the shaper's defaults.
+std::vector<FeatureSetting> FeaturesOf(const AttributeRun& run);

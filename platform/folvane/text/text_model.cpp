@@ -1,0 +1,160 @@
+#include <unicode/uchar.h>
+
+#include <functional>
+
+#include "folvane/fonts/font_mgr.h"
+#include "folvane/object/boss_table.h"
+#include "folvane/object/implementations.h"
+#include "folvane/object/observer.h"
+#include "folvane/object/session.h"
+#include "folvane/text/story_state.h"
+
+namespace {
+
+constexpr ImplementationID kTextModelImpl = NamedID("TextModel");
+constexpr ImplementationID kEditStoryCommandImpl = NamedID("EditStoryCommand");
+constexpr ClassID kEditStoryCmd = NamedID("EditStoryCmd");
+constexpr UID kStoryUID{1};
+
+const BossTable kBosses{
+    {.id = kStoryBoss, .with = {{ITextModel::kIID, kTextModelImpl}, {ISubject::kIID, kCSubjectImpl}}},
+    {.id = kEditStoryCmd, .with = {{ICommand::kIID, kEditStoryCommandImpl}}},
+};
+
+FontPtr DefaultFont(const IFontMgr& fonts) {
+  for (const char* name : {"Vollkorn", "DejaVu Serif"}) {
+    if (FontPtr font = fonts.QueryFont(name)) return font;
+  }
+  return fonts.GetFamilies().empty() ? nullptr : fonts.GetFamilies().front()->GetDefaultFace();
+}
+
+AttributeBossList DefaultAttributes() {
+  AttributeBossList defaults;
+  for (const auto& definition : GetAttributeDefinitions()) defaults.ApplyAttribute(definition.initial);
+  const Ref fonts = QuerySession<IFontMgr>();
+  if (const FontPtr font = DefaultFont(*fonts)) {
+    defaults.ApplyAttributes(
+        {{attr::kFontFamily, fonts->GetFamilyUID(font->GetFamilyName())}, {attr::kFontStyle, font->GetStyleName()}});
+  }
+  return defaults;
+}
+
+class TextModel final : public CKvUnknown<ITextModel> {
+ public:
+  using CKvUnknown::CKvUnknown;
+  using State = std::shared_ptr<const StoryState>;
+
+  UID GetUID() const override { return kStoryUID; }
+  std::u32string_view GetText() const override { return state_->text; }
+  KvMatrix InnerToPasteboardMatrix() const override { return state_->frameMatrix; }
+  std::uint64_t GetChangeCount() const override { return changeCount_; }
+
+  std::vector<AttributeRun> GetRuns(RangeData range) const override {
+    range = range.ClampedTo({0, TotalLength()});
+    std::vector<AttributeRun> runs;
+    auto character = state_->characters.RunAt(range.start);
+    auto paragraph = state_->paragraphs.RunAt(range.start);
+    for (TextIndex start = range.start; start < range.end;) {
+      const TextIndex end = std::min({character->end, paragraph->end, range.end});
+      runs.push_back({{start, end}, character->attributes.get(), paragraph->attributes.get(), &defaults_});
+      if (character->end == end) ++character;
+      if (paragraph->end == end) ++paragraph;
+      start = end;
+    }
+    return runs;
+  }
+
+  Ref<ICommand> ReplaceCmd(RangeData range, std::u32string text) override {
+    std::ranges::replace(text, U'\n', kParagraphEnd);
+    return EditCmd([range, text = std::move(text)](StoryState& state) { state.Replace(range, text); });
+  }
+
+  Ref<ICommand> ApplyCmd(std::vector<AttributeEdit> edits) override {
+    return EditCmd([edits = std::move(edits)](StoryState& state) { state.Apply(edits); });
+  }
+
+  Ref<ICommand> ScaleFrameCmd(KvReal x, KvReal y) override {
+    return EditCmd([=](StoryState& state) { state.frameMatrix = KvMatrix::Scale(x, y); });
+  }
+
+  const State& GetState() const { return state_; }
+
+  void SetState(State state) {
+    state_ = std::move(state);
+    ++changeCount_;
+  }
+
+  /// The commands of one undo step each ask for this, and one broadcast serves them all.
+  void Announce() {
+    if (std::exchange(announced_, changeCount_) != changeCount_) Broadcast(this, kStoryChangedMsg, kIID);
+  }
+
+ private:
+  Ref<ICommand> EditCmd(std::function<void(StoryState&)> edit);
+
+  const AttributeBossList defaults_ = DefaultAttributes();
+  State state_ = std::make_shared<StoryState>();
+  std::uint64_t changeCount_ = 0;
+  std::uint64_t announced_ = 0;
+};
+HOST_IMPLEMENTATION(TextModel);
+
+class EditStoryCommand final : public Command {
+ public:
+  using Command::Command;
+
+  void Set(TextModel& story, std::function<void(StoryState&)> edit) {
+    story_ = &story;
+    edit_ = std::move(edit);
+  }
+
+ private:
+  void Do() override {
+    if (!after_) {
+      before_ = story_->GetState();
+      StoryState next = *before_;
+      std::exchange(edit_, nullptr)(next);
+      after_ = next == *before_ ? before_ : std::make_shared<StoryState>(std::move(next));
+    }
+    if (CanUndo()) story_->SetState(after_);
+  }
+
+  void DoNotify() override { story_->Announce(); }
+  bool CanUndo() const override { return after_ != before_; }
+  void Undo() override { story_->SetState(before_); }
+
+  Ref<TextModel> story_;
+  std::function<void(StoryState&)> edit_;
+  TextModel::State before_;
+  TextModel::State after_;
+};
+HOST_IMPLEMENTATION(EditStoryCommand);
+
+Ref<ICommand> TextModel::EditCmd(std::function<void(StoryState&)> edit) {
+  const Ref command = CreateObject<EditStoryCommand>(kEditStoryCmd);
+  command->Set(*this, std::move(edit));
+  return command;
+}
+
+}  // namespace
+
+RangeData ITextModel::ParagraphsOf(RangeData range) const { return ::ParagraphsOf(GetText(), range); }
+
+AttributeRun ITextModel::GetRunAt(TextIndex index) const {
+  index = std::clamp(index, 0, TotalLength() - 1);
+  return GetRuns({index, index + 1}).front();
+}
+
+RangeData ITextModel::FindWordRange(TextIndex index) const {
+  const std::u32string_view text = GetText();
+  const auto isInWord = [&](TextIndex i) {
+    return i >= 0 && i < TotalLength() && (U_GET_GC_MASK(text[i]) & (U_GC_L_MASK | U_GC_ND_MASK | U_GC_M_MASK)) != 0;
+  };
+  if (index < 0 || index >= TotalLength() || !u_isgraph(text[index])) return {index, index};
+
+  RangeData word{index, index + 1};
+  if (!isInWord(index)) return word;
+  while (isInWord(word.start - 1)) --word.start;
+  while (isInWord(word.end)) ++word.end;
+  return word;
+}
