@@ -1,0 +1,28 @@
+// The data under the searchable font menu.
+
+#include "folvane/fontmenu/filter_manager.h"
+#include "folvane/fontmenu/find_list.h"
+#include "folvane/object/boss_table.h"
+#include "folvane/object/command.h"
+#include "folvane/object/observer.h"
+#include "fontmenu/browsing_prefs.h"
+#include "fontmenu/font_menu_utils.h"
+#include "plugin/implementation_ids.h"
+
+namespace {
+
+const BossTable kBosses{
+    {.id = kFontMenuBoss,
+     .with =
+         {
+             {ISubject::kIID, kCSubjectImpl},
+             {IFontSource::kIID, kFontMenuSourceImpl},
+             {kCompleteFontTreeIID, kFontMenuTreeDataImpl},
+             {kShownFontTreeIID, kFontMenuTreeDataImpl},
+             {IKillerFindListData::kIID, kFontMenuTreeFindListDataImpl},
+         }},
+    {.addTo = kUtilsBoss, .with = {{IFontMenuUIUtils::kIID, kFontMenuUIUtilsImpl}}},
+    {.addTo = kSessionPreferencesBoss, .with = {{IVisualFontBrowsingPrefs::kIID, kVisualFontBrowsingPrefsImpl}}},
+};
+
+}  // namespace

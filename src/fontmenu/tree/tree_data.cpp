@@ -1,0 +1,107 @@
+#include <algorithm>
+#include <optional>
+
+#include "folvane/fontmenu/find_list.h"
+#include "folvane/fontmenu/velloc_utils.h"
+#include "fontmenu/font_hierarchy.h"
+#include "fontmenu/font_menu_utils.h"
+#include "plugin/factory.h"
+
+namespace {
+
+class FontMenuTreeData final : public CKvUnknown<IFontMenuTreeData> {
+ public:
+  using CKvUnknown::CKvUnknown;
+
+  void AddFamily(FontRowID node, const KvString& displayName) override { AddChild(kRoot, node, displayName); }
+
+  void AddChild(FontRowID parent, FontRowID node, const KvString& displayName) override {
+    hierarchy_.AddNode(node, parent);
+    AddFindListEntry(parent, node, displayName);
+  }
+
+  void Clear() override {
+    hierarchy_.Clear();
+    if (findList_) findList_->GetMasterList().clear();
+  }
+
+  void RemoveRange(FontRowID first, FontRowID last) override { hierarchy_.RemoveRange(first, last); }
+
+  std::int32_t GetRootChildCount() const override { return GetChildCount(kRoot); }
+  FontRowID GetNthRootChild(std::int32_t index) const override { return GetNthChild(kRoot, index); }
+  std::int32_t GetChildCount(FontRowID parent) const override { return hierarchy_.GetChildCount(parent); }
+  FontRowID GetParent(FontRowID node) const override { return hierarchy_.GetParent(node); }
+
+  FontRowID GetNthChild(FontRowID parent, std::int32_t index) const override {
+    return hierarchy_.GetNthChild(index, parent);
+  }
+
+  std::int32_t GetChildIndex(FontRowID parent, FontRowID child) const override {
+    return hierarchy_.GetChildIndex(child, parent);
+  }
+
+  const FontHierarchy& GetHierarchy() const override { return hierarchy_; }
+  void SetHierarchy(FontHierarchy hierarchy) override { hierarchy_ = std::move(hierarchy); }
+
+ private:
+  static constexpr FontRowID kRoot = FontHierarchy::kRoot;
+
+  /// The cloud bridge makes the entries of its own rows.
+  bool IsLeftToTheCloud(const KvString& name) const {
+    return cloud_->GetClientStatus() != IVellocUtils::ClientStatus::kNotStarted &&
+           (cloud_->IsBuildingCloudNodes() || cloud_->MatchFontName(name.Utf8()));
+  }
+
+  void AddFindListEntry(FontRowID parent, FontRowID node, const KvString& name) {
+    if (IsLeftToTheCloud(name) || name.IsEmpty() || !source_ || !findList_) return;
+    if (node < source_->GetFirstListRowId()) return;
+    const Ref fonts = fontMgr_.Lock();
+    const FontPtr font = fonts ? fonts->QueryFont(name) : nullptr;
+    if (!font || font->GetInfo().status != IKvFont::Status::kInstalled) return;
+
+    // A family's own entry gives way to those of its styles.
+    auto& entries = findList_->GetMasterList();
+    if (!entries.empty() && entries.back().GetID() == parent) entries.pop_back();
+    entries.emplace_back(font->GetFullName(), node);
+  }
+
+  FontHierarchy hierarchy_;
+
+  // Looked up once, since a fill adds tens of thousands of rows. The first two share this object's boss.
+  IFontSource* const source_ = Query<IFontSource>(this).Get();
+  IKillerFindListData* const findList_ = Query<IKillerFindListData>(this).Get();
+  const Ref<IVellocUtils> cloud_ = IVellocUtils::Get();
+  const WeakRef<IFontMgr> fontMgr_ = QuerySession<IFontMgr>();
+};
+IMPLEMENTATION(FontMenuTreeData);
+
+/// Ranks the entries: those that begin with the text, those that contain it, those that contain each of its words.
+class FontMenuTreeFindListData final : public GenericFindListData {
+ public:
+  using GenericFindListData::GenericFindListData;
+
+ private:
+  Ranks SearchList(const KvString& text, const MasterList& master) const override {
+    std::vector<KvString> words = StringUtils::TokenizeByWhitespace(text);
+    const bool isOneWord = words.size() == 1 && words.front() == text;
+    const auto wordsToTry = isOneWord ? std::nullopt : std::optional(std::move(words));
+
+    Ranks ranks;
+    for (const QuickApplyFindListNode& entry : master) MatchNode(entry, text, wordsToTry, ranks);
+    return ranks;
+  }
+
+  static void MatchNode(const QuickApplyFindListNode& entry, const KvString& text,
+                        const std::optional<std::vector<KvString>>& words, Ranks& ranks) {
+    const KvString& name = entry.GetUpperCaseText();
+    const std::size_t at = name.Utf8().find(text.Utf8());
+    if (at != std::string::npos) {
+      (at == 0 ? ranks.first : ranks.second).push_back(&entry);
+    } else if (words && std::ranges::all_of(*words, [&](const KvString& word) { return name.Contains(word.Utf8()); })) {
+      ranks.third.push_back(&entry);
+    }
+  }
+};
+IMPLEMENTATION(FontMenuTreeFindListData);
+
+}  // namespace
