@@ -6,12 +6,13 @@
 #include "folvane/fontmenu/filter_manager.h"
 #include "folvane/fontmenu/find_list.h"
 #include "folvane/fontmenu/font_menu_prefs.h"
+#include "folvane/fontmenu/font_traits.h"
 #include "folvane/fontmenu/font_tree.h"
 #include "folvane/fontmenu/velloc_utils.h"
 #include "folvane/fonts/font_mgr.h"
 #include "folvane/object/boss_table.h"
 #include "folvane/object/implementations.h"
-#include "folvane/object/observer.h"
+#include "folvane/object/listener.h"
 #include "folvane/object/session.h"
 
 namespace {
@@ -244,6 +245,10 @@ class FontMenuSource final : public FontFamilySource {
 
   void AnnounceRows() override {
     FontFamilySource::AnnounceRows();
+    ApplyFilters();
+  }
+
+  void ApplyFilters() {
     if (const Ref filters = Query<IFontFilterManager>(this)) filters->ApplyFilters();
   }
 
@@ -261,6 +266,7 @@ class FontMenuSource final : public FontFamilySource {
   }
 
   FontRowID lastFamily_ = 0;
+  Listener traitChanges_{GetExecutionContextSession(), IFontClassifier::kIID, [this] { ApplyFilters(); }};
 };
 HOST_IMPLEMENTATION(FontMenuSource);
 

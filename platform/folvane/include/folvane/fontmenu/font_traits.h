@@ -8,8 +8,8 @@
 #include "folvane/object/unknown.h"
 #include "os/clock.h"
 
-// What the installed fonts look like. The host measures the font files in the background, starting when it is first
-// asked, and keeps the results between runs. No question here opens a file or waits.
+// What the installed fonts look like. The host measures the font files in the background, soon after it starts
+// or when first asked, and keeps the results between runs. No question here opens a file or waits.
 
 /// Broadcast on the session under `IFontClassifier::kIID` when the answers of this file have changed.
 inline constexpr ClassID kFontTraitsChangedMsg = NamedID("FontTraitsChanged");

@@ -1,0 +1,206 @@
+#include "folvane/object/listener.h"
+#include "folvane/object/preference_file.h"
+#include "font_menu_fixture.h"
+#include "os/file_system.h"
+#include "os/process.h"
+#include "plugin/implementation_ids.h"
+
+namespace {
+
+using namespace testing;
+using ::Ref;
+using namespace std::string_literals;
+using enum FilterID;
+
+class FontFilters : public FontMenuFixture {
+ protected:
+  Texts Only(std::initializer_list<FilterID> ids) {
+    Filters().ClearFilters();
+    for (const FilterID id : ids) Filters().AddFilter(id);
+    return Shown();
+  }
+
+  Texts SimilarTo(const KvString& font) {
+    QuerySession<ISimilarToFontData>()->SetFontName(font);
+    return Only({kSimilar});
+  }
+
+  static FilterIDs Active() { return QuerySessionPreferences<IActiveFontFilterListData>()->GetFilterIDs(); }
+};
+
+TEST_F(FontFilters, ClassesAndPropertiesAreMeasuredFromTheFiles) {
+  const struct {
+    FilterID filter;
+    Texts kept, dropped;
+  } cases[] = {
+      {kSerif,
+       {"EB Garamond", "DejaVu Serif", "Nimbus Roman", "Vollkorn"},
+       {"DejaVu Sans", "Roboto Slab", "IPAPMincho"}},
+      {kSansSerif, {"DejaVu Sans", "Nimbus Sans", "URW Gothic"}, {"EB Garamond", "Inter", "DejaVu Sans Mono"}},
+      {kMonospaced, {"DejaVu Sans Mono", "Nimbus Mono PS"}, {"DejaVu Sans"}},
+      {kSlabSerif, {"Roboto Slab"}, {"DejaVu Serif"}},
+      {kBlackletter, {"Blankenburg_UNZ1A"}, {"Z003"}},
+      {kScript, {"Dancing Script", "Z003"}, {"EB Garamond"}},
+      {kDecorative, {"Linux Libertine Initials O"}, {"Blankenburg_UNZ1A", "D050000L"}},
+      {kLowercaseFigures, {"Vollkorn", "EB Garamond"}, {"DejaVu Serif"}},
+      {kUppercaseFigures, {"DejaVu Serif"}, {"Vollkorn", "Inter"}},
+      {kCapitalsOnly, {"Linux Libertine Initials O"}, {"Linux Libertine O"}},
+      {kCondensed, {"Nimbus Sans Narrow"}, {"Nimbus Sans"}},
+      {kRegularWeight, {"C059", "URW Gothic"}, {"Inter", "URW Bookman"}},
+      {kLowXHeight, {"Dancing Script"}, {"DejaVu Sans", "D050000L"}},
+      {kHighXHeight, {"DejaVu Sans"}, {"Dancing Script"}},
+      {kLowContrast, {"Nimbus Sans"}, {"Nimbus Roman"}},
+      {kHighContrast, {"Nimbus Roman"}, {"Nimbus Sans"}},
+      {kOpenType, {"EB Garamond"}, {"C059"}},
+  };
+  WaitForTraits();
+  for (const auto& [filter, kept, dropped] : cases) {
+    SCOPED_TRACE(ToNumber(filter));
+    EXPECT_THAT(Only({filter}), AllOf(IsSupersetOf(kept), Each(Not(AnyOfArray(dropped)))));
+  }
+}
+
+TEST_F(FontFilters, WeightsChooseStylesAndCombineWithAClass) {
+  WaitForTraits();
+  Only({kLightWeight});
+  EXPECT_THAT(ShownStyles("Roboto Slab"), ElementsAre("Roboto Slab :Thin", "Roboto Slab :Light"));
+  Only({kRegularWeight});
+  EXPECT_THAT(ShownStyles("Roboto Slab"), ElementsAre("Roboto Slab :Regular"));
+  Only({kHeavyWeight});
+  EXPECT_THAT(ShownStyles("Roboto Slab"), ElementsAre("Roboto Slab :Bold"));
+  EXPECT_THAT(ShownStyles("Vollkorn"), Contains("Vollkorn :Medium"));
+  EXPECT_THAT(Only({kHeavyWeight, kSerif, kLightWeight}), ElementsAre("URW Bookman"));
+}
+
+TEST_F(FontFilters, TheListFillsByItselfOnceTheTraitsAreReady) {
+  EXPECT_THAT(Only({kSlabSerif}), IsEmpty());
+  EXPECT_TRUE(Eventually([&] { return Shown() == Texts{"Roboto Slab"}; }));
+  Sync("Regular");
+  Only({kHandwritten});
+  EXPECT_TRUE(Eventually([&] { return Shown() == Texts{"Comic Neue"}; }));
+}
+
+TEST_F(FontFilters, SimilarFontsOfASerifFaceAreMostlySerifFaces) {
+  WaitForTraits();
+  const Texts serifs = Only({kSerif});
+  const Texts similar = SimilarTo("Linux Libertine O");
+  ASSERT_EQ(similar.size(), 20);
+  for (const std::string& row : std::span(similar).first(5)) {
+    EXPECT_THAT(serifs, Contains(KvString(row).Before(" :").Utf8()));
+    EXPECT_THAT(row, Not(AnyOf(HasSubstr("Bold"), HasSubstr("Italic"))));
+  }
+  EXPECT_EQ(Filters().GetSimilarToFontName(), "Linux Libertine O Regular");
+  EXPECT_THAT(SimilarTo("No Such Font"), IsEmpty());
+}
+
+TEST_F(FontFilters, FavoritesLeaveOutTheRecentRowsAndNarrowWithOthers) {
+  for (const char* name : {"Vollkorn", "DejaVu Sans"}) SetFavoriteFont(*Family(name), true);
+  Use("Vollkorn");
+  WaitForTraits();
+  EXPECT_THAT(Only({kFindTab, kFavorites}), ElementsAre("DejaVu Sans", "Vollkorn"));
+  EXPECT_THAT(ShownStyles("DejaVu Sans"), SizeIs(2));
+  EXPECT_THAT(Only({kFavorites, kSerif}), ElementsAre("Vollkorn"));
+  Filters().SetSearchString("black");
+  EXPECT_THAT(Shown(), ElementsAre("Vollkorn :Black", "Vollkorn :Black Italic"));
+}
+
+TEST_F(FontFilters, RecentlyAddedPutsNewFontsFirstAndRemembersThem) {
+  Use("Vollkorn");
+  WaitForTraits();
+  Sync("Regular");
+  EXPECT_THAT(Only({kCloudFonts}), ElementsAre("Comic Neue"));
+  const std::size_t faces = Only({kRecentlyAdded}).size();
+  ASSERT_TRUE(Eventually([&] { return Shown().size() >= faces && Shown().front() == "Comic Neue"; }));
+
+  const auto added = [] {
+    return QuerySession<IFontClassifier>()->GetTraits(*Family("Comic Neue")->GetDefaultFace()).added;
+  };
+  const auto before = added();
+  Restart();
+  Sync("Regular");
+  WaitForTraits();
+  EXPECT_EQ(added(), before);
+
+  // The search has taken the recent rows away already, so no others may be skipped in their place.
+  Filters().SetSearchString("dejavu serif");
+  EXPECT_THAT(Shown(), UnorderedElementsAre("DejaVu Serif :Book", "DejaVu Serif :Bold"));
+}
+
+TEST_F(FontFilters, ADamagedTraitsFileIsMeasuredAgain) {
+  WaitForTraits();
+  const std::string path = os::RoamingFolder() + "/FontTraits";
+  Quit();
+  test::WriteFile(path, test::Contents(path).substr(0, 1000));
+  Start();
+  WaitForTraits();
+  EXPECT_THAT(Only({kSlabSerif}), ElementsAre("Roboto Slab"));
+}
+
+TEST_F(FontFilters, UnfilteredStoresAnEmptyTreeUnlessAllClassesWereChosen) {
+  int broadcasts = 0;
+  const Listener listener(menu_, kShownFontTreeIID, [&] { ++broadcasts; });
+  Filters().ApplyFilters();
+  EXPECT_THAT(Shown(), IsEmpty());
+  Filters().SetAllClassesInactive(false);
+  Filters().ApplyFilters();
+  EXPECT_EQ(Shown(), Rows(kCompleteFontTreeIID));
+
+  Filters().AddFilter(kFindTab);
+  Filters().AddFilter(kFindTab);
+  Filters().RemoveFilter(kSerif);
+  EXPECT_EQ(broadcasts, 3);
+  EXPECT_THAT(Only({kExploreTab}), IsEmpty());
+}
+
+TEST_F(FontFilters, SimilarFontsStandInForTheOtherFiltersAndGiveThemBack) {
+  Only({kFavorites, kSerif, kSimilar});
+  Filters().AddFilter(kSimilar);
+  EXPECT_THAT(Active(), ElementsAre(kSimilar));
+  Filters().SetSearchString("a");
+  EXPECT_THAT(Active(), ElementsAre(kFavorites, kSerif));
+  EXPECT_THAT(Filters().GetSavedFilterList(), IsEmpty());
+  Filters().AddFilter(kMonospaced, /*exclusive=*/true);
+  EXPECT_THAT(Active(), ElementsAre(kMonospaced));
+  EXPECT_EQ(Filters().GetActiveClassification(), kMonospaced);
+}
+
+TEST_F(FontFilters, OnlyAnAnnouncedChangeIsLogged) {
+  Filters().AddFilter(kFindTab);
+  Filters().SetLastChangedFilter(kFavorites);
+  Filters().AddFilter(kFavorites);
+  Filters().ApplyFilters();
+  EXPECT_THAT(QuerySession<IAnalytics>()->GetEvents().size(), 1);
+  EXPECT_THAT(QuerySession<IAnalytics>()->GetEvents().back(), FieldsAre("font_menu", "Favorite", "noResultsFound_OFA"));
+}
+
+TEST_F(FontFilters, TheActiveListIsStoredAsACountAndIdentifiers) {
+  const std::string path = os::RoamingFolder() + "/Preferences";
+  Only({kRecentlyAdded, kFavorites});
+  Restart();
+  EXPECT_THAT(Active(), ElementsAre(kRecentlyAdded, kFavorites));
+  PreferenceFile file = PreferenceFile::Parse(test::Contents(path)).value();
+  EXPECT_EQ(file.records[kActiveFontFilterListDataImpl], "\2\0\0\0\x2D\0\0\0\1\0\0\0"s);
+
+  const std::pair<std::string, FilterIDs> damaged[] = {{"\xFF\xFF\xFF\xFF\7\0\0\0"s, {}},
+                                                       {"\xFF\xFF\xFF\x7F\7\0\0\0\1"s, {kSerif}}};
+  for (const auto& [bytes, expected] : damaged) {
+    Quit();
+    file.records[kActiveFontFilterListDataImpl] = bytes;
+    test::WriteFile(path, file.Serialize());
+    Start();
+    EXPECT_EQ(Active(), expected);
+  }
+}
+
+TEST_F(FontFilters, TheCalculatedCacheKeepsItsTwoValuesApart) {
+  const Ref cache = QuerySession<IFontCalculatedFilterCache>();
+  std::uint32_t value = 0;
+  cache->SetValue2("a", 5);
+  EXPECT_FALSE(cache->GetValue1("a", value));
+  EXPECT_EQ(value, IFontCalculatedFilterCache::kNoValue);
+  cache->SetValue1("a", 4);
+  EXPECT_TRUE(cache->GetValue2("a", value));
+  EXPECT_EQ(value, 5);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The data that the filters work on: rows, trees, the find list and the menu's preferences.
+
+#include "folvane/fontmenu/find_list.h"
+#include "folvane/fontmenu/velloc_utils.h"
+#include "folvane/object/command.h"
+#include "font_menu_fixture.h"
+#include "fontmenu/browsing_prefs.h"
+
+namespace {
+
+using namespace testing;
+using ::Ref;
+
+constexpr FontRowID kRoot = FontHierarchy::kRoot;
+
+std::vector<FontRowID> Children(const FontHierarchy& tree, FontRowID parent) {
+  return {tree.GetChildren(parent).begin(), tree.GetChildren(parent).end()};
+}
+
+TEST(FontHierarchy, MissingNodesAnswerZeroAndDuplicatesAreAppended) {
+  FontHierarchy tree;
+  EXPECT_EQ(tree.GetParent(kRoot), 0);
+  tree.AddNode(7, kRoot);
+  tree.AddNode(7, kRoot);
+  tree.AddNode(3, 99);
+  EXPECT_EQ(tree.GetParent(kRoot), FontHierarchy::kParentOfRoot);
+  EXPECT_THAT(Children(tree, kRoot), ElementsAre(7, 7));
+  EXPECT_EQ(tree.GetNthChild(-1, kRoot), 0);
+  EXPECT_EQ(tree.GetNthChild(2, kRoot), 0);
+  EXPECT_EQ(tree.GetChildIndex(3, kRoot), -1);
+  EXPECT_EQ(tree.GetParent(3), 99);
+  EXPECT_EQ(tree.GetChildCount(99), 0);
+}
+
+TEST(FontHierarchy, RemovingLeavesOrphans) {
+  FontHierarchy tree;
+  for (const FontRowID family : {1, 3, 5, 7}) {
+    tree.AddNode(family, kRoot);
+    tree.AddNode(family + 1, family);
+  }
+  tree.RemoveRange(5, 3);
+  tree.RemoveRange(2, 3);
+  EXPECT_THAT(Children(tree, kRoot), ElementsAre(1, 5, 7));
+  EXPECT_EQ(tree.GetChildCount(1), 0);
+  EXPECT_EQ(tree.GetParent(4), 3);
+  EXPECT_EQ(tree.GetNthChild(0, 7), 8);
+
+  tree.RemoveRange(7, kRoot);
+  EXPECT_FALSE(tree.Contains(kRoot));
+  EXPECT_EQ(tree.GetParent(6), 5);
+}
+
+TEST(CloudRowRange, HoldsNothingWithoutCloudRows) {
+  EXPECT_FALSE(CloudRowRange().Contains(0));
+  EXPECT_FALSE(CloudRowRange().Contains(kRoot));
+  EXPECT_FALSE((CloudRowRange{5, 4}.Contains(5)));
+  EXPECT_TRUE((CloudRowRange{5, 5}.Contains(5)));
+}
+
+class FontList : public FontMenuFixture {
+ protected:
+  Texts Search(const KvString& text) const {
+    const Ref list = Query<IKillerFindListData>(menu_);
+    Source().Refresh();
+    list->SearchAndSort(text);
+    Texts texts;
+    for (const auto* match : list->GetList()) texts.push_back(match->GetText().Utf8());
+    return texts;
+  }
+};
+
+TEST_F(FontList, HasRecentFamiliesThenFamiliesWithTheirStyles) {
+  Use("Vollkorn Bold");
+  Use("DejaVu Sans");
+  Use("Vollkorn Italic");
+  Source().Refresh();
+  Texts top = Rows(kCompleteFontTreeIID);
+  top.resize(5);
+  EXPECT_THAT(top, ElementsAre("Vollkorn", "DejaVu Sans", "-", "Blankenburg_UNZ1A", "C059"));
+  EXPECT_EQ(Source().GetFirstListRowId(), 3);
+  EXPECT_THAT(Rows(kCompleteFontTreeIID, 3), IsEmpty());
+
+  const FontRowID family = Source().FindRow("DejaVu Sans").value();
+  EXPECT_THAT(Rows(kCompleteFontTreeIID, family), ElementsAre("DejaVu Sans :Book", "DejaVu Sans :Bold"));
+  EXPECT_EQ(Source().FindRow("DejaVu Sans :Bold"), family + 2);
+  EXPECT_EQ(Source().FindRow("DejaVu Sans :Thin"), std::nullopt);
+  EXPECT_EQ(QuerySession<IFontMgr>()->QueryFont(Source().GetRowFontName(family + 2)), Source().GetRowFont(family + 2));
+  EXPECT_TRUE(Source().GetRowText(Source().GetRowCount()).IsEmpty());
+}
+
+TEST_F(FontList, RowsMoveOnlyAtARefreshAndTheFiltersFollow) {
+  Filters().SetSearchString("z003");
+  Use("Vollkorn");
+  EXPECT_EQ(Source().GetFirstListRowId(), 0);
+  EXPECT_TRUE(Source().Refresh());
+  EXPECT_FALSE(Source().Refresh());
+  EXPECT_THAT(Shown(), ElementsAre("Z003"));
+}
+
+TEST_F(FontList, TheFamiliesOnlyVariantCanBeNarrowed) {
+  Use("Z003");
+  const BossEntry entry{IFontSource::kIID, kFontFamilySourceImpl};
+  const Ref source = Query<IFontSource>(CreateBoss(kUtilsBoss, {&entry, 1}));
+  source->SetContents({.accepts = [](const IFontFamily& family) { return family.GetName().StartsWith("DejaVu"); }});
+  ASSERT_EQ(source->GetRowCount(), 3);
+  EXPECT_EQ(source->GetRowText(1), "DejaVu Sans Mono");
+}
+
+TEST_F(FontList, SearchRanksPrefixesThenPartsThenWords) {
+  const Texts matches = Search("ro");
+  EXPECT_THAT(matches.front(), StartsWith("Roboto Slab"));
+  EXPECT_THAT(matches, Contains("Nimbus Roman Regular"));
+  EXPECT_THAT(Search("sans bold"),
+              ElementsAre("DejaVu Sans Bold", "Nimbus Sans Bold", "Nimbus Sans Bold Italic", "DejaVu Sans Mono Bold",
+                          "Nimbus Sans Narrow Bold", "Nimbus Sans Narrow Bold Oblique"));
+  EXPECT_EQ(Search("bold libertine"), Search("libertine bold"));
+  EXPECT_EQ(Search("\t").size(), Search("").size());
+}
+
+TEST_F(FontList, EveryFaceHasExactlyOneEntry) {
+  Use("DejaVu Sans");
+  Texts faces;
+  for (const FamilyPtr& family : QuerySession<IFontMgr>()->GetFamilies()) {
+    for (const FontPtr& face : family->GetFaces()) faces.push_back(face->GetFullName().Utf8());
+  }
+  EXPECT_EQ(Search(""), faces);
+
+  // A style that comes without its family's entry before it must not take the entry of another.
+  Tree(kCompleteFontTreeIID).AddChild(Source().FindRow("Z003").value() + 1, Source().GetRowCount(), "Z003");
+  EXPECT_EQ(Search("z003").size(), 2);
+
+  Tree(kShownFontTreeIID).Clear();
+  EXPECT_THAT(Search(""), IsEmpty());
+}
+
+TEST_F(FontList, RowTextsSplitIntoFamilyAndStyle) {
+  const Ref names = UtilsBoss::QueryUtils<IFontNameUtils>();
+  EXPECT_THAT(names->Split("Inter :Semi Bold"), ElementsAre("Inter", "Semi Bold"));
+  EXPECT_THAT(names->Split("Inter"), ElementsAre("Inter"));
+  EXPECT_THAT(names->Split(""), IsEmpty());
+  EXPECT_EQ(names->ToFontName("Lobster Two:Bold"), "Lobster Two Bold");
+}
+
+TEST_F(FontList, PreferencesSurviveARestart) {
+  ChangeFontMenuPrefs([](FontMenuValues& values) {
+    values.previewSize = PreviewSize::kLarge;
+    values.sampleText = "Hamburg";
+  });
+  Use("Vollkorn Bold");
+  SetFavoriteFont(*Family("Inter"), true);
+  SetFavoriteFont(*Family("Z003"), true);
+  SetFavoriteFont(*Family("Inter"), false);
+  CmdUtils::Process<IVisualFontBrowsingPrefs>(kSetVisualFontBrowsingPrefsCmdBoss, [](auto& prefs) {
+    prefs.SetDontShowSyncAlert(true);
+    prefs.SetSpareValue(-7);
+  });
+  const FontMenuValues before = GetFontMenuPrefs();
+  Restart();
+
+  EXPECT_EQ(GetFontMenuPrefs(), before);
+  const Ref utils = UtilsBoss::QueryUtils<IFontMenuUIUtils>();
+  EXPECT_TRUE(utils->IsInRecentList(*utils->QueryFont("Vollkorn Bold")));
+  EXPECT_FALSE(utils->IsInRecentList(*utils->QueryFont("Vollkorn")));
+  EXPECT_THAT(QuerySessionPreferences<IFavoriteFonts>()->Get(), ElementsAre(FavoriteFont::Of(*Family("Z003"))));
+  const Ref browsing = QuerySessionPreferences<IVisualFontBrowsingPrefs>();
+  EXPECT_TRUE(browsing->GetDontShowSyncAlert());
+  EXPECT_FALSE(browsing->GetJapaneseFontsEnabled());
+  EXPECT_TRUE(browsing->GetCloudFontsEnabled());
+  EXPECT_EQ(browsing->GetSpareValue(), -7);
+}
+
+}  // namespace
