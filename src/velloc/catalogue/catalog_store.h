@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "nimbra/json.h"
+#include "runtime/guarded.h"
+#include "storage/file_lock.h"
+
+namespace vl {
+
+class FontManager;
+
+/// A catalogue in both of its forms.
+struct CatalogText {
+  /// From the service's answer, which may be plain or in gzip.
+  static CatalogText FromAnswer(std::string answer);
+
+  /// The records of the top-level list; none of them when it is no list. None when the text is not JSON.
+  /// Uses `json` up.
+  std::optional<plexar::serialize::JsonValue::List> TakeRecords();
+
+  std::string json;
+  /// Empty when the stored file could not be decompressed to its end.
+  std::string gzip;
+};
+
+/// Asks for the catalogue and keeps the stored copy, which all processes of a user share. Any thread.
+class CatalogStore {
+ public:
+  explicit CatalogStore(FontManager& manager) : mManager(manager) {}
+
+  /// Chooses and creates the catalogue's folder.
+  bool ConstructCatalogDir(const std::string& schema, const std::string& locale);
+  /// Empty until the folder is chosen.
+  std::string GetCatalogFilePath() const;
+
+  /// Records the user's entitlement. When it is a new one, the stored catalogue is dropped.
+  void UpdateCacheMetadata(const std::string& entitlement);
+  /// The bytes that the catalogue and the record of entitlements take on disk.
+  std::uint64_t GetCatalogMetadataSize() const;
+
+  /// Posts the request; unless `force`, the service may answer that the stored copy is still good.
+  /// The answer goes to the processing that the cache mode asks for.
+  bool GetCatalog(bool force);
+
+  CatalogText ReadStoredCatalog() const;
+  void SaveJsonToDisk(const CatalogText& catalog) const;
+  void RemoveStoredCatalog() const;
+
+  /// Held by the process that downloads the catalogue until it has stored it. Created on first use.
+  std::shared_ptr<FileLock> JsonDownloadLock();
+  void ReleaseJsonLock();
+
+  /// Drops the stored copy and asks again. False, and it does neither, after three times without a good catalogue.
+  /// Release the download lock first: the new request takes it anew.
+  bool RetryCatalog();
+  void ResetRetries();
+
+  /// Drops the stored copy and reports a fatal parse error, unless a fatal error stands.
+  void GiveUp(const std::string& complaint) const;
+
+ private:
+  static constexpr int kRetries = 3;
+
+  std::string MetadataFilePath() const;
+  bool DecRetryCountForJson();
+  void HandleAnswer(std::string answer);
+
+  FontManager& mManager;
+  Guarded<std::string> mCatalogFolder;
+
+  // Under the font manager's lock.
+  std::shared_ptr<FileLock> mDownloadLock;
+  int mRetryCount = kRetries;
+};
+
+}  // namespace vl

@@ -1,0 +1,135 @@
+#include "catalogue/families_catalog.h"
+
+#include "catalogue/client_notifier.h"
+#include "catalogue/family_reader.h"
+#include "catalogue/featured_font_manager.h"
+#include "catalogue/font_caches.h"
+#include "catalogue/font_downloader.h"
+#include "catalogue/font_loader.h"
+#include "catalogue/font_manager.h"
+#include "catalogue/font_sync.h"
+#include "os/process.h"
+#include "runtime/library_status.h"
+#include "runtime/log.h"
+#include "runtime/task_execution.h"
+
+namespace vl {
+namespace {
+
+constexpr std::string_view kLogComponent = "VLFontManager";
+constexpr std::size_t kFirstDisplayFonts = 15;
+
+}  // namespace
+
+void FamiliesCatalog::StartCatalogParserThread(std::string answer) {
+  mManager.StartJob([this, answer = std::move(answer)]() mutable { ReceivedAllFamilies(std::move(answer)); });
+}
+
+void FamiliesCatalog::ReceivedAllFamilies(std::string answer) {
+  const std::scoped_lock lock(mProcessingMutex);
+  if (IsVLBackgroundTerminated()) return;
+  os::SetThreadName("Velloc-CatalogParser");
+  VL_LOG(VL_TRACE, "FontManager::ReceivedAllFamilies: Begin processing full library json.");
+
+  CatalogText catalog = answer.empty() ? ReuseStoredCatalog() : AcceptNewCatalog(std::move(answer));
+  if (IsVLBackgroundTerminated()) return;
+  if (const auto families = catalog.TakeRecords()) {
+    const auto set = BuildModel(*families);
+    if (!set) return;
+    Publish(set, catalog);
+  } else {
+    RetryOrGiveUp();
+  }
+  VL_LOG(VL_TRACE, "FontManager::ReceivedAllFamilies: End processing full library json.");
+}
+
+CatalogText FamiliesCatalog::AcceptNewCatalog(std::string answer) {
+  CatalogText catalog = CatalogText::FromAnswer(std::move(answer));
+  if (mManager.IsReinitializing() && !IsVLBackgroundTerminated()) {
+    mManager.Notifier().SendFontSetUpdateCallBack({});
+    FontRepo::DeleteInstance();
+    mManager.Lookup().Clear();
+  }
+  return catalog;
+}
+
+CatalogText FamiliesCatalog::ReuseStoredCatalog() {
+  mManager.Catalogs().ReleaseJsonLock();
+  // After a refresh the model that is there serves at once.
+  if (const auto repo = FontRepo::GetInstance(); repo->GetFamilyCount() != 0 && mManager.IsReinitializing()) {
+    mExploreSet.Set(FontSet::SortFamilies(repo->GetFamilies(), mManager.Config()->params));
+    mManager.EndReinitializing();
+    if (!HasFailedFatally()) SetVlStatus(VLStatusCode::Done_Initialized);
+  }
+  return mManager.Catalogs().ReadStoredCatalog();
+}
+
+void FamiliesCatalog::RetryOrGiveUp() {
+  CatalogStore& store = mManager.Catalogs();
+  store.ReleaseJsonLock();
+  if (!store.RetryCatalog()) return store.GiveUp("Exception occurred while parsing the families json.");
+  VL_LOG(VL_INFO, "FontManager::ReceivedAllFamilies: JsonDecode unsuccessful: retry downloading families json.");
+  VL_LOG(VL_INFO, "FontManager::ReceivedAllFamilies: Add a new task to get the json again");
+}
+
+/// Null when the library terminates meanwhile.
+std::shared_ptr<FontSet> FamiliesCatalog::BuildModel(const plexar::serialize::JsonValue::List& families) {
+  const auto config = mManager.Config();
+  const auto repo = FontRepo::GetInstance();
+  FamilyReader reader(*config, *repo, mManager.Lookup());
+  for (const auto& family : families) {
+    if (IsVLBackgroundTerminated()) return nullptr;
+    reader.CreateFontFamilyFromJson(family);
+  }
+
+  auto set = FontSet::SortFamilies(repo->GetFamilies(), config->params);
+  for (const FontFamilyPtr& family : set->Families()) {
+    if (IsVLBackgroundTerminated()) return nullptr;
+    PrepareFamily(family, reader);
+  }
+  return IsVLBackgroundTerminated() ? nullptr : set;
+}
+
+/// Gives it a display font and its tags, and makes the fonts ready whose files an earlier run has left.
+void FamiliesCatalog::PrepareFamily(const FontFamilyPtr& family, const FamilyReader& reader) {
+  const std::vector<FontPtr> fonts = family->Fonts();
+  if (!family->DisplayFont() && !fonts.empty()) {
+    fonts.front()->MarkAsDisplayFont();
+    fonts.front()->SetFontFilePath(mManager.Config()->folders.cloudFonts + fonts.front()->GetKey());
+    family->SetDisplayFont(fonts.front());
+  }
+  if (family->GetDefaultLanguage() == VLLanguage::kDefault) family->UpdateClassificationFlags();
+
+  for (const FontPtr& font : fonts) {
+    if (IsVLBackgroundTerminated()) return;
+    if (reader.IsCached(*font) && mManager.Loader().GetFontFromDisk(font, kEveryClient, /*requested=*/false)) {
+      VL_LOG(VL_INFO, "font: ", font->GetFontName(), " is available on disk");
+    }
+  }
+  if (family->IsReady()) mManager.Notifier().SendFontFamilyUpdateCallBack(family, {});
+}
+
+void FamiliesCatalog::Publish(const std::shared_ptr<FontSet>& set, const CatalogText& catalog) {
+  if (!HasFailedFatally()) {
+    mManager.Downloader().IncrementalDownloadDisplayFonts(kFirstDisplayFonts);
+    SetVlStatus(VLStatusCode::Working_Initialized);
+  }
+  if (IsVLBackgroundTerminated()) return;
+  mExploreSet.Set(set);
+  mManager.Notifier().SendFontSetUpdateCallBack(VLFontSet(set));
+  mManager.EndReinitializing();
+  mManager.Featured().InitWithFontRepo(FontRepo::GetInstance());
+  if (IsVLBackgroundTerminated()) return;
+  UpdateSyncedFonts();
+
+  CatalogStore& store = mManager.Catalogs();
+  store.SaveJsonToDisk(catalog);
+  store.ReleaseJsonLock();
+  store.ResetRetries();
+  if (CacheManager* cache = mManager.Caches().CloudFonts()) {
+    mManager.Caches().ReserveForMetadata(*cache, store.GetCatalogMetadataSize());
+  }
+  if (!HasFailedFatally() && !IsVLBackgroundTerminated()) SetVlStatus(VLStatusCode::Done_Initialized);
+}
+
+}  // namespace vl

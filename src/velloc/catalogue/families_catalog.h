@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "catalogue/catalog_store.h"
+#include "catalogue/font_set.h"
+#include "runtime/guarded.h"
+
+namespace vl {
+
+class FamilyReader;
+class FontManager;
+
+/// Builds the font model from the families catalogue, and keeps the set of all families. Any thread.
+class FamiliesCatalog {
+ public:
+  explicit FamiliesCatalog(FontManager& manager) : mManager(manager) {}
+
+  /// Processes the service's answer on a thread of its own, after any earlier one. An empty answer stands for the
+  /// stored copy.
+  void StartCatalogParserThread(std::string answer);
+
+  /// An empty handle until a catalogue has been processed.
+  VLFontSet ExploreSet() const { return VLFontSet(mExploreSet.Get()); }
+  void DropExploreSet() { mExploreSet.Set(nullptr); }
+
+ private:
+  void ReceivedAllFamilies(std::string answer);
+  CatalogText AcceptNewCatalog(std::string answer);
+  CatalogText ReuseStoredCatalog();
+  void RetryOrGiveUp();
+  std::shared_ptr<FontSet> BuildModel(const plexar::serialize::JsonValue::List& families);
+  void PrepareFamily(const FontFamilyPtr& family, const FamilyReader& reader);
+  void Publish(const std::shared_ptr<FontSet>& set, const CatalogText& catalog);
+
+  FontManager& mManager;
+  /// The one plain lock under which callbacks run. Nothing but the processing takes it.
+  std::mutex mProcessingMutex;
+  Guarded<std::shared_ptr<FontSet>> mExploreSet;
+};
+
+}  // namespace vl

@@ -1,0 +1,224 @@
+#include "catalogue/family_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "os/clock.h"
+#include "runtime/library_status.h"
+#include "runtime/log.h"
+#include "runtime/task_execution.h"
+#include "storage/utils.h"
+
+namespace vl {
+namespace {
+
+using plexar::serialize::JsonTypeError;
+using plexar::serialize::JsonValue;
+using Type = JsonValue::Type;
+
+constexpr std::string_view kLogComponent = "VLFontManager";
+constexpr std::chrono::days kRecentPeriod(31);
+
+std::string Text(const JsonValue& value) { return std::string(value.GetString()); }
+
+std::string_view OptionalText(const JsonValue& value) {
+  return value.GetType() == Type::kString ? value.GetString() : std::string_view();
+}
+
+std::int32_t OptionalRank(const JsonValue& value) {
+  using Limits = std::numeric_limits<std::int32_t>;
+  if (value.GetType() != Type::kNumber) return 0;
+  return static_cast<std::int32_t>(std::clamp<double>(value.GetNumber(), Limits::min(), Limits::max()));
+}
+
+VLFontType FontTypeOf(std::string_view type) {
+  return type == "otf" ? VLFontType::kOpenType : type == "ttf" ? VLFontType::kTrueType : VLFontType::kOther;
+}
+
+/// Everything but the font's id and its file.
+FontRecord ReadFontRecord(const JsonValue& value, const JsonValue& sync) {
+  value["family"]["slug"].GetString();  // Not kept, but a record must have one.
+  const JsonValue size = sync["font_size"];
+  JsonValue localized = value["localized_names"];
+  if (localized.GetType() != Type::kObject) localized = {};
+  return {.name = Text(value["name"]),
+          .familyName = Text(value["preferred_family_name"]),
+          .styleName = Text(value["preferred_subfamily_name"]),
+          .postScriptName = std::string(OptionalText(value["postscript_name"])),
+          .localizedNameEn = std::string(OptionalText(localized["en"])),
+          .localizedNameJa = std::string(OptionalText(localized["ja"])),
+          .fileSize = size.GetType() == Type::kNumber ? size.GetUInt32() : 0,
+          .fontType = FontTypeOf(OptionalText(sync["type"])),
+          .defaultLanguage =
+              OptionalText(value["default_language"]) == "ja" ? VLLanguage::kJapanese : VLLanguage::kDefault};
+}
+
+std::vector<std::string> SimilarFontsDetail(const JsonValue& value) {
+  std::vector<std::string> ids;
+  try {
+    const JsonValue::List similarFonts = value["font"]["sync"]["similar_fonts"].GetList();
+    ids.reserve(similarFonts.size());
+    for (const JsonValue& similar : similarFonts) ids.push_back(Text(similar["font_id"]));
+  } catch (const JsonTypeError&) {
+    VL_LOG(VL_ERROR, "FontManager::SimilarFontsDetail: Error occurred while parsing similar fonts list");
+  }
+  return ids;
+}
+
+FontTags GetFontAttrsFromJson(const JsonValue& filters) {
+  FontTags tags;
+  if (filters.GetType() != Type::kList) return tags;
+  try {
+    for (const JsonValue& tag : filters.GetList()) tags.Add(tag.GetString());
+  } catch (const JsonTypeError&) {
+    VL_LOG(VL_ERROR, "FontManager::GetFontAttrsFromJson: Error occurred while parsing filters list");
+  }
+  return tags;
+}
+
+void ReportUnreadable(const std::string& function) {
+  ReportError({VLErrorCode::Error_JsonParseError, function + ": Exception occurred while parsing json."});
+}
+
+std::unordered_set<std::string> NamesIn(const std::string& folder) {
+  const std::vector<std::string> names = utils::FetchFilesInDirectory(folder);
+  return {names.begin(), names.end()};
+}
+
+}  // namespace
+
+bool IsRecentlyPublished(const std::string& text) {
+  constexpr int kFirstYear = 1900;
+  std::tm time{.tm_isdst = -1};
+  const int fields = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &time.tm_year, &time.tm_mon, &time.tm_mday,
+                                 &time.tm_hour, &time.tm_min, &time.tm_sec);
+  const std::chrono::year_month_day date =
+      std::chrono::year(time.tm_year) / std::chrono::month(time.tm_mon) / std::chrono::day(time.tm_mday);
+  if (fields != 6 || !date.ok()) return false;
+
+  time.tm_year -= kFirstYear;
+  time.tm_mon -= 1;
+  const auto published = os::FromLocalTime(time);
+  return published && *published >= floor<std::chrono::seconds>(os::WallTime()) - kRecentPeriod;
+}
+
+FamilyReader::FamilyReader(const Configuration& config, FontRepo& repo, FontLookup& lookup)
+    : mConfig(config),
+      mRepo(repo),
+      mLookup(lookup),
+      mCloudFiles(NamesIn(config.folders.cloudFonts)),
+      mActivatedFiles(NamesIn(config.folders.activatedFonts)),
+      mSyncedKeys(ListWendleFontKeys()) {}
+
+void FamilyReader::CreateFontFamilyFromJson(const JsonValue& value) try {
+  if (value.GetType() == Type::kNull) {
+    VL_LOG(VL_ERROR, "Families json value is NULL!");
+    return;
+  }
+  ReadFamily(value);
+} catch (const JsonTypeError&) {
+  VL_LOG(VL_ERROR, "Exception occurred while parsing json.");
+  ReportUnreadable("FontManager::CreateFontFamilyFromJson");
+}
+
+void FamilyReader::ReadFamily(const JsonValue& value) {
+  const FamilyRecord record{.slug = Text(value["slug"]), .featuredRank = OptionalRank(value["featured_rank"])};
+  const double statedCount = std::trunc(value["matched_font_count"].GetNumber());
+  const FontPtr displayFont = CreateFontFromJson(value["display_font"], /*isDisplayFont=*/true);
+  if (!displayFont) return;
+
+  const bool keep = mConfig.params.keepOtherLanguages || mConfig.params.language != VLLanguage::kDefault ||
+                    displayFont->GetDefaultLanguage() == VLLanguage::kDefault;
+  const FontFamilyPtr family = FamilyOf(*displayFont, record, keep);
+  family->SetDisplayFont(displayFont);
+  const bool recentlyAdded = IsRecentlyPublished(std::string(OptionalText(value["public_at"])));
+  const std::string displayFontId = displayFont->GetNbID();
+
+  double count = 0;
+  for (const JsonValue& element : value["fonts"].GetList()) {
+    if (IsVLBackgroundTerminated()) return;
+    const bool isDisplayFont = OptionalText(element["font"]["sync"]["font_id"]) == displayFontId;
+    const FontPtr font = isDisplayFont ? displayFont : CreateFontFromJson(element, /*isDisplayFont=*/false);
+    if (!font) continue;
+
+    Complete(font, element, recentlyAdded);
+    if (font->GetFontIndex() == Font::kInNoFamily) {
+      // A font that names another family splits that family off.
+      (font->GetFamilyName() == family->GetFamilyName() ? family : FamilyOf(*font, record, keep))->AddFont(font);
+      mRepo.InsertFont(font);
+    }
+    ++count;
+  }
+  if (count != statedCount) {
+    VL_LOG(VL_ERROR,
+           "Matched font count is not equal to number of fonts in json for family: ", family->GetFamilyName());
+  }
+}
+
+FontPtr FamilyReader::CreateFontFromJson(const JsonValue& value, bool isDisplayFont) {
+  std::string_view name;
+  try {
+    name = value["name"].GetString();
+    const JsonValue sync = value["font"]["sync"];
+    std::string id = Text(sync["font_id"]);
+    const std::string key = utils::GetFontKey(id);
+    if (key.empty()) throw JsonTypeError("the font's id cannot name a file");
+
+    FontRecord record = ReadFontRecord(value, sync);
+    record.isDisplayFont = isDisplayFont;
+    record.fontFilePath = CachedPath(key);
+    FontPtr held = HeldFont(id, key, record.familyName);
+    if (!held) return std::make_shared<Font>(std::move(id), std::move(record));
+    held->Describe(std::move(record));
+    return held;
+  } catch (const JsonTypeError&) {
+    VL_LOG(VL_ERROR, "FontManager::CreateFontFromJson: Exception occurred while parsing json",
+           name.empty() ? "" : " for font ", name, ".");
+    ReportUnreadable("FontManager::CreateFontFromJson");
+    return nullptr;
+  }
+}
+
+/// The same font from an earlier reading of the catalogue, or from a search that came before the catalogue.
+FontPtr FamilyReader::HeldFont(const std::string& id, const std::string& key, const std::string& familyName) const {
+  FontPtr known = mRepo.FindFont(key);
+  if (!known || (known->GetNbID() == id && known->GetFontIndex() == Font::kInNoFamily)) return known;
+  const FontFamilyPtr family = mRepo.GetFamily(familyName);
+  return family ? family->FindFont(id) : nullptr;
+}
+
+FontFamilyPtr FamilyReader::FamilyOf(const Font& font, FamilyRecord record, bool keep) {
+  record.familyName = font.GetFamilyName();
+  if (FontFamilyPtr known = mRepo.GetFamily(record.familyName)) return known;
+  record.defaultLanguage = font.GetDefaultLanguage();
+  auto family = std::make_shared<FontFamily>(std::move(record));
+  if (keep) mRepo.Insert(family);
+  return family;
+}
+
+/// Adds what only the entries of "fonts" say, and what the sync service's folders say.
+void FamilyReader::Complete(const FontPtr& font, const JsonValue& value, bool recentlyAdded) {
+  const bool hasTags = font->GetDefaultLanguage() == VLLanguage::kDefault;
+  font->SetTraits(SimilarFontsDetail(value), hasTags ? GetFontAttrsFromJson(value["filters"]) : FontTags(),
+                  recentlyAdded);
+  if (!font->IsWaitingForSync()) {
+    font->StoreSyncStatus(mSyncedKeys.contains(font->GetKey()) ? VLFontSyncStatus::kSynced
+                                                               : VLFontSyncStatus::kNotSynced);
+  }
+
+  const std::string postScriptName(OptionalText(value["postscript_name"]));
+  if (postScriptName.empty()) return;
+  mLookup.AddFont(postScriptName, font);
+  if (const JsonValue prefix = value["variations_postscript_name_prefix"]; prefix.GetType() == Type::kString) {
+    mLookup.AddVariationPrefix(Text(prefix), postScriptName);
+  }
+}
+
+std::string FamilyReader::CachedPath(const std::string& key) const {
+  if (mActivatedFiles.contains(key)) return mConfig.folders.activatedFonts + key;
+  return mCloudFiles.contains(key) ? mConfig.folders.cloudFonts + key : std::string();
+}
+
+}  // namespace vl

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "catalogue/configuration.h"
+#include "catalogue/font_lookup.h"
+#include "catalogue/font_repo.h"
+#include "nimbra/json.h"
+#include "runtime/sync_folders.h"
+
+namespace vl {
+
+/// Whether a "public_at" time, which is read as local time, lies no more than 31 days back.
+bool IsRecentlyPublished(const std::string& text);
+
+/// Turns the family objects of one catalogue into families and fonts of the repository. A font that the repository
+/// holds already is brought up to date, so that the handles on it stay good. One thread.
+class FamilyReader {
+ public:
+  /// Lists the cache's and the sync service's folders, once for the whole catalogue.
+  FamilyReader(const Configuration& config, FontRepo& repo, FontLookup& lookup);
+
+  /// What cannot be read is left out and reported as an error that is not fatal.
+  void CreateFontFamilyFromJson(const plexar::serialize::JsonValue& value);
+
+  /// Whether the font's file lay in one of the cache's folders.
+  bool IsCached(const Font& font) const { return !CachedPath(font.GetKey()).empty(); }
+
+ private:
+  using JsonValue = plexar::serialize::JsonValue;
+
+  void ReadFamily(const JsonValue& value);
+  FontPtr CreateFontFromJson(const JsonValue& value, bool isDisplayFont);
+  FontPtr HeldFont(const std::string& id, const std::string& key, const std::string& familyName) const;
+  FontFamilyPtr FamilyOf(const Font& font, FamilyRecord record, bool keep);
+  void Complete(const FontPtr& font, const JsonValue& value, bool recentlyAdded);
+  std::string CachedPath(const std::string& key) const;
+
+  const Configuration& mConfig;
+  FontRepo& mRepo;
+  FontLookup& mLookup;
+  const std::unordered_set<std::string> mCloudFiles;
+  const std::unordered_set<std::string> mActivatedFiles;
+  const std::unordered_set<std::string> mSyncedKeys;
+};
+
+}  // namespace vl

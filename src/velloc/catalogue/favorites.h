@@ -1,0 +1,15 @@
+#pragma once
+
+// The user's favourite families, which the service keeps. Any thread.
+namespace vl {
+
+class FontFamily;
+class FontManager;
+
+/// Asks for their number and then for each page of them, and marks the families. It never clears a mark.
+void GetFavoriteFamilies(FontManager& manager);
+
+/// Tells the service of a mark that has just changed. While a fatal error stands, the change is undone.
+void SendFavorite(FontManager& manager, FontFamily& family, bool favorite);
+
+}  // namespace vl

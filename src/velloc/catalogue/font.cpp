@@ -1,0 +1,211 @@
+#include "catalogue/font.h"
+
+#include "catalogue/client_notifier.h"
+#include "catalogue/font_caches.h"
+#include "catalogue/font_downloader.h"
+#include "catalogue/font_manager.h"
+#include "catalogue/font_repo.h"
+#include "catalogue/font_sync.h"
+#include "runtime/library_status.h"
+#include "runtime/log.h"
+#include "runtime/sync_folders.h"
+#include "storage/file_lock.h"
+#include "storage/utils.h"
+
+namespace vl {
+namespace {
+
+using enum VLFontSyncStatus;
+
+constexpr std::string_view kLogComponent = "VLFontImpl";
+
+/// Keeps the font manager alive too, which the cache calls. Null when there is no cache.
+std::shared_ptr<CacheManager> CacheInUse() {
+  const auto manager = FontManager::Current();
+  return manager ? std::shared_ptr<CacheManager>(manager, manager->Caches().InUse()) : nullptr;
+}
+
+}  // namespace
+
+Font::Font(std::string id, FontRecord record)
+    : mId(std::move(id)), mKey(utils::GetFontKey(mId)), mRecord(std::move(record)) {}
+
+bool Font::IsReady() const {
+  if (!Read(mValid)) return false;
+  const auto cache = CacheInUse();
+  if (!cache || cache->FindInMemCache(mId)) return true;
+  if (cache->FindInDiskCache(mId) && utils::FileExists(GetFontFilePath())) return true;
+  Write(mValid, false);
+  return false;
+}
+
+std::string Font::GetLocalizedName(VLLanguage language) const {
+  switch (language) {
+    case VLLanguage::kDefault: return Read(mRecord.localizedNameEn);
+    case VLLanguage::kJapanese: return Read(mRecord.localizedNameJa);
+  }
+  return {};
+}
+
+std::vector<VLFont> Font::GetSimilarFonts() const {
+  const auto repo = FontRepo::GetInstance();
+  std::vector<VLFont> fonts;
+  for (const std::string& id : Read(mSimilarFontIds)) {
+    if (id.empty()) {
+      VL_LOG(VL_DEBUG, "Font::GetSimilarFonts fontID is empty");
+      break;
+    }
+    if (FontPtr font = repo->GetFont(utils::GetFontKey(id))) fonts.emplace_back(std::move(font));
+  }
+  return fonts;
+}
+
+std::shared_ptr<VLFontFamily> Font::GetFamily() const {
+  const FontFamilyPtr family = FontRepo::GetInstance()->GetFamily(GetFamilyName());
+  return family ? std::make_shared<VLFontFamily>(family) : nullptr;
+}
+
+void Font::Describe(FontRecord record) {
+  const std::scoped_lock lock(mMutex);
+  if (record.fontFilePath.empty()) record.fontFilePath = std::move(mRecord.fontFilePath);
+  if (record.fileSize == 0) record.fileSize = mRecord.fileSize;
+  record.isDisplayFont |= mRecord.isDisplayFont;
+  mRecord = std::move(record);
+}
+
+void Font::Rename(const std::string& familyName, const std::string& styleName) {
+  const std::scoped_lock lock(mMutex);
+  mRecord.familyName = familyName;
+  mRecord.styleName = styleName;
+  mRecord.name = familyName + " " + styleName;
+}
+
+void Font::SetTraits(std::vector<std::string> similarFontIds, FontTags tags, bool recentlyAdded) {
+  const std::scoped_lock lock(mMutex);
+  mSimilarFontIds = std::move(similarFontIds);
+  mTags = tags;
+  mRecentlyAdded = recentlyAdded;
+}
+
+void Font::Sync(bool request, bool updateFamily) { ChangeSync(/*sync=*/true, request, updateFamily); }
+
+void Font::UnSync(bool request) { ChangeSync(/*sync=*/false, request, /*updateFamily=*/true); }
+
+void Font::ChangeSync(bool sync, bool request, bool updateFamily) {
+  const VLFontSyncStatus goal = sync ? kSynced : kNotSynced;
+  const VLFontSyncStatus waiting = sync ? kSyncing : kUnsyncing;
+  const VLFontSyncStatus status = GetSyncStatus();
+  if (status == goal) return;
+  if (!request) return SetSyncStatus(goal, updateFamily);
+
+  const auto manager = FontManager::Current();
+  if (status == waiting || !manager) return;
+  if (const auto error = GetFatalError()) {
+    VL_LOG(VL_INFO, sync ? "Font::Sync" : "Font::Unsync", ": Not generating request due to fatal error: ", error->text);
+    return;
+  }
+  // The status must change first: the outcome can arrive before the request returns.
+  SetSyncStatus(waiting, updateFamily);
+  SyncFont(*manager, shared_from_this(), sync);
+}
+
+bool Font::IsWaitingForSync() const {
+  const VLFontSyncStatus status = GetSyncStatus();
+  return status == kSyncing || status == kUnsyncing;
+}
+
+void Font::SetSyncStatus(VLFontSyncStatus status, bool updateFamily, VLError error) {
+  StoreSyncStatus(status);
+  if (const auto manager = FontManager::Current(); manager && (status == kSynced || status == kNotSynced)) {
+    if (status == kSynced) {
+      error.text = "Font synced through Wendle:" + GetFontName();
+    } else if (error.code != VLErrorCode::Error_RetryLater) {
+      error.text = "Font unsynced through Wendle:" + GetFontName();
+    }
+    manager->Notifier().SendFontStyleUpdateCallBack(
+        {}, shared_from_this(), error, status == kSynced ? VLFontDictStatus::kSynced : VLFontDictStatus::kUnsynced);
+  }
+
+  const std::string familyName = GetFamilyName();
+  if (!updateFamily || familyName.empty()) return;
+  if (const FontFamilyPtr family = FontRepo::GetInstance()->GetFamily(familyName)) {
+    family->NotifyFontSyncUpdate(status);
+  } else {
+    VL_LOG(VL_DEBUG, "Font::SetSyncStatus - familyPtr is null for font: ", GetPostScriptName());
+  }
+}
+
+void Font::SettleSyncStatusFromFolders() {
+  SetSyncStatus(IsFontInWendleFolders(mKey) ? kSynced : kNotSynced, /*updateFamily=*/true);
+}
+
+void Font::ScheduleFontDownload(VLFontCallback callback, VLFontOperationMode mode, VLTaskPriority priority) {
+  VL_LOG(VL_TRACE, "Font::ScheduleFontDownload() is called!");
+  if (IsReady()) {
+    VL_LOG(VL_INFO, "Font ", GetFontName(), " is already downloaded.");
+    return;
+  }
+  VL_LOG(VL_INFO, "Scheduling download request for font: ", GetFontName(), " ! ");
+  if (mKey.empty()) {
+    VL_LOG(VL_DEBUG, "Font::ScheduleFontDownload fontID is empty");
+    return;
+  }
+  // This font may belong to an earlier catalogue.
+  const auto manager = FontManager::Current();
+  const FontPtr current = manager ? FontRepo::GetInstance()->GetFont(mKey) : nullptr;
+  if (!current) {
+    VL_LOG(VL_DEBUG, "Font::ScheduleFontDownload : fontPtr is null");
+    return;
+  }
+  manager->Downloader().Fetch(current, std::move(callback), mode, priority);
+}
+
+SVBaseRef Font::GetSharvelFontDict() const {
+  const auto cache = CacheInUse();
+  return cache && IsReady() ? cache->Fetch(mId) : SVBaseRef();
+}
+
+void Font::RequestSharvelFontDict(bool flag, VLFontRequestDictCallback callback) {
+  const auto manager = FontManager::Current();
+  if (!manager || mId.empty()) return;
+  manager->Post({.mTask = [font = shared_from_this(), flag, callback = std::move(callback)] {
+    font->SetFontFilePath({});
+    if (callback) callback(nullptr, VLFont(font), !flag, VLError());
+  }});
+}
+
+void Font::FreeMemDataStore() {
+  VL_LOG(VL_DEBUG, "Font::FreeMemDataStore - Going to free up memory for font: ", GetPostScriptName());
+  if (const auto cache = CacheInUse()) cache->RemoveFromMemCache(mId);
+  VL_LOG(VL_DEBUG, "Font::FreeMemDataStore - Freed up memory for font: ", GetPostScriptName());
+}
+
+void Font::MarkFontUsed(std::string documentId, VLFontUseOperation operation) {
+  const auto manager = FontManager::Current();
+  if (manager && !mId.empty()) manager->MarkFontUsed(GetPostScriptName(), documentId, operation);
+}
+
+void Font::SetValid(bool valid) {
+  // The cache calls fonts under its lock, so a font must not call the cache under its own.
+  const auto cache = valid && GetFontFileSize() == 0 ? CacheInUse() : nullptr;
+  const std::uint64_t cachedSize = cache ? cache->GetFontFileSize(mId) : 0;
+
+  const std::scoped_lock lock(mMutex);
+  mValid = valid;
+  if (valid) mRetryCount = kDownloadAttempts;
+  if (mRecord.fileSize == 0) mRecord.fileSize = cachedSize;
+}
+
+void Font::SpendRetry() {
+  const std::scoped_lock lock(mMutex);
+  if (mRetryCount > 0) --mRetryCount;
+}
+
+std::shared_ptr<FileLock> Font::GetFileLock(const std::string& path) {
+  if (auto held = Read(mFileLock)) return held;
+  auto created = std::make_shared<FileLock>(path);
+  Write(mFileLock, created);
+  return created;
+}
+
+}  // namespace vl

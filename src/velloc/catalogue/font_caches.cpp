@@ -1,0 +1,113 @@
+#include "catalogue/font_caches.h"
+
+#include "catalogue/client_notifier.h"
+#include "catalogue/font_manager.h"
+#include "catalogue/font_repo.h"
+#include "runtime/log.h"
+
+namespace vl {
+namespace {
+
+constexpr std::string_view kLogComponent = "VLFontManager";
+constexpr std::uint64_t kDefaultMemoryCapacity = 200'000'000;
+constexpr std::uint64_t kLargestDiskCapacity = 1'000'000'000;
+constexpr std::size_t kMaximumFonts = 2000;
+constexpr std::uint64_t kMetadataPercent = 5;
+
+}  // namespace
+
+std::optional<VLError> FontCaches::CreateIfMissing(const Configuration& config) try {
+  Create(config);
+  return std::nullopt;
+} catch (const std::bad_alloc&) {
+  const std::string complaint = "FontManager::Init(): Unable to allocate memory for ";
+  const bool cloudFonts = config.HasMode(cache_mode::kCloudFonts);
+  VL_LOG(VL_ERROR, complaint,
+         cloudFonts                                  ? "cache-manager!"
+         : config.HasMode(cache_mode::kBrowsedFonts) ? "used Disk-Cache for Browse Genre Fonts!"
+                                                     : "used Fonts cache-manager!");
+  return VLError{.code = VLErrorCode::Error_MemAllocationFailed,
+                 .text = complaint + (cloudFonts ? "cache-manager!" : "Used Fonts cache-manager!"),
+                 .fatal = true};
+}
+
+void FontCaches::Create(const Configuration& config) {
+  const InitParams& params = config.params;
+  const std::uint64_t diskCapacity =
+      params.diskCacheSize == 0 ? kLargestDiskCapacity : std::min(params.diskCacheSize, kLargestDiskCapacity);
+  const auto makeCache = [&](CacheManager::Kind kind, const std::string& folder) {
+    return std::make_shared<CacheManager>(
+        CacheManager::Settings{.kind = kind,
+                               .memoryCapacity = params.memCacheSize ? params.memCacheSize : kDefaultMemoryCapacity,
+                               .diskCapacity = diskCapacity,
+                               .maximumFonts = kMaximumFonts,
+                               .cacheFolder = config.folders.root,
+                               .fontsFolder = folder},
+        static_cast<CacheListener&>(*this));
+  };
+
+  if (config.HasMode(cache_mode::kCloudFonts)) {
+    if (CloudFonts()) return;
+    mReservedMetadataBytes = diskCapacity * kMetadataPercent / 100;
+    mCloudFonts.Set(makeCache(CacheManager::Kind::kCloudFonts, config.folders.cloudFonts));
+  } else if (config.HasMode(cache_mode::kBrowsedFonts)) {
+    if (mBrowsedFonts.Get()) return;
+    mBrowsedFonts.Set(std::make_shared<DiskCache>(diskCapacity, config.folders.browsedFonts, kMaximumFonts, nullptr));
+  } else if (config.HasMode(cache_mode::kUsedFonts) && !UsedFonts()) {
+    mUsedFonts.Set(makeCache(CacheManager::Kind::kUsedFonts, config.folders.activatedFonts));
+  }
+}
+
+CacheManager* FontCaches::InUse() const {
+  return mManager.Config()->params.cacheModeBits == cache_mode::kUsedFonts ? UsedFonts() : CloudFonts();
+}
+
+void FontCaches::ReserveForMetadata(CacheManager& cache, std::uint64_t bytes) {
+  if (bytes == 0) return;
+  cache.AdaptCapacity(0, static_cast<std::int64_t>(mReservedMetadataBytes.exchange(bytes) - bytes));
+}
+
+void FontCaches::PurgeCache(VLPurgeKind kind, VLPurgeCacheCallback callback) {
+  VL_LOG(VL_TRACE, "FontManager::PurgeCache called.");
+  mManager.Post({[this, kind, callback = std::move(callback)] { PurgeCacheTask(kind, callback); }});
+}
+
+void FontCaches::PurgeCacheTask(VLPurgeKind kind, const VLPurgeCacheCallback& callback) {
+  bool success = true;
+  if (CacheManager* cache = UsedFonts()) success &= cache->Clear(kind);
+  if (CacheManager* cache = CloudFonts()) success &= cache->Clear(kind);
+  if (const auto cache = mBrowsedFonts.Get()) success = cache->Clear(/*removePinned=*/false);
+  if (!callback) return;
+  const VLError failure{VLErrorCode::Error_Unknown, "FontManager::PurgeCacheTask: Unable to purge the cache!", true};
+  callback(nullptr, success, success ? VLError() : failure);
+}
+
+void FontCaches::OnFontRemoved(const std::string& key) {
+  const FontPtr font = FontRepo::GetInstance()->GetFont(key);
+  if (!font) return;
+  font->SetValid(false);
+  mManager.Notifier().SendFontStyleUpdateCallBack({}, font, {.text = "Font removed:" + font->GetFontName()},
+                                                  VLFontDictStatus::kRemoved);
+}
+
+void FontCaches::OnFileDeleted(const std::string& key) {
+  const auto sendDeletionCallback = [this, key] {
+    const FontPtr font = FontRepo::GetInstance()->GetFont(key);
+    if (!font) return;
+    VL_LOG_AS("DiskCache", VL_TRACE, "Sending DeletionCallback for fontId : ", key);
+    font->SetFontFilePath({});
+    const VLError news{.text = "File deleted from DiskCache of size : " + std::to_string(font->GetFontFileSize())};
+    mManager.Notifier().SendFontStyleUpdateCallBack({}, font, news, VLFontDictStatus::kRemoved);
+  };
+  mManager.Post({sendDeletionCallback, VLTaskPriority::kHigh});
+}
+
+void FontCaches::OnNoRoomInMemory(const std::string& key) {
+  const FontPtr font = FontRepo::GetInstance()->GetFont(key);
+  if (!font) return;
+  const VLError news{.text = "Not enough space in MemCache for size : " + std::to_string(font->GetFontFileSize())};
+  mManager.Notifier().SendFontStyleUpdateCallBack({}, font, news, VLFontDictStatus::kFailed);
+  font->SetValid(false);
+}
+
+}  // namespace vl

@@ -1,0 +1,205 @@
+#include "catalogue/font_loader.h"
+
+#include "catalogue/font_caches.h"
+#include "catalogue/font_downloader.h"
+#include "catalogue/font_manager.h"
+#include "catalogue/font_repo.h"
+#include "runtime/library_status.h"
+#include "runtime/log.h"
+#include "runtime/task_execution.h"
+#include "storage/file.h"
+#include "storage/utils.h"
+#include "zut/font_engine.h"
+
+namespace vl {
+namespace {
+
+using Levels = CacheManager::Levels;
+
+constexpr std::string_view kLogComponent = "VLFontManager";
+
+SVBaseRef CreateEngineFont(const Font& font, std::shared_ptr<const std::string> bytes, const CacheManager& cache) {
+  SVBaseRef dictionary = cache.CreateFont(font.GetNbID(), std::move(bytes));
+  if (dictionary && IsLogLevelEnabled(VL_DEBUG) &&
+      SVFontDictGetNimbraDesktopIdentifier(dictionary).value_or(font.GetNbID()) != font.GetNbID()) {
+    VL_LOG_AS("VLFontImpl", VL_DEBUG, "Font::NbID mismatch for font: ", font.GetFontName());
+  }
+  return dictionary;
+}
+
+void MarkReady(Font& font, std::string path) {
+  // The path comes first: whoever sees the font ready may ask for it.
+  font.SetFontFilePath(std::move(path));
+  font.SetValid(true);
+}
+
+VLError CreationFailure(const std::string& name) {
+  return {VLErrorCode::Error_SharvelFontDictCreationFailed, "SharvelFontDict creation failed for font: " + name};
+}
+
+void LogDiscarded(const Font& font) {
+  VL_LOG(VL_INFO, "FontManager::ReceivedFontFile - Discarding downloaded file: ", font.GetNbID());
+}
+
+}  // namespace
+
+void FontLoader::ReceivedFontFile(const DownloadRequest& request, std::string bytes) {
+  Font& font = *request.font;
+  font.SetDownloadScheduled(false);
+  CacheManager* cache = mManager.Caches().InUse();
+  if (!request.isExplicitRequest && !KeepsFetchingDisplayFonts(request, cache)) {
+    LogDiscarded(font);
+    return EndDownload(font);
+  }
+  if (bytes.empty()) return EndDownload(font);
+  if (!cache) {
+    VL_LOG(VL_DEBUG, "FontManager::ReceivedFontFile : cacheMgr is null");
+    return EndDownload(font);
+  }
+  const auto shared = std::make_shared<const std::string>(std::move(bytes));
+  IsPaused() ? StoreSilently(request, shared, *cache) : Store(request, shared, *cache);
+}
+
+/// Asks for the next display font in the place of this one. False once downloads are stopped.
+bool FontLoader::KeepsFetchingDisplayFonts(const DownloadRequest& request, const CacheManager* cache) const {
+  if (!mManager.Downloader().IsDownloadAllowed()) return false;
+  if (!cache || !request.font->IsDisplayFont()) return true;
+  const auto excess = static_cast<std::int64_t>(cache->GetNumberOfFonts()) - std::int64_t{kDisplayFontLimit};
+  if (excess <= 0) {
+    VL_LOG(VL_INFO,
+           "FontManager::ReceivedFontFile - Pushing next block of tasks for downloading display-fonts and diff is",
+           excess);
+    mManager.Downloader().IncrementalDownloadDisplayFonts(1);
+  }
+  return true;
+}
+
+// The download ends only once the cache has the font, since a second request that finds neither would download it
+// again; and it ends before anyone is told, since they may ask again at once.
+void FontLoader::Store(const DownloadRequest& request, const Bytes& bytes, CacheManager& cache) {
+  Font& font = *request.font;
+  const SVBaseRef dictionary = CreateEngineFont(font, bytes, cache);
+  if (!dictionary) {
+    EndDownload(font);
+    return RetryOrGiveUp(request);
+  }
+  font.ResetRetryCount();
+  if (StopsForLackOfRoom(font, request.isExplicitRequest, bytes->size(), cache, "FontManager::ReceivedFontFile")) {
+    LogDiscarded(font);
+    return EndDownload(font);
+  }
+
+  const bool inserted =
+      cache.Insert(font.GetNbID(), dictionary, *bytes, request.isExplicitRequest, Levels::kMemoryAndDisk);
+  if (inserted) MarkReady(font, cache.Folder() + font.GetKey());
+  EndDownload(font);
+  if (inserted) SendFontAdded(request.font, request.callbacks);
+  if (const VLError error = GetVlError(); error.code == VLErrorCode::Error_DiskWriteFailed) {
+    mManager.Notifier().SendFontRequestCallBacks(request.callbacks, request.font, error, VLFontDictStatus::kFailed);
+  }
+}
+
+void FontLoader::RetryOrGiveUp(const DownloadRequest& request) {
+  utils::RemoveFile(request.font->GetFontFilePath());
+  if (request.font->GetRetryCount() == 0) return GiveUp(request.font, request.callbacks);
+  mManager.Downloader().ScheduleFontDownloadTask({.font = request.font, .callbacks = request.callbacks});
+}
+
+void FontLoader::GiveUp(const FontPtr& font, const RequestCallbacks& callbacks) const {
+  font->SetDirty();
+  font->SetFontFilePath({});
+  font->SetValid(false);
+  mManager.Notifier().SendFontRequestCallBacks(callbacks, font, CreationFailure(font->GetFontName()),
+                                               VLFontDictStatus::kFailed);
+}
+
+bool FontLoader::StopsForLackOfRoom(const Font& font, bool requested, std::size_t size, const CacheManager& cache,
+                                    std::string_view caller) const {
+  if (requested || !font.IsDisplayFont() || cache.HasSpaceFor(size)) return false;
+  VL_LOG(VL_INFO, caller, " - Stopping downloading. No space to insert in cache: ", font.GetNbID());
+  mManager.Downloader().SetDownloadStopped();
+  return true;
+}
+
+bool FontLoader::GetFontFromDisk(const FontPtr& font, const RequestCallbacks& callbacks, bool requested) {
+  CacheManager* cache = mManager.Caches().InUse();
+  if (!cache || font->IsDirty() || font->GetKey().empty()) return false;
+  std::string path = font->GetFontFilePath();
+  if (path.empty()) path = cache->Folder() + font->GetKey();
+  if (!utils::FileExists(path)) {
+    VL_LOG(VL_INFO, "FontManager::GetFontFromDisk - font not available on disk: ", font->GetNbID());
+    return false;
+  }
+
+  if (const auto bytes = std::make_shared<const std::string>(File(path).Read()); !bytes->empty()) {
+    if (StopsForLackOfRoom(*font, requested, bytes->size(), *cache, "FontManager::GetFontFromDisk")) return false;
+    const SVBaseRef dictionary = CreateEngineFont(*font, bytes, *cache);
+    if (!dictionary) {
+      VL_LOG(VL_WARN, "Sharvel fontDict invalid for disk font: ", font->GetFontName());
+    } else if (cache->Insert(font->GetNbID(), dictionary, *bytes, requested, Levels::kMemoryAndDisk)) {
+      VL_LOG(VL_INFO, "FontManager::GetFontFromDisk - font successfully read from disk: ", font->GetNbID());
+      MarkReady(*font, std::move(path));
+      FontRepo::GetInstance()->InsertFont(font);
+      SendFontAdded(font, callbacks);
+      return true;
+    }
+  }
+
+  // During termination, reads and insertions fail with nothing wrong in the file.
+  if (IsVLBackgroundTerminated()) return false;
+  utils::RemoveFile(path);
+  if (font->GetRetryCount() == 0) GiveUp(font, callbacks);
+  return false;
+}
+
+void FontLoader::EndDownload(Font& font) const {
+  if (CacheManager* cache = mManager.Caches().InUse()) cache->RemoveFontCount(DownloadName(font.GetKey()));
+  font.DestroyFileLock();
+}
+
+void FontLoader::SendFontAdded(const FontPtr& font, const RequestCallbacks& callbacks) const {
+  mManager.Notifier().SendFontRequestCallBacks(callbacks, font, {.text = "Font added:" + font->GetFontName()},
+                                               VLFontDictStatus::kAdded);
+}
+
+void FontLoader::StoreSilently(const DownloadRequest& request, const Bytes& bytes, CacheManager& cache) {
+  Font& font = *request.font;
+  if (cache.Insert(font.GetNbID(), {}, *bytes, request.isExplicitRequest, Levels::kDisk)) {
+    VL_LOG(VL_DEBUG, "ReceivedFontFile : VLStatus is paused hence silently added to diskCache for nbID ",
+           font.GetNbID());
+  }
+  EndDownload(font);
+  {
+    const std::scoped_lock lock(mSilentMutex);
+    const auto [entry, isNew] = mSilentFonts.try_emplace(request.font, request);
+    if (!isNew) std::ranges::copy(request.callbacks, std::back_inserter(entry->second.callbacks));
+  }
+  VL_LOG(VL_INFO, "font ", font.GetFontName(), " has been added silently");
+  // The resume may have come and gone while the file was written.
+  if (!IsPaused()) HandleSilentlyInsertedFonts();
+}
+
+auto FontLoader::TakeSilentFont() -> SilentFonts::node_type {
+  const std::scoped_lock lock(mSilentMutex);
+  return mSilentFonts.empty() || IsPaused() ? SilentFonts::node_type() : mSilentFonts.extract(mSilentFonts.begin());
+}
+
+void FontLoader::HandleSilentlyInsertedFonts() {
+  while (const auto entry = TakeSilentFont()) {
+    const FontPtr& font = entry.key();
+    if (GetFontFromDisk(font, entry.mapped().callbacks, entry.mapped().isExplicitRequest)) continue;
+    VL_LOG(VL_INFO, "HandleSilentlyInsertedFonts: font ", font->GetPostScriptName(),
+           " could not be read from DiskCache hence notifying error");
+    font->SetValid(false);
+    mManager.Notifier().SendFontStyleUpdateCallBack({}, font, CreationFailure(font->GetPostScriptName()),
+                                                    VLFontDictStatus::kFailed);
+  }
+}
+
+void FontLoader::DiscardSilentlyInsertedFonts() {
+  SilentFonts discarded;
+  const std::scoped_lock lock(mSilentMutex);
+  discarded.swap(mSilentFonts);
+}
+
+}  // namespace vl

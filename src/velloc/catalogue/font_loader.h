@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "catalogue/download_request.h"
+
+namespace vl {
+
+class CacheManager;
+class FontManager;
+
+/// Turns a font's bytes, from the service or from the disk cache, into an engine font in the cache, and tells those who
+/// wait for it. Any thread; hold no lock.
+class FontLoader {
+ public:
+  explicit FontLoader(FontManager& manager) : mManager(manager) {}
+
+  /// The end of every download; `bytes` is empty when it brought nothing. A font that the engine refuses is asked for
+  /// once more and then given up. While the library is paused the file is only stored.
+  void ReceivedFontFile(const DownloadRequest& request, std::string bytes);
+
+  /// True when the font is ready now and the callbacks have been told so. A file that is of no use is deleted.
+  bool GetFontFromDisk(const FontPtr& font, const RequestCallbacks& callbacks, bool requested);
+
+  /// Lets go of the font's download lock and stops counting its download.
+  void EndDownload(Font& font) const;
+
+  void SendFontAdded(const FontPtr& font, const RequestCallbacks& callbacks) const;
+
+  /// Makes the fonts ready that arrived during a pause, until the library is paused again.
+  void HandleSilentlyInsertedFonts();
+  void DiscardSilentlyInsertedFonts();
+
+ private:
+  using SilentFonts = std::map<FontPtr, DownloadRequest>;
+  using Bytes = std::shared_ptr<const std::string>;
+
+  bool KeepsFetchingDisplayFonts(const DownloadRequest& request, const CacheManager* cache) const;
+  void Store(const DownloadRequest& request, const Bytes& bytes, CacheManager& cache);
+  void StoreSilently(const DownloadRequest& request, const Bytes& bytes, CacheManager& cache);
+  void RetryOrGiveUp(const DownloadRequest& request);
+  void GiveUp(const FontPtr& font, const RequestCallbacks& callbacks) const;
+  bool StopsForLackOfRoom(const Font& font, bool requested, std::size_t size, const CacheManager& cache,
+                          std::string_view caller) const;
+  SilentFonts::node_type TakeSilentFont();
+
+  FontManager& mManager;
+  std::mutex mSilentMutex;
+  SilentFonts mSilentFonts;
+};
+
+}  // namespace vl

@@ -1,0 +1,64 @@
+#include "catalogue/font_sync.h"
+
+#include "catalogue/font_manager.h"
+#include "catalogue/font_repo.h"
+#include "runtime/library_status.h"
+#include "runtime/log.h"
+#include "runtime/service/plexar_tech_adapter.h"
+#include "runtime/sync_folders.h"
+
+namespace vl {
+namespace {
+
+constexpr std::string_view kLogComponent = "VLFontManager";
+
+void PostSyncRequest(FontManager& manager, std::string_view caller, std::function<void(SyncRequests&)> send,
+                     const Task& undo) {
+  if (const auto error = GetFatalError()) {
+    VL_LOG(VL_INFO, caller, ": Not generating request due to fatal error: ", error->text);
+    return undo();
+  }
+  PlexarTechAdapter* adapter = manager.Adapter();
+  if (!adapter) return undo();
+  manager.Post({.mTask = [adapter, send = std::move(send)] { send(adapter->Syncs()); }, .mOnDiscarded = undo});
+}
+
+}  // namespace
+
+void SyncFont(FontManager& manager, const FontPtr& font, bool sync) {
+  VL_LOG(VL_INFO, "FontManager::SyncFont: ", sync ? "Syncing " : "Unsyncing ", font->GetNbID());
+  PostSyncRequest(
+      manager, "FontManager::SyncFont", [=](SyncRequests& requests) { requests.SyncFont(font, sync); },
+      [=] { font->SettleSyncStatusFromFolders(); });
+}
+
+void SyncFamily(FontManager& manager, const FontFamilyPtr& family, bool sync) {
+  VL_LOG(VL_INFO, "FontManager::SyncFamily: ", sync ? "Syncing" : "Unsyncing", family->GetFamilyName());
+  PostSyncRequest(
+      manager, "FontManager::SyncFamily", [=](SyncRequests& requests) { requests.SyncFamily(family, sync); },
+      [=] { UndoFamilySync(*family, sync); });
+}
+
+void UndoFamilySync(FontFamily& family, bool sync) {
+  family.SetSyncStatus(sync ? VLFamilySyncStatus::kNotSynced : VLFamilySyncStatus::kSynced);
+  for (const FontPtr& font : family.Fonts()) {
+    if (font->IsWaitingForSync()) font->SettleSyncStatusFromFolders();
+  }
+}
+
+void UpdateFontSyncStatus(const std::string& key, bool synced) {
+  VL_LOG(VL_TRACE, "FontManager::UpdateFontSyncStatus of font id: ", key, " to : ", synced);
+  if (const FontPtr font = FontRepo::GetInstance()->GetFont(key)) {
+    font->SetSyncStatus(synced ? VLFontSyncStatus::kSynced : VLFontSyncStatus::kNotSynced, /*updateFamily=*/true);
+  }
+}
+
+void UpdateSyncedFonts() {
+  VL_LOG(VL_TRACE, "FontManager::UpdateSyncedFonts: determining user's synced fonts from Nimbra folder.");
+  for (const std::string& key : ListWendleFontKeys()) {
+    VL_LOG(VL_INFO, "Synced font with nb-id: ", key);
+    UpdateFontSyncStatus(key, /*synced=*/true);
+  }
+}
+
+}  // namespace vl

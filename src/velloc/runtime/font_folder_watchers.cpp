@@ -1,0 +1,77 @@
+#include "runtime/font_folder_watchers.h"
+
+#include "catalogue/font_caches.h"
+#include "catalogue/font_manager.h"
+#include "catalogue/font_repo.h"
+#include "catalogue/font_sync.h"
+#include "runtime/log.h"
+#include "runtime/service/plexar_tech_adapter.h"
+#include "runtime/sync_folders.h"
+#include "storage/utils.h"
+
+namespace vl {
+namespace {
+
+constexpr std::string_view kLogComponent = "vl::FireFontChangeNotifications";
+
+void OnCachedFileChanged(CacheManager& cache, const std::string& key, const std::string& path, bool exists) {
+  const FontPtr font = FontRepo::GetInstance()->GetFont(key);
+  if (!font) return;
+  if (!exists) {
+    if (cache.Erase(font->GetNbID(), key, CacheManager::Levels::kDisk)) {
+      VL_LOG(VL_INFO, "file removed successfully from the disk cache ", key);
+    }
+  } else if (!cache.FindInDiskCache(font->GetNbID()) &&
+             cache.InsertFile(key, utils::GetFileSize(path), /*force=*/true)) {
+    VL_LOG(VL_INFO, "file added successfully to the disk cache ", key);
+  }
+}
+
+}  // namespace
+
+void FontFolderWatchers::RegisterSystemFontsUpdateNotification() {
+  VL_LOG_AS("vl::FontManager::RegisterSystemFontsUpdateNotification", VL_TRACE,
+            "RegisterSystemFontsUpdateNotification called!!");
+  if (!mWatchers.empty()) return;
+  Watch(Folder::kSystemFonts, GetWendleSystemFontsDir());
+  Watch(Folder::kPseudoFonts, GetWendlePseudoFontsDir());
+  if (CacheManager* cache = mManager.Caches().InUse()) Watch(Folder::kOwnFonts, cache->Folder());
+}
+
+void FontFolderWatchers::DeRegisterSystemFontsUpdateNotification() {
+  VL_LOG_AS("vl::FontManager::DeRegisterSystemFontsUpdateNotification", VL_TRACE,
+            "DeRegisterSystemFontsUpdateNotification called!!");
+  mWatchers.clear();
+}
+
+void FontFolderWatchers::Watch(Folder folder, const std::string& path) {
+  mWatchers.emplace_back(
+      path, mManager.WhileRunning(std::bind_front(&FontFolderWatchers::FireFontChangeNotifications, this, folder)));
+}
+
+void FontFolderWatchers::FireFontChangeNotifications(Folder folder, const std::vector<ChangeEntry>& changes) const {
+  CacheManager* cache = mManager.Caches().InUse();
+  for (const ChangeEntry& change : changes) {
+    if (change.fileName.empty()) continue;
+    const std::string key = KeyOfFileName(change.fileName);
+    // What counts is whether the file is there now, not what happened to it.
+    const bool exists = utils::FileExists(change.filePath);
+    if (!utils::IsValidCacheFileName(key)) {
+      if (!cache || key.find(kDownloadSuffix) == std::string::npos) continue;
+      exists ? cache->InsertFontCount(key) : cache->RemoveFontCount(key);
+    } else if (folder != Folder::kOwnFonts) {
+      OnSyncedFileChanged(folder, key, exists);
+    } else if (cache && key == change.fileName) {
+      OnCachedFileChanged(*cache, key, change.filePath, exists);
+    }
+  }
+}
+
+void FontFolderWatchers::OnSyncedFileChanged(Folder folder, const std::string& key, bool exists) const {
+  VL_LOG(VL_INFO, "Wendle File ", key, " is ", exists ? "Added" : "Removed", " ",
+         folder == Folder::kPseudoFonts ? "is a Pseudo font" : "is a System font");
+  if (const FontPtr font = FontRepo::GetInstance()->GetFont(key)) mManager.Adapter()->Syncs().RemovePendingSync(font);
+  UpdateFontSyncStatus(key, exists);
+}
+
+}  // namespace vl

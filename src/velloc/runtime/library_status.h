@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "runtime/callback_registry.h"
+#include "velloc/status.h"
+
+// The process-wide status and last error. Any thread. Whatever changes the status runs the clients' status callbacks,
+// which may refresh the library: hold no lock then but the API lock.
+namespace vl {
+
+using StatusCallbackRegistry = CallbackRegistry<VLStatusCallback>;
+StatusCallbackRegistry& StatusCallbacks();
+
+void SetVlStatus(VLStatusCode status);
+std::chrono::milliseconds TimeSinceStatusChange();
+
+inline bool IsPaused() { return GetVlStatus() == VLStatusCode::Paused; }
+
+/// Tells nobody.
+void SetVlError(VLError error);
+VLError GetVlError();
+
+/// The last error, if it is fatal.
+std::optional<VLError> GetFatalError();
+
+/// Whether the status is `Error_Encountered` with a fatal error.
+bool HasFailedFatally();
+
+/// Stores the error and sets `Error_Encountered`. False, and nothing changes, while a fatal error stands.
+bool ReportError(VLError error);
+
+/// Sets `Paused` and remembers the status before the first pause. False when the library is not initialised.
+bool PauseVlStatus();
+
+/// Restores the remembered status. False when the status is not `Paused`.
+bool ResumeVlStatus();
+
+}  // namespace vl

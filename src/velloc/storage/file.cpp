@@ -1,0 +1,85 @@
+#include "storage/file.h"
+
+#include <memory>
+
+#include "os/file_system.h"
+#include "runtime/log.h"
+#include "storage/cache_layout.h"
+#include "storage/utils.h"
+
+namespace vl {
+namespace {
+
+constexpr std::string_view kLogComponent = "VLFile";
+constexpr std::chrono::milliseconds kReadWait(3000);
+constexpr std::string_view kLineEnd = "\r\n";
+
+/// Holds a lock for a scope; null when it was not obtained.
+template <void (FileLock::*kRelease)()>
+auto Hold(FileLock& lock, bool obtained) {
+  const auto release = [](FileLock* held) { (held->*kRelease)(); };
+  return std::unique_ptr<FileLock, decltype(release)>(obtained ? &lock : nullptr, release);
+}
+
+auto HoldShared(FileLock& lock) { return Hold<&FileLock::UnlockSharable>(lock, lock.TimedLockSharable(kReadWait)); }
+
+auto HoldExclusive(FileLock& lock) { return Hold<&FileLock::Unlock>(lock, lock.TryLock()); }
+
+}  // namespace
+
+File::File(std::string path) : mPath(std::move(path)), mLock(mPath + std::string(kLockSuffix)) {}
+
+std::optional<std::string> File::ReadWhole() {
+  const auto lock = HoldShared(mLock);
+  if (!lock) {
+    VL_LOG(VL_INFO, "File::Read lock is not acquird.");
+    return std::nullopt;
+  }
+  VL_LOG(VL_INFO, "File::Read lock is acquired.");
+  const os::File file(mPath, os::File::Mode::kRead);
+  if (!file.IsOpen()) return std::nullopt;
+
+  const auto size = file.Size();
+  auto bytes = file.ReadAll();
+  if (bytes && bytes->size() == size) return bytes;
+  VL_LOG(VL_ERROR, "File::Read stream invalid!");
+  return std::nullopt;
+}
+
+std::string File::Read() { return ReadWhole().value_or(""); }
+
+std::optional<std::vector<std::string>> File::ReadLines() {
+  const auto text = ReadWhole();
+  if (!text) return std::nullopt;
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text->size();) {
+    const std::size_t end = std::min(text->find('\n', start), text->size());
+    std::string& line = lines.emplace_back(*text, start, end - start);
+    if (line.ends_with('\r')) line.pop_back();
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::uint64_t File::GetFileSize() {
+  const auto lock = HoldShared(mLock);
+  return lock ? utils::GetFileSize(mPath) : 0;
+}
+
+bool File::Write(std::string_view bytes) {
+  const auto lock = HoldExclusive(mLock);
+  return lock && !os::WriteFileAtomically(mPath, bytes);
+}
+
+bool File::AppendLine(std::string_view line) {
+  const auto lock = HoldExclusive(mLock);
+  if (!lock) return false;
+  os::File file(mPath, os::File::Mode::kAppend);
+  const auto size = file.Size();
+  if (!size) return false;
+  if (!file.Write(std::string(*size == 0 ? "" : kLineEnd).append(line))) return true;
+  file.Truncate(*size);
+  return false;
+}
+
+}  // namespace vl

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/file_lock.h"
+
+namespace vl {
+
+/// A file that other processes use too. Readers wait a bounded time for a shared lock; writers never wait, and skip
+/// their write when the exclusive lock is busy. The file is opened only under the lock. One thread at a time.
+class File {
+ public:
+  explicit File(std::string path);
+
+  /// The whole file. Empty when it is missing, stays locked or cannot be read to its end.
+  std::string Read();
+
+  /// Without their line ends. None when the file could not be read.
+  std::optional<std::vector<std::string>> ReadLines();
+
+  /// 0 when it is missing or stays locked.
+  std::uint64_t GetFileSize();
+
+  /// Replaces the content in one step. When it answers false, or the process dies in it, the file is as it was.
+  bool Write(std::string_view bytes);
+
+  /// Adds a line, after a line end unless the file is empty. When it answers false, the file is as it was.
+  bool AppendLine(std::string_view line);
+
+ private:
+  std::optional<std::string> ReadWhole();
+
+  const std::string mPath;
+  FileLock mLock;
+};
+
+}  // namespace vl

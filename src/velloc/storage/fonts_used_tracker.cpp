@@ -1,0 +1,118 @@
+#include "storage/fonts_used_tracker.h"
+
+#include <span>
+#include <stdexcept>
+
+#include "nimbra/json.h"
+#include "runtime/log.h"
+#include "runtime/task_execution.h"
+#include "storage/cache_layout.h"
+#include "storage/file.h"
+#include "storage/utils.h"
+
+namespace vl {
+namespace {
+
+using plexar::serialize::JsonValue;
+
+constexpr std::string_view kLogComponent = "VLFontsUsedTracker";
+constexpr std::uint64_t kRollOverSize = 20000;
+constexpr std::size_t kRecordsPerReport = 200;
+constexpr std::uint32_t kRandomSuffixBytes = 8;
+
+JsonValue CreateFontUsedRecord(const std::string& fontId, const std::string& documentId, std::string_view operation,
+                               const AppInfo& app) {
+  return JsonValue(JsonValue::Map{{"sync_font_id", JsonValue(fontId)},
+                                  {"document_id", JsonValue(documentId)},
+                                  {"operation", JsonValue(operation)},
+                                  {"used_at", JsonValue(utils::SecondsSinceEpoch())},
+                                  {"app_id", JsonValue(app.id)},
+                                  {"app_version", JsonValue(app.version)}});
+}
+
+/// Lines that do not decode are skipped.
+JsonValue Deserialize(std::span<const std::string> lines) {
+  JsonValue::List records;
+  for (const std::string& line : lines) {
+    if (auto record = plexar::serialize::JsonDecode(line)) records.push_back(std::move(*record));
+  }
+  return JsonValue(records);
+}
+
+bool IsRolledOverFile(const std::string& name) {
+  return name.find(".uf_") != std::string::npos && !utils::EndsWith(name, kLockSuffix);
+}
+
+void HandleFontsUsedResponse(std::int32_t result, const std::string& rolledOverFile) {
+  VL_LOG(VL_TRACE, "vl::FontsUsedTracker::HandleFontsUsedResponse: Received response to used fonts update");
+  if (result == NBDTaskManager::kReportAccepted) utils::RemoveFile(rolledOverFile);
+}
+
+}  // namespace
+
+FontsUsedTracker::FontsUsedTracker(std::shared_ptr<ServiceLink> link, std::string metadataFolder)
+    : mLink(std::move(link)), mFolder(std::move(metadataFolder)), mRecordFile(mFolder + ".uf") {
+  if (!mLink) throw std::invalid_argument("taskManager parameter is null!");
+}
+
+void FontsUsedTracker::MarkFontUsed(const std::string& fontId, VLFontUseOperation operation, const AppInfo& app,
+                                    const std::string& documentId) {
+  if (operation >= VLFontUseOperation::kClose) return;
+  const char* operationName = operation == VLFontUseOperation::kOpen ? "open" : "apply";
+  Serialize(JsonEncode(CreateFontUsedRecord(fontId, documentId, operationName, app)));
+}
+
+void FontsUsedTracker::Serialize(const std::string& record) {
+  const std::scoped_lock lock(mFileMutex);
+  File file(mRecordFile);
+  if (file.GetFileSize() > kRollOverSize) RollOver();
+  if (!file.AppendLine(record)) {
+    VL_LOG(VL_ERROR, "FontsUsedTracker::Serialize: Couldn't create data file for persisting unsynced info");
+  }
+}
+
+void FontsUsedTracker::FlushUsedFontsFile() {
+  const std::scoped_lock lock(mFileMutex);
+  if (!mFolder.empty() && utils::FileExists(mRecordFile)) RollOver();
+}
+
+void FontsUsedTracker::RollOver() const {
+  utils::RenameFile(mRecordFile, mRecordFile + "_" + std::to_string(utils::SecondsSinceEpoch()) + "_" +
+                                     utils::GenerateRandomHexString(kRandomSuffixBytes));
+}
+
+void FontsUsedTracker::ScheduleReport(std::chrono::seconds delay) {
+  TaskExecution([self = shared_from_this()] { self->MakeFontsUsedRequest(); }, delay);
+}
+
+void FontsUsedTracker::MakeFontsUsedRequest() {
+  VL_LOG(VL_TRACE, "vl::FontsUsedTracker::MakeFontsUsedRequest: Sending used fonts list to server");
+  FlushUsedFontsFile();
+  for (const UsedFontsRequest& request : BuildRequestBodyFromFile()) {
+    mLink->GetNimbraTasksManager().UseFont(
+        request.body, [file = request.file](std::int32_t result) { HandleFontsUsedResponse(result, file); });
+  }
+}
+
+auto FontsUsedTracker::BuildRequestBodyFromFile() -> std::vector<UsedFontsRequest> {
+  const std::scoped_lock lock(mFileMutex);
+  std::vector<UsedFontsRequest> requests;
+  for (const std::string& name : utils::FetchFilesInDirectory(mFolder)) {
+    if (!IsRolledOverFile(name)) continue;
+    const std::string path = mFolder + name;
+    const auto lines = File(path).ReadLines();
+    if (!lines) continue;
+    if (lines->empty() || (lines->size() == 1 && !lines->front().starts_with('{'))) {
+      utils::RemoveFile(path);
+      continue;
+    }
+    for (std::span rest(*lines); !rest.empty();) {
+      const auto chunk = rest.first(std::min(rest.size(), kRecordsPerReport));
+      requests.push_back({path, JsonEncode(Deserialize(chunk))});
+      rest = rest.subspan(chunk.size());
+    }
+  }
+  return requests;
+}
+
+}  // namespace vl

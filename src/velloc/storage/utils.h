@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small helpers for files and names. Any thread; none logs or throws. Those that change something answer success.
+namespace vl::utils {
+
+/// Also true for a folder.
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+/// 0 when the file cannot be examined.
+std::uint64_t GetFileSize(const std::string& path);
+
+/// The names of the files and folders in it; none when it cannot be listed.
+std::vector<std::string> FetchFilesInDirectory(const std::string& folder);
+
+/// An existing folder is success.
+bool CreateSubDirectories(const std::string& path);
+/// Removes a folder with all it holds, and nothing that is no folder. Follows no symbolic link.
+bool RemoveDirectory(const std::string& path);
+bool RemoveFile(const std::string& path);
+/// Never replaces an existing file.
+bool RenameFile(const std::string& from, const std::string& to);
+
+std::string ToUpperAscii(std::string_view text);
+std::string ToLowerAscii(std::string_view text);
+
+/// Ignores the case of ASCII letters.
+bool EndsWith(std::string_view text, std::string_view suffix);
+
+/// Two lower-case digits per byte.
+std::string GenerateRandomHexString(std::uint32_t bytes);
+
+/// Whole seconds since 1970.
+std::int64_t SecondsSinceEpoch();
+
+/// A font's key in every cache and the name of its file: "nb-a1-v1" gives ".a1". It is empty for an empty id and for
+/// one that would name something outside the cache's folder, so no file name may be made from an id in any other way.
+std::string GetFontKey(std::string_view fontId);
+
+/// Whether a file of a fonts folder is a font, and not a lock file or something else.
+bool IsValidCacheFileName(std::string_view name);
+
+}  // namespace vl::utils
