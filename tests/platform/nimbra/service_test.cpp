@@ -1,0 +1,161 @@
+#include "nimbra/service.h"
+
+#include <gmock/gmock.h>
+
+#include <future>
+
+#include "mirrant/sync_service.h"
+#include "nimbra/json.h"
+#include "os/controls.h"
+#include "os/file_system.h"
+#include "support/test_support.h"
+
+namespace nimbra {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace plexar::nimbra;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class Nimbra : public testing::Test {
+ protected:
+  Nimbra() {
+    os::SetDataFolder(folder.Path());
+    StartService();
+    client.InitializeV2({.userID = "ann", .accessToken = "token"});
+  }
+
+  void StartService() { service.emplace(GenerateFonts(2, 2, test::kCffFontFile)); }
+
+  /// Sends a request and waits for its answer.
+  template <class Result>
+  std::pair<Result, ErrorKind> Ask(const std::function<void(NBDTaskManager::Callback<Result>)>& send) {
+    const auto answer = std::make_shared<std::promise<std::pair<Result, ErrorKind>>>();
+    send([answer, caller = std::this_thread::get_id()](Result result, const TaskErrorPtr& error) {
+      EXPECT_NE(std::this_thread::get_id(), caller);
+      answer->set_value({std::move(result), error ? error->kind : ErrorKind::kNone});
+    });
+    return answer->get_future().get();
+  }
+
+  NimbraCDNResult Details() { return client.InitCDNDetails("1.1.0", "en_US", ""); }
+
+  std::pair<std::string, ErrorKind> Catalogue(const std::string& modifiedSince = "") {
+    const auto details = Details();
+    return Ask<std::string>(
+        [&](auto done) { client.GetFamilies(details.token, modifiedSince, details.catalogUrl, done); });
+  }
+
+  void Sync(const std::string& fontId, bool wanted) {
+    Ask<std::vector<NimbraTaskResult>>([&](auto done) { client.SyncFont(fontId, wanted, done); });
+  }
+
+  test::TempFolder folder;
+  os::StoppedClocks clocks;
+  std::optional<Service> service;
+  NBDTaskManager client;
+};
+
+TEST_F(Nimbra, DescribesThePackagedFonts) {
+  service->SetFonts(ReadFonts());
+  service->SetGzip(false);
+  std::vector<std::string> displayFonts;
+  for (const auto& family : plexar::serialize::JsonDecode(Catalogue().first)->GetList()) {
+    const auto font = family["display_font"];
+    displayFonts.push_back(std::string(font["name"].GetString()) + " " +
+                           std::string(font["filters"].GetList()[0].GetString()));
+    EXPECT_THAT(std::string(font["font"]["sync"]["font_id"].GetString()), testing::MatchesRegex("nb-a[0-9a-f]+-v1"));
+    EXPECT_THAT(font["font"]["sync"]["similar_fonts"].GetList(), testing::SizeIs(3));
+    EXPECT_TRUE(
+        std::ranges::any_of(family["fonts"].GetList(), [&](auto& f) { return JsonEncode(f) == JsonEncode(font); }));
+  }
+  EXPECT_THAT(displayFonts,
+              testing::UnorderedElementsAre("Cantarell Regular cl:ss", "Comic Neue Regular cl:hm",
+                                            "Fira Code Regular cl:ms", testing::MatchesRegex("Lobster.* cl:sc")));
+}
+
+TEST_F(Nimbra, AnUnchangedCatalogueIsNotSentAgainEvenAfterARestart) {
+  const std::tm now = os::ToUniversalTime(os::WallTime());
+  char date[40];
+  std::strftime(date, sizeof date, "%a, %d %b %Y %X GMT", &now);
+  EXPECT_TRUE(Catalogue().first.starts_with("\x1f\x8b"));
+  os::AdvanceClocks(1h);
+  StartService();
+  EXPECT_EQ(Catalogue(date), std::pair(std::string(), ErrorKind::kNone));
+  service->SetFonts(GenerateFonts(3, 1, test::kCffFontFile));
+  EXPECT_NE(Catalogue(date).first, "");
+}
+
+TEST_F(Nimbra, ChecksTokensAndTheNetwork) {
+  const auto details = Details();
+  const auto download = [&](const std::string& token) {
+    return Ask<std::string>(
+        [&](auto done) { client.GetFont("nb-a1-v1", details.downloadUrl, token, TaskPriority::kNormal, done); });
+  };
+  EXPECT_TRUE(download(details.token).first == test::Contents(test::kCffFontFile));
+  EXPECT_EQ(download("exp=2000000000~forged").second, ErrorKind::kInvalidToken);
+  os::AdvanceClocks(24h);
+  EXPECT_EQ(download(details.token).second, ErrorKind::kInvalidToken);
+
+  service->SetOnline(false);
+  EXPECT_EQ(Details().status, ErrorKind::kOffline);
+  EXPECT_TRUE(client.GetError());
+  EXPECT_FALSE(std::async(std::launch::async, [&] { return client.GetError(); }).get());
+  download("");
+  EXPECT_FALSE(client.GetError());
+  service.reset();
+  EXPECT_EQ(Details().status, ErrorKind::kUnreachable);
+}
+
+TEST_F(Nimbra, AbortDropsWaitingRequestsAtOnceAndTerminateWaitsForRunningOnes) {
+  std::promise<void> running, mayEnd;
+  bool ended = false;
+  client.GrantSubscription("", [&](auto) {
+    running.set_value();
+    mayEnd.get_future().wait();
+    std::this_thread::sleep_for(20ms);
+    ended = true;
+  });
+  service->Hold(RequestKind::kSetFavorite);
+  client.SetFavorite("family-1", true, [](auto) { ADD_FAILURE() << "an aborted request was answered"; });
+  running.get_future().wait();
+  client.AbortAllPendingTasks();
+  service->Release(RequestKind::kSetFavorite);
+  mayEnd.set_value();
+  client.Terminate();
+  EXPECT_TRUE(ended);
+  EXPECT_THAT(service->Favorites("ann"), IsEmpty());
+}
+
+TEST_F(Nimbra, KeepsEachUsersFavoritesAndWishesAcrossRestarts) {
+  Sync("nb-a2-v1", true);
+  Ask<bool>([&](auto done) { client.SetFavorite("family-2", true, [done](auto error) { done(true, error); }); });
+  StartService();
+  EXPECT_THAT(service->Favorites("ann"), ElementsAre("family-2"));
+  EXPECT_THAT(service->SyncWishes("ann"), ElementsAre(testing::Field(&OfferedFont::id, "nb-a2-v1")));
+  EXPECT_THAT(service->Favorites("bob"), IsEmpty());
+  EXPECT_THAT(service->SyncWishes("bob"), IsEmpty());
+}
+
+TEST_F(Nimbra, MirrantDeliversWishesAfterItsDelayAndCatchesUpAtItsStart) {
+  const auto files = [] { return os::ListDirectory(mirrant::SystemFontsFolder()).value(); };
+  Sync("nb-a1-v1", true);
+  test::WriteFile(mirrant::SystemFontsFolder() + "/unwanted", "");
+  mirrant::SyncService sync(*service, "ann", 5s);
+  EXPECT_TRUE(os::IsDirectory(mirrant::PseudoFontsFolder()));
+  EXPECT_THAT(files(), ElementsAre("a1"));
+
+  Sync("nb-a1-v1", false);
+  Sync("nb-a2-v1", true);
+  sync.NeverDeliver();
+  Sync("nb-a3-v1", true);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_THAT(files(), ElementsAre("a1"));
+  os::AdvanceClocks(5s);
+  EXPECT_TRUE(test::Eventually([&] { return files() == std::vector<std::string>{"a2"}; }));
+  EXPECT_TRUE(test::Contents(mirrant::SystemFontsFolder() + "/a2") == test::Contents(test::kCffFontFile));
+}
+
+}  // namespace
+}  // namespace nimbra

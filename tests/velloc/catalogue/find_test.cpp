@@ -1,0 +1,228 @@
+#include <unistd.h>
+
+#include <fstream>
+
+#include "fixtures.h"
+#include "nimbra/json.h"
+#include "os/file_lock.h"
+#include "os/process.h"
+#include "zut/font_engine.h"
+
+namespace vl {
+namespace {
+
+using enum VLErrorCode;
+using plexar::serialize::JsonDecode;
+
+class VellocFind : public LibraryTest {
+ protected:
+  VellocFind() {
+    auto fonts = Fonts(3);
+    fonts[4].variationPrefix = "Flex";
+    // As the service's first edition, of which any stored copy is up to date.
+    os::RemoveTree(folder / "Nimbra");
+    service.emplace(fonts);
+  }
+
+  /// "name=id" for each.
+  std::vector<std::string> Ids(const std::vector<std::string>& names) {
+    const auto [results, error] = Find(names);
+    EXPECT_EQ(error, VLError());
+    std::vector<std::string> ids;
+    for (const auto& [name, font] : results) ids.push_back(name + "=" + font.GetNbID());
+    return ids;
+  }
+
+  void ExpectTheUsualAnswers() {
+    EXPECT_THAT(Ids({"Nope", "Family1-Bold", "Flex-Wide", "Family1"}),
+                ElementsAre("Nope=", "Family1-Bold=nb-a2-v1", "Flex-Wide=nb-a5-v1", "Family1="));
+  }
+};
+
+TEST_F(VellocFind, AsksTheServiceOnlyUntilTheCatalogueIsLoaded) {
+  service->Hold(RequestKind::kCatalog);
+  service->Hold(RequestKind::kFont);
+  Initialize();
+  ExpectTheUsualAnswers();
+  EXPECT_EQ(Find({"Family2-Bold"}).first.at(0).second.GetFontName(), "Family 2 Bold");
+  EXPECT_EQ(Count(RequestKind::kBulkFind), 2);
+
+  service->Release(RequestKind::kCatalog);
+  AwaitStatus(VLStatusCode::Done_Initialized);
+  ExpectTheUsualAnswers();
+  AwaitLoop();
+  EXPECT_EQ(Count(RequestKind::kBulkFind), 2);
+  EXPECT_EQ(Downloads("nb-a2-v1"), 0);
+}
+
+TEST_F(VellocFind, ABulkFindIsSentFiveTimesBeforeItFails) {
+  service->Hold(RequestKind::kCatalog);
+  service->FailNext(RequestKind::kBulkFind, ErrorKind::kInvalidToken, 5);
+  Initialize();
+  AwaitRequests(RequestKind::kCatalog, 1);
+  const VLError failure{Error_AuthTokenInvalid,
+                        "Authentication token used is invalid: BulkFindFonts request received an error"};
+  EXPECT_EQ(Find({"Family1-Bold"}).second, failure);
+  EXPECT_EQ(Count(RequestKind::kBulkFind), 5);
+  EXPECT_EQ(VLGetError(), failure);
+  EXPECT_EQ(GetVlStatus(), VLStatusCode::Working_Initializing);
+}
+
+TEST_F(VellocFind, TheBrowsingModeHasOnlyAFolderAndAPurge) {
+  params.cacheModeBits = cache_mode::kBrowsedFonts;
+  Initialize();
+  AwaitRequests(RequestKind::kCatalog, 1);
+  Journal<bool> results;
+  VLPurgeCacheTask(VLPurgeKind::kDisk, [&](void*, bool success, const VLError&) { return results.Add(success), true; });
+  EXPECT_THAT(results.Await(1), ElementsAre(true));
+  EXPECT_THAT(NamesIn(cacheFolder), ElementsAre(".a", ".m"));
+  EXPECT_TRUE(Eventually([&] { return !os::Exists(cacheFolder + ".m/.2.0.0/.en_US/.fi_catalog_tracking.dtmp"); }));
+}
+
+class VellocUsedFonts : public VellocFind {
+ protected:
+  VellocUsedFonts() {
+    params.cacheModeBits = cache_mode::kUsedFonts;
+    params.serviceString = "folvane";
+    params.applicationVersion = "7";
+  }
+
+  bool IsMapped(const std::string& path) const {
+    std::ifstream maps("/proc/self/maps");
+    return std::string(std::istreambuf_iterator<char>(maps), {}).find(path) != std::string::npos;
+  }
+
+  std::vector<std::string> RecordFiles() const {
+    auto names = NamesIn(metadata);
+    std::erase_if(names, [](const std::string& name) { return !name.starts_with(".uf") || name.ends_with(".tmp"); });
+    return names;
+  }
+
+  static void Pass(std::chrono::seconds time) {
+    os::AdvanceClocks(time);
+    AwaitLoop();
+  }
+
+  const std::string metadata = cacheFolder + ".m/";
+  const std::string psMap = metadata + "vlPsInfoMap_" + std::to_string(os::ProcessId());
+  const std::string nbMap = metadata + "vlNbInfoMap_" + std::to_string(os::ProcessId());
+};
+
+TEST_F(VellocUsedFonts, FontsAreFoundInMappedTablesAndDownloadedOnRequest) {
+  os::CreateDirectories(folder / "Orvik/Mirrant/plugins/wendle/r");
+  Start();
+  EXPECT_TRUE(IsMapped(psMap) && IsMapped(nbMap));
+  ExpectTheUsualAnswers();
+  EXPECT_TRUE(Find({"Flex-Wide"}).first.at(0).second.IsVariableFont());
+
+  const VLFont font = Find({"Family2-Bold"}, VLFontOperationMode::kFetch).first.at(0).second;
+  answers.Await(1);
+  EXPECT_TRUE(SVFontDictIsUsable(font.GetSharvelFontDict()));
+  EXPECT_EQ(font.GetFontFilePath(), cacheFolder + ".a/.a4");
+
+  // Nobody has asked for this font, so only its key can find it.
+  test::WriteFile(folder / "Orvik/Mirrant/plugins/wendle/r/a6", "");
+  EXPECT_EQ(fontEvents.Await(1).at(0).id, "nb-a6-v1");
+
+  VLRefresh("token");
+  AwaitStatus(VLStatusCode::Done_Initialized);
+  EXPECT_TRUE(os::Exists(psMap));
+  EXPECT_THAT(Ids({"Family2-Regular"}), ElementsAre("Family2-Regular=nb-a3-v1"));
+}
+
+TEST_F(VellocUsedFonts, TheAnswersAreTheSameWhenTheTablesCannotBeWrittenOrAreDamaged) {
+  const os::WriteFaults::Decide kTroubles[] = {[&](const std::string& path) {
+                                                 return path == psMap ? std::make_error_code(std::errc::io_error)
+                                                                      : std::error_code();
+                                               },
+                                               [&](const std::string& path) {
+                                                 if (path == psMap) std::fstream(nbMap) << "\xff\xff\xff\x7f";
+                                                 return std::error_code();
+                                               }};
+  for (const auto& trouble : kTroubles) {
+    const os::WriteFaults faults(trouble);
+    Start();
+    EXPECT_FALSE(IsMapped(psMap) || IsMapped(nbMap));
+    ExpectTheUsualAnswers();
+    Terminate();
+  }
+}
+
+TEST_F(VellocUsedFonts, OnlyTheTablesOfEndedProcessesAreStale) {
+  const std::string living = "vlPsInfoMap_" + std::to_string(getppid());
+  for (const std::string& name :
+       {living, std::string("vlPsInfoMap_2000000000"), std::string("vlNbInfoMap_2000000000")}) {
+    test::WriteFile(metadata + name, "");
+  }
+  Start();
+  Terminate();
+  EXPECT_THAT(NamesIn(metadata), ElementsAre(".2.0.0", ".md", living));
+}
+
+TEST_F(VellocUsedFonts, ABadCatalogueIsFatal) {
+  service->AnswerNextWith(RequestKind::kCatalog, "not json", 4);
+  service->AnswerNextWith(RequestKind::kCatalog, R"([null,{"postscript_name":7}])");
+  Initialize();
+  errors.Await(1);
+  VLRefresh("token");
+  EXPECT_THAT(errors.Await(2),
+              ElementsAre(VLError{Error_JsonParseError, "Exception occurred while parsing the fonts info json.", true},
+                          VLError{Error_JsonParseError, "Exception in parsing the fonts info JSON!", true}));
+  EXPECT_THAT(LockFiles(), IsEmpty());
+}
+
+TEST_F(VellocUsedFonts, UsesAreReportedAMinuteLaterAndKeptUntilAccepted) {
+  Start();
+  Pass(1s);
+  VLFont font = Find({"Family1-Bold"}).first.at(0).second;
+  const auto usedAt = floor<std::chrono::seconds>(os::WallTime()).time_since_epoch().count();
+  service->FailNext(RequestKind::kFontUse, ErrorKind::kUnreachable);
+  font.MarkFontUsed("Room \"406\"", VLFontUseOperation::kApply);
+  Pass(59s);
+  EXPECT_EQ(Count(RequestKind::kFontUse), 0);
+  Pass(1s);
+  const std::string report =
+      R"([{"app_id":"folvane","app_version":"7","document_id":"Room \"406\"","operation":"apply",)"
+      R"("sync_font_id":"nb-a2-v1","used_at":)" +
+      std::to_string(usedAt) + "}]";
+  EXPECT_THAT(service->Requests(RequestKind::kFontUse).at(0).subjects, ElementsAre(report));
+  EXPECT_THAT(RecordFiles(), ElementsAre(testing::MatchesRegex(R"(\.uf_[0-9]+_[0-9a-f]{16})")));
+
+  font.MarkFontUsed("Room", VLFontUseOperation::kClose);
+  Pass(60s);
+  EXPECT_THAT(service->Requests(RequestKind::kFontUse).at(1).subjects, ElementsAre(report));
+  EXPECT_TRUE(Eventually([&] { return RecordFiles().empty(); }));
+}
+
+TEST_F(VellocUsedFonts, RecordsOfAnEarlierRunGoOutInChunksAndALockedFileIsKept) {
+  std::string records = "broken";
+  for (int i = 1; i < 450; ++i) records += "\r\n{}";
+  test::WriteFile(metadata + ".uf", records);
+  test::WriteFile(metadata + ".uf_junk", "junk");
+  test::WriteFile(metadata + ".uf_locked", "{}");
+  os::FileLock otherProcess(metadata + ".uf_locked.tmp");
+  ASSERT_TRUE(otherProcess.TryLock());
+  Start();
+
+  EXPECT_TRUE(Eventually([&] {
+    os::AdvanceClocks(1s);
+    return Count(RequestKind::kFontUse) == 3 && RecordFiles() == std::vector<std::string>{".uf_locked"};
+  }));
+  std::vector<std::size_t> sizes;
+  for (const auto& request : service->Requests(RequestKind::kFontUse)) {
+    sizes.push_back(JsonDecode(request.subjects.at(0))->GetList().size());
+  }
+  EXPECT_THAT(sizes, ElementsAre(199, 200, 50));
+  EXPECT_TRUE(os::Exists(metadata + ".uf_locked.tmp"));
+}
+
+TEST_F(VellocUsedFonts, ALargeRecordFileRollsOver) {
+  Start();
+  VLFont font = Find({"Family1-Bold"}).first.at(0).second;
+  for (int i = 0; i < 3; ++i) font.MarkFontUsed(std::string(10000, 'd'), VLFontUseOperation::kOpen);
+  ASSERT_THAT(RecordFiles(), SizeIs(2));
+  EXPECT_TRUE(JsonDecode(test::Contents(metadata + ".uf")));
+}
+
+}  // namespace
+}  // namespace vl

@@ -1,0 +1,285 @@
+#include <atomic>
+#include <random>
+
+#include "fixtures.h"
+#include "mirrant/sync_service.h"
+#include "storage/gzip.h"
+
+namespace vl {
+namespace {
+
+using enum VLStatusCode;
+using enum VLErrorCode;
+using VellocLifeCycle = LibraryTest;
+
+TEST_F(VellocLifeCycle, AColdStartStoresTheCatalogueAndLeavesNoLockFile) {
+  service->SetGzip(false);
+  Start();
+  EXPECT_THAT(clientId, testing::MatchesRegex("[0-9a-f]{16}"));
+  EXPECT_THAT(statuses.All(), ElementsAre(Working_Initializing, Working_Initialized, Done_Initialized));
+  EXPECT_THAT(setSizes.All(), ElementsAre(3));
+  EXPECT_EQ(VLInitialize(params), "");
+
+  std::string json;
+  EXPECT_TRUE(utils::DecompressGzip(test::Contents(catalogFile), json));
+  EXPECT_THAT(json, HasSubstr("Family 3 Bold"));
+  EXPECT_EQ(test::Contents(cacheFolder + ".m/.md"), R"({"tracking_user_entitlement":"full"})");
+  fontEvents.Await(3);
+  EXPECT_THAT(NamesIn(fontsFolder), ElementsAre(".a1", ".a3", ".a5"));
+  EXPECT_THAT(LockFiles(), IsEmpty());
+}
+
+TEST_F(VellocLifeCycle, ARestartSendsTheStoredDateAndBuildsTheSameModelFromDisk) {
+  (void)ChildProcess([&] {
+    StartAndSettle();
+    Terminate();
+  });
+  const auto stored = std::chrono::sys_days(std::chrono::year(2037) / 12 / 9) + 11h + 7min + 5s;
+  os::SetModifiedTime(catalogFile, stored);
+  Trace();
+  Start();
+
+  EXPECT_THAT(service->Requests(RequestKind::kCatalog).at(0).subjects, ElementsAre("Wed, 09 Dec 2037 11:07:05 GMT"));
+  EXPECT_THAT(Log(), HasSubstr("Received families json list is empty"));
+  EXPECT_THAT(statuses.All(), ElementsAre(Working_Initializing, Working_Initialized, Done_Initialized));
+  EXPECT_THAT(Names(VLGetExploreFonts()), ElementsAre("Family 1", "Family 2", "Family 3"));
+  EXPECT_THAT(familyEvents.All(), SizeIs(3));
+  EXPECT_LT(os::Inspect(catalogFile)->modified, stored);
+  AwaitLoop();
+  EXPECT_EQ(Count(RequestKind::kFont), 0);
+}
+
+TEST_F(VellocLifeCycle, OfTwoProcessesOneDownloadsTheCatalogueAndTheOtherWaitsForIt) {
+  const ChildProcess downloader([&] {
+    service->Hold(RequestKind::kCatalog);
+    Initialize();
+    AwaitRequests(RequestKind::kCatalog, 1);
+    Signal("asked");
+    AwaitSignal("waiting");
+    service->Release(RequestKind::kCatalog);
+    AwaitStatus(Done_Initialized);
+    Terminate();
+  });
+  AwaitSignal("asked");
+  Trace();
+  Initialize();
+  AwaitLog("TimedLockSharable called for : 20000ms!");
+  Signal("waiting");
+  AwaitStatus(Done_Initialized);
+  EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 3);
+  EXPECT_EQ(Count(RequestKind::kCatalog), 0);
+}
+
+TEST_F(VellocLifeCycle, ACatalogueThatIsNotJsonIsAskedForFourTimes) {
+  service->AnswerNextWith(RequestKind::kCatalog, "not json", 4);
+  Initialize();
+  EXPECT_THAT(errors.Await(1),
+              ElementsAre(VLError{Error_JsonParseError, "Exception occurred while parsing the families json.", true}));
+  EXPECT_THAT(statuses.Await(2), ElementsAre(Working_Initializing, Error_Encountered));
+  EXPECT_EQ(Count(RequestKind::kCatalog), 4);
+  EXPECT_FALSE(os::Exists(catalogFile));
+  EXPECT_THAT(LockFiles(), IsEmpty());
+}
+
+TEST_F(VellocLifeCycle, DamagedOrOutdatedStoredFilesLeadToAFullDownload) {
+  const std::function<void()> kDamages[] = {
+      [&] { test::WriteFile(catalogFile, "not gzip"); }, [&] { test::WriteFile(cacheFolder + ".m/.md", "[1]"); },
+      [&] { test::WriteFile(cacheFolder + ".m/.md", R"({"other":"kept","tracking_user_entitlement":"trial"})"); }};
+  Start();
+  for (const auto& damage : kDamages) {
+    Terminate();
+    damage();
+    Start();
+    EXPECT_THAT(service->Requests(RequestKind::kCatalog).back().subjects, ElementsAre(""));
+    EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 3);
+  }
+  EXPECT_EQ(test::Contents(cacheFolder + ".m/.md"), R"({"other":"kept","tracking_user_entitlement":"full"})");
+}
+
+TEST_F(VellocLifeCycle, TheFirstThreeOfflineFailuresReadAsUnreachableAndARefreshRecovers) {
+  service->SetOnline(false);
+  Initialize();
+  for (std::size_t failures = 1; failures < 4; ++failures) {
+    errors.Await(failures);
+    VLRefresh("token");
+  }
+  const VLError unreachable{Error_NimbraUnreachable, "User offline: Not able to get CDN token", true};
+  EXPECT_THAT(errors.Await(4),
+              ElementsAre(unreachable, unreachable, unreachable, VLError{Error_UserOffline, unreachable.text, true}));
+
+  service->SetOnline(true);
+  Refresh("last-token");
+  EXPECT_EQ(service->Requests(RequestKind::kCatalog).at(0).accessToken, "last-token");
+  EXPECT_EQ(VLGetError(), VLError());
+}
+
+TEST_F(VellocLifeCycle, FailuresAreTranslatedByKind) {
+  const std::tuple<RequestKind, int, VLErrorCode, const char*> kCases[] = {
+      {RequestKind::kInitialize, 200, Error_Unknown, "Unknown error: PlexarTech initialization received an error"},
+      {RequestKind::kCdnDetails, 112, Error_Forbidden, "Access is Forbiddden: Not able to get CDN token"},
+      {RequestKind::kCdnDetails, 118, Error_None, "No ErrorNot able to get CDN token"},
+      {RequestKind::kCatalog, 104, Error_AuthenticationFailure,
+       "Authentication failure: Family Json request received an error"}};
+  for (const auto& [request, kind, code, text] : kCases) {
+    errors.Clear();
+    service->FailNext(request, static_cast<ErrorKind>(kind));
+    Initialize();
+    EXPECT_THAT(errors.Await(1), ElementsAre(VLError{code, text, true}));
+    EXPECT_THAT(LockFiles(), IsEmpty());
+    Terminate();
+  }
+}
+
+TEST_F(VellocLifeCycle, AStatusCallbackMayRefreshAfterAnyFatalError) {
+  std::atomic<int> refreshes = 0;
+  params.statusCallback = [&](void*, VLStatusCode, const VLError& error) {
+    if (error.fatal) VLRefresh("token"), ++refreshes;
+    return true;
+  };
+  service->FailNext(RequestKind::kInitialize, ErrorKind::kBadParameters);
+  Initialize();
+  EXPECT_TRUE(Eventually([&] { return refreshes == 1; }));
+  Terminate();
+
+  service->FailNext(RequestKind::kCdnDetails, ErrorKind::kInvalidToken);
+  service->FailNext(RequestKind::kCatalog, ErrorKind::kUnreachable);
+  service->AnswerNextWith(RequestKind::kCatalog, "not json", 4);
+  Initialize();
+  AwaitStatus(Done_Initialized);
+  Terminate();
+  EXPECT_EQ(refreshes, 4);
+}
+
+TEST_F(VellocLifeCycle, ARefreshKeepsTheFontsOfAnUnchangedCatalogueAndDropsThoseOfAnOldOne) {
+  StartAndSettle();
+  const VLFont held = Family("Family 3").GetNthFont(1);
+  Refresh();
+  EXPECT_THAT(statuses.All(), ElementsAre(Uninitialized, Working_Initializing, Done_Initialized, Working_Initialized,
+                                          Done_Initialized));
+  EXPECT_EQ(Family("Family 3").GetNumFonts(), 2);
+  Family("Family 3").GetNthFont(1).Sync(false, true);
+  EXPECT_EQ(held.GetSyncStatus(), VLFontSyncStatus::kSynced);
+
+  service->SetFonts(Fonts(2));
+  os::SetModifiedTime(catalogFile, os::WallTime() - 1h);
+  Refresh();
+  EXPECT_THAT(setSizes.All(), ElementsAre(3, 0, 2));
+  EXPECT_TRUE(Find({"Family3-Bold"}).first.at(0).second.IsEmpty());
+  EXPECT_EQ(held.GetFontName(), "Family 3 Bold");
+}
+
+TEST_F(VellocLifeCycle, OutsideItsLifeTheLibraryDoesNothing) {
+  for (int round = 0; round < 2; ++round) {
+    const std::size_t requests = Count(RequestKind::kCdnDetails);
+    VLRefresh("token");
+    VLPause(false);
+    VLResume(false);
+    VLError purgeError;
+    VLPurgeCacheTask(VLPurgeKind::kDisk, [&](void*, bool, const VLError& error) { return purgeError = error, true; });
+    EXPECT_EQ(purgeError, (VLError{Error_Unknown, "VLPurgeCacheTask: Fatal error, no Font Manager!", true}));
+    EXPECT_FALSE(VLFindFonts({"Name"}, {}, {}, VLFontOperationMode::kFetch, VLTaskPriority::kLow));
+    EXPECT_TRUE(VLGetExploreFonts().IsEmpty());
+    EXPECT_EQ(GetVlStatus(), Uninitialized);
+    EXPECT_EQ(Count(RequestKind::kCdnDetails), requests);
+    Start();
+    Terminate();
+  }
+}
+
+TEST_F(VellocLifeCycle, AUserWithoutTheFullEntitlementIsGrantedASubscriptionFirst) {
+  params.cdnMode = 1;
+  service->SetEntitlement("trial");
+  service->FailNext(RequestKind::kSubscription, ErrorKind::kOffline, 5);
+  Start();
+  EXPECT_EQ(Count(RequestKind::kSubscription), 3);
+  EXPECT_EQ(Count(RequestKind::kCdnDetails), 2);
+}
+
+TEST_F(VellocLifeCycle, TerminationDuringAParseEndsEverythingBeforeAnotherUserStarts) {
+  service->SetFonts(Fonts(40));
+  service->Hold(RequestKind::kFont);
+  // Holds the parser where the first downloads are under way, until termination has begun; then it tries to refresh.
+  InitParams first = params;
+  first.statusCallback = [&](void*, VLStatusCode status, const VLError&) {
+    if (status != Working_Initialized) return true;
+    Signal("parsing");
+    AwaitStatus(Uninitialized);
+    VLRefresh("stale-token");
+    return true;
+  };
+  clientId = VLInitialize(first);
+  AwaitSignal("parsing");
+  AwaitRequests(RequestKind::kFont, 3);
+  Terminate();
+  EXPECT_EQ(GetVlStatus(), Uninitialized);
+  EXPECT_THAT(LockFiles(), IsEmpty());
+
+  params.userID = "other@example.org";
+  params.accessToken = "other-token";
+  Start();
+  EXPECT_FALSE(os::Exists(cacheFolder));
+  const auto requests = service->Requests(RequestKind::kCdnDetails);
+  ASSERT_THAT(requests, SizeIs(2));
+  EXPECT_EQ(requests[1].userID + " " + requests[1].accessToken, "other@example.org other-token");
+}
+
+TEST_F(VellocLifeCycle, ACallbackMayTerminateTheLibraryFromItsOwnThread) {
+  for (const VLStatusCode trigger : {Working_Initializing, Working_Initialized, Error_Encountered}) {
+    if (trigger == Error_Encountered) service->FailNext(RequestKind::kCdnDetails, ErrorKind::kUnreachable);
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
+    InitParams selfEnding = params;
+    selfEnding.statusCallback = [ended, trigger](void*, VLStatusCode status, const VLError&) {
+      if (status == trigger && !*ended) VLTerminate({}), *ended = true;
+      return true;
+    };
+    VLInitialize(selfEnding);
+    EXPECT_TRUE(Eventually([&] { return ended->load(); }));
+    EXPECT_EQ(GetVlStatus(), Uninitialized);
+  }
+  Start();
+}
+
+TEST_F(VellocLifeCycle, AProcessMayExitWhileTheLibraryRuns) {
+  const ChildProcess child([&] {
+    service->Hold(RequestKind::kFont);
+    Start();
+    AwaitRequests(RequestKind::kFont, 1);
+    std::exit(HasFailure());
+  });
+}
+
+TEST_F(VellocLifeCycle, SurvivesItsOperationsInAnyOrder) {
+  const mirrant::SyncService sync(*service, params.userID);
+  params.fontCallback = [](void*, int, const VLFont& font, const VLError& error, VLFontDictStatus) {
+    if (error.code == Error_AuthTokenInvalid) VLRefresh("token");
+    return static_cast<bool>(font.GetSharvelFontDict());
+  };
+  std::mt19937 random(GTEST_FLAG_GET(random_seed));
+  VLFontFamily family;
+  const std::function<void()> kSteps[] = {
+      [&] { clientId = GetVlStatus() == Uninitialized ? VLInitialize(params) : clientId; },
+      [&] { random() % 3 == 0 ? Terminate() : VLRefresh("token"); },
+      [&] { random() % 3 == 0 ? VLPause(random() % 2) : VLResume(random() % 2); },
+      [&] { random() % 2 ? family.Sync(true) : family.GetNthFont(0).UnSync(true); },
+      [&] { family.IsFavorite() ? family.RemoveFromFavorites(true) : family.AddToFavorites(true); },
+      [&] { family.DownloadStyles(), family.GetNthFont(0).FreeMemDataStore(); },
+      [&] {
+        VLFindFonts(
+            {"Family2-Bold"}, [](auto&&...) {}, {}, VLFontOperationMode::kDownload, VLTaskPriority::kHigh);
+      },
+      [&] { VLPurgeCacheTask(static_cast<VLPurgeKind>(random() % 4), {}); },
+      [&] { service->FailNext(random() % 2 ? RequestKind::kFont : RequestKind::kSync, ErrorKind::kInvalidToken); },
+      [&] { os::AdvanceClocks(1h); }};
+  Initialize();
+  for (int step = 0; step < 300; ++step) {
+    kSteps[random() % std::size(kSteps)]();
+    std::this_thread::sleep_for(random() % 12 * 1ms);
+    if (IsVlReady()) family = VLGetExploreFonts().GetNthFontFamily(random() % 3);
+  }
+  Terminate();
+  EXPECT_EQ(GetVlStatus(), Uninitialized);
+  EXPECT_THAT(LockFiles(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace vl

@@ -1,0 +1,222 @@
+#include "fixtures.h"
+#include "mirrant/sync_service.h"
+
+namespace vl {
+namespace {
+
+using FontStatus = VLFontSyncStatus;
+using FamilyStatus = VLFamilySyncStatus;
+using enum VLErrorCode;
+using testing::_;
+using testing::FieldsAre;
+
+class VellocSync : public LibraryTest {
+ protected:
+  void StartWithFamily() {
+    StartAndSettle();
+    family = Family("Family 1");
+    regular = family.GetNthFont(0);
+    bold = family.GetNthFont(1);
+  }
+
+  /// The statuses of both fonts and of the family, as digits.
+  std::string State() const {
+    return std::to_string(static_cast<int>(regular.GetSyncStatus())) +
+           std::to_string(static_cast<int>(bold.GetSyncStatus())) + "/" +
+           std::to_string(static_cast<int>(family.GetSyncStatus()));
+  }
+
+  void AwaitState(const char* state) const {
+    EXPECT_TRUE(Eventually([&] { return State() == state; })) << State() << " is not " << state;
+  }
+
+  void Pass(std::chrono::seconds time) const {
+    AwaitLoop();
+    os::AdvanceClocks(time);
+    AwaitLoop();
+  }
+
+  mirrant::SyncService sync{*service, params.userID};
+  VLFontFamily family;
+  VLFont regular, bold;
+};
+
+TEST_F(VellocSync, AFamilyFollowsTheFilesOfItsFonts) {
+  StartWithFamily();
+  service->Hold(RequestKind::kSync);
+  regular.Sync(true, true);
+  regular.Sync(true, true);
+  EXPECT_EQ(State(), "10/1");
+  AwaitLoop();
+  EXPECT_THAT(fontEvents.All(), IsEmpty());
+  service->Release(RequestKind::kSync);
+  AwaitState("20/2");
+  EXPECT_THAT(fontEvents.All(), Contains(FieldsAre("nb-a1-v1", VLFontDictStatus::kSynced,
+                                                   VLError{.text = "Font synced through Wendle:Family 1 Regular"})));
+  bold.Sync(true, true);
+  AwaitState("22/3");
+
+  service->Hold(RequestKind::kSync);
+  family.UnSync(true);
+  EXPECT_EQ(State(), "33/4");
+  service->Release(RequestKind::kSync);
+  AwaitState("00/0");
+  EXPECT_EQ(Count(RequestKind::kSync), 3);
+}
+
+TEST_F(VellocSync, AFileThatNeverComesIsGivenUpAtTheDeadline) {
+  StartWithFamily();
+  sync.NeverDeliver();
+  regular.Sync(true, true);
+  Pass(119s);
+  EXPECT_EQ(State(), "10/1");
+  Pass(1s);
+  EXPECT_EQ(State(), "00/0");
+
+  family.Sync(true);
+  Pass(479s);
+  EXPECT_EQ(State(), "11/1");
+  Pass(1s);
+  EXPECT_EQ(State(), "00/0");
+}
+
+TEST_F(VellocSync, ACallbackOfTheExpiryMaySyncAgainAndRefresh) {
+  params.fontCallback = [this](void*, int, VLFont font, const VLError& error, VLFontDictStatus status) {
+    if (status == VLFontDictStatus::kUnsynced) VLRefresh("token"), font.Sync(true, true);
+    return fontEvents.Add({font.GetNbID(), status, error}), true;
+  };
+  StartWithFamily();
+  sync.NeverDeliver();
+  regular.Sync(true, true);
+  AwaitLoop();
+  os::AdvanceClocks(120s);
+  AwaitRequests(RequestKind::kSync, 2);
+}
+
+TEST_F(VellocSync, ARefusalPutsTheStatusBack) {
+  StartWithFamily();
+  service->FailNext(RequestKind::kSync, ErrorKind::kRetryLater, 1, "Come back tomorrow");
+  regular.Sync(true, true);
+  EXPECT_THAT(fontEvents.Await(1),
+              ElementsAre(FieldsAre(_, VLFontDictStatus::kUnsynced, VLError{Error_RetryLater, "Come back tomorrow"})));
+  AwaitState("00/0");
+
+  regular.Sync(true, true);
+  AwaitState("20/2");
+  service->FailNext(RequestKind::kSync, ErrorKind::kOffline, 2);
+  family.Sync(true);
+  EXPECT_EQ(familyEvents.Await(1).at(0).second,
+            (VLError{Error_UserOffline, "User offline: Sync Family request for Family 1 received an error"}));
+  AwaitState("20/2");
+  regular.UnSync(true);
+  AwaitRequests(RequestKind::kSync, 4);
+  AwaitState("20/2");
+  EXPECT_EQ(VLGetError(), VLError());
+}
+
+TEST_F(VellocSync, ARequestThatARefreshDiscardsDoesNotWaitForEver) {
+  StartWithFamily();
+  VLPause(false);
+  std::this_thread::sleep_for(50ms);
+  sync.NeverDeliver();
+  // Of these, the loop can take one before it reaches the gate.
+  Family("Family 2").Sync(true);
+  family.Sync(true);
+  VLRefresh("token");
+  EXPECT_EQ(State(), "00/0");
+}
+
+TEST_F(VellocSync, NothingIsAskedWhileAFatalErrorStands) {
+  StartWithFamily();
+  service->SetOnline(false);
+  VLRefresh("token");
+  errors.Await(1);
+  family.Sync(true);
+  bold.Sync(true, true);
+  family.AddToFavorites(true);
+  AwaitLoop();
+  EXPECT_EQ(State(), "00/0");
+  EXPECT_FALSE(family.IsFavorite());
+  EXPECT_EQ(Count(RequestKind::kSync) + Count(RequestKind::kSetFavorite), 0);
+}
+
+TEST_F(VellocSync, FilesThatAreThereAtTheStartCountWithOrWithoutTheirDot) {
+  test::WriteFile(mirrant::SystemFontsFolder() + "/.a1", "");
+  test::WriteFile(mirrant::PseudoFontsFolder() + "/a3", "");
+  Start();
+  EXPECT_EQ(Family("Family 1").GetSyncStatus(), FamilyStatus::kPartlySynced);
+  EXPECT_EQ(Family("Family 2").GetSyncStatus(), FamilyStatus::kPartlySynced);
+
+  os::RemoveFile(mirrant::PseudoFontsFolder() + "/a3");
+  EXPECT_TRUE(Eventually([] { return Family("Family 2").GetSyncStatus() == FamilyStatus::kNotSynced; }));
+}
+
+TEST_F(VellocSync, AFontFoundBeforeTheCatalogueStaysTheFontOfTheModel) {
+  service->Hold(RequestKind::kCatalog);
+  Initialize();
+  VLFont found = Find({"Family1-Bold"}).first.at(0).second;
+  service->Release(RequestKind::kCatalog);
+  AwaitStatus(VLStatusCode::Done_Initialized);
+  found.Sync(true, true);
+  EXPECT_TRUE(Eventually([&] { return found.GetSyncStatus() == FontStatus::kSynced; }));
+  EXPECT_EQ(Family("Family 1").GetNumFonts(), 2);
+}
+
+class VellocFavorites : public LibraryTest {
+ protected:
+  VellocFavorites() { service->Hold(RequestKind::kFont); }
+
+  static std::uint64_t CountFavorites() {
+    return VLGetExploreFonts().Filter({.favoritesOnly = true}).GetNumFontFamilies();
+  }
+};
+
+TEST_F(VellocFavorites, AreFetchedInPagesOnceTwoHoursHavePassed) {
+  service->SetFonts(Fonts(260, 1));
+  for (int i = 1; i <= 250; ++i) service->SetFavorite(params.userID, "family-" + std::to_string(i), true);
+  Start();
+  AwaitLoop();
+  EXPECT_EQ(Count(RequestKind::kFavoriteCount), 0);
+
+  os::AdvanceClocks(7200s);
+  EXPECT_TRUE(Eventually([] { return CountFavorites() == 250; }));
+  AwaitLoop();
+  EXPECT_EQ(Count(RequestKind::kFavoritePage), 3);
+  EXPECT_FALSE(Family("Family 251").IsFavorite());
+}
+
+TEST_F(VellocFavorites, ABrokenPageMarksNothingAndAFailedCountIsNotFatal) {
+  service->SetFavorite(params.userID, "family-2", true);
+  service->AnswerNextWith(RequestKind::kFavoritePage, R"([{"slug":"family-1"},{"slug":7}])");
+  Trace();
+  Start();
+  os::AdvanceClocks(7200s);
+  AwaitLog("while parsing favorites json");
+  EXPECT_EQ(CountFavorites(), 0);
+
+  service->FailNext(RequestKind::kFavoriteCount, ErrorKind::kOffline);
+  os::AdvanceClocks(7201s);
+  EXPECT_THAT(errors.Await(1), ElementsAre(VLError{Error_UserOffline,
+                                                   "User offline: Favorite families count request received an error"}));
+}
+
+TEST_F(VellocFavorites, AChangeThatFailsTwiceIsUndoneAndReportedOnce) {
+  Start();
+  VLFontFamily family = Family("Family 2");
+  service->FailNext(RequestKind::kSetFavorite, ErrorKind::kOffline, 3);
+  family.AddToFavorites(true);
+  EXPECT_THAT(familyEvents.Await(1),
+              ElementsAre(FieldsAre("Family 2", VLError{Error_UserOffline,
+                                                        "User offline: Set favorite request for family family-2 "
+                                                        "received an error"})));
+  EXPECT_FALSE(family.IsFavorite());
+  EXPECT_EQ(Count(RequestKind::kSetFavorite), 2);
+
+  family.AddToFavorites(true);
+  EXPECT_EQ(familyEvents.Await(2).at(1).second, VLError{.text = "Set favorite request for family Family 2 succeeded"});
+  EXPECT_TRUE(family.IsFavorite());
+  EXPECT_THAT(service->Favorites(params.userID), ElementsAre("family-2"));
+}
+
+}  // namespace
+}  // namespace vl

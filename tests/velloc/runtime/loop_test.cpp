@@ -1,0 +1,165 @@
+#include <atomic>
+
+#include "fixtures.h"
+#include "runtime/async_jobs.h"
+#include "runtime/dir_watcher.h"
+#include "runtime/task_execution.h"
+
+namespace vl {
+namespace {
+
+using enum VLTaskPriority;
+
+struct CountingService final : LoopService {
+  void InitialUpdateCache() override {}
+  bool StartServiceClient() override { return true; }
+  void RefreshFavorites() override { ++favoritesRequests; }
+  void ExpirePendingSyncRequests() override { ++passes; }
+  void AbortAllPendingTasks() override { ++aborts; }
+
+  std::atomic<int> favoritesRequests = 0, passes = 0, aborts = 0;
+};
+
+class VellocLoop : public VellocTest {
+ protected:
+  ~VellocLoop() override {
+    if (!IsVLBackgroundTerminated()) SafeTerminateVLBackgroundThread();
+    WaitForAsyncJobs();
+  }
+
+  Task Note(int value) {
+    return [this, value] { ran.Add(value); };
+  }
+
+  /// What was posted before waits until then.
+  void StartLoop() {
+    AttachLoopService(service);
+    TaskExecution({[] {}, kLow});
+  }
+
+  void AwaitPasses() const {
+    const int target = service->passes + 3;
+    EXPECT_TRUE(Eventually([&] { return service->passes >= target; }));
+  }
+
+  const std::shared_ptr<CountingService> service = std::make_shared<CountingService>();
+  Journal<int> ran;
+};
+
+TEST_F(VellocLoop, RunsEventsByPriorityThenInOrderAndSurvivesTheirExceptions) {
+  TaskExecution({Note(0), kLow});
+  TaskExecution({Note(2), kHigh});
+  TaskExecution({[] { throw std::runtime_error("broken"); }, kHigh});
+  TaskExecution({Note(1), kNormal});
+  TaskExecution({Note(11), kNormal});
+  StartLoop();
+  EXPECT_THAT(ran.Await(4), ElementsAre(2, 1, 11, 0));
+}
+
+TEST_F(VellocLoop, TimersFireOnceWhenDueAndTheLastPostedFirst) {
+  StartLoop();
+  TaskExecution(Note(3), 2s);
+  TaskExecution(Note(2), 1s);
+  TaskExecution(Note(1), 1s);
+  os::AdvanceClocks(999ms);
+  AwaitPasses();
+  EXPECT_THAT(ran.All(), IsEmpty());
+  os::AdvanceClocks(1ms);
+  AwaitPasses();
+  EXPECT_THAT(ran.All(), ElementsAre(1, 2));
+  os::AdvanceClocks(1s);
+  EXPECT_THAT(ran.Await(3), ElementsAre(1, 2, 3));
+}
+
+TEST_F(VellocLoop, TheGateHoldsWorkButNotTermination) {
+  TaskExecution({[this] {
+    SetLoopGateOpen(false);
+    ran.Add(1);
+  }});
+  TaskExecution({Note(2)});
+  StartLoop();
+  ran.Await(1);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_THAT(ran.All(), ElementsAre(1));
+
+  TaskExecution({[this] {
+    SetLoopGateOpen(false);
+    ran.Add(3);
+  }});
+  TaskExecution({Note(4)});
+  SetLoopGateOpen(true);
+  ran.Await(3);
+  SafeTerminateVLBackgroundThread();
+  EXPECT_THAT(ran.All(), ElementsAre(1, 2, 3));
+}
+
+TEST_F(VellocLoop, AnUpdateDiscardsQueuedAndNewWorkAndSaysSo) {
+  TaskExecution({Note(1), kNormal, Note(-1)});
+  TaskExecution(Note(2), 0s);
+  AttachLoopService(service);
+  SafeUpdateLoopRunnerState(MainLoopRunner::State::UpdateInProgress);
+  TaskExecution({Note(3), kNormal, Note(-3)});
+  SafeUpdateLoopRunnerState(MainLoopRunner::State::Normal);
+  TaskExecution({Note(4), kLow});
+  EXPECT_THAT(ran.Await(3), ElementsAre(-1, -3, 4));
+  EXPECT_EQ(service->aborts, 1);
+}
+
+TEST_F(VellocLoop, AsksForFavoritesEvery7200SecondsOfUpTime) {
+  StartLoop();
+  for (const auto& [step, requests] : {std::pair(7199s, 0), {1s, 1}, {7200s, 1}, {1s, 2}}) {
+    os::AdvanceClocks(step);
+    AwaitPasses();
+    EXPECT_EQ(service->favoritesRequests, requests);
+  }
+}
+
+TEST_F(VellocLoop, RefusesToJoinItself) {
+  TaskExecution({[this] {
+    EXPECT_THROW(SafeTerminateVLBackgroundThread(), std::system_error);
+    ran.Add(IsVLBackgroundTerminated());
+  }});
+  StartLoop();
+  EXPECT_THAT(ran.Await(1), ElementsAre(1));
+  SafeTerminateVLBackgroundThread();
+}
+
+TEST_F(VellocLoop, WaitingForJobsCoversTheJobsTheyStartButNotTheCaller) {
+  StartAsyncJob([this] {
+    std::this_thread::sleep_for(20ms);
+    StartAsyncJob([this] {
+      std::this_thread::sleep_for(20ms);
+      ran.Add(1);
+      throw std::runtime_error("dropped");
+    });
+  });
+  WaitForAsyncJobs();
+  EXPECT_THAT(ran.All(), ElementsAre(1));
+
+  StartAsyncJob([this] {
+    WaitForAsyncJobs();
+    ran.Add(2);
+  });
+  EXPECT_THAT(ran.Await(2), ElementsAre(1, 2));
+}
+
+TEST_F(VellocLoop, AWatcherReportsChangesInOrderAndIgnoresAMissingFolder) {
+  Journal<std::string> paths;
+  const auto note = [&](const std::vector<ChangeEntry>& changes) {
+    for (const ChangeEntry& change : changes) paths.Add(change.filePath);
+  };
+  os::CreateDirectories(folder / "watched");
+  {
+    const DirWatcher watcher(folder / "watched/", note), missing(folder / "missing/", note);
+    test::WriteFile(folder / "missing/late", "");
+    test::WriteFile(folder / "watched/first", "");
+    test::WriteFile(folder / "watched/𝔰econd", "");
+    EXPECT_TRUE(Eventually([&] { return std::ranges::count(paths.All(), folder / "watched/𝔰econd") != 0; }));
+  }
+  WaitForAsyncJobs();
+  EXPECT_EQ(paths.All().front(), folder / "watched/first");
+  EXPECT_THAT(paths.All(), Each(HasSubstr("/watched/")));
+}
+
+}  // namespace
+}  // namespace vl
