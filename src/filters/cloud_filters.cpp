@@ -41,8 +41,16 @@ class VellocFontClassificationFilter final : public IFontFilter {
 
  private:
   std::unordered_set<std::string> MatchingNames() const {
-    // The client library is not linked yet, so the Explore set is empty.
+    vl::VLFontSet explore;
+    IVellocUtils::Get()->GetExploreFonts(explore);
+    const vl::VLFontSet matching = explore.Filter(criteria_);
+
     std::unordered_set<std::string> names;
+    for (std::uint64_t i = 0, families = matching.GetNumFontFamilies(); i < families; ++i) {
+      const vl::VLFontFamily family = matching.GetNthFontFamily(i);
+      for (std::uint64_t j = 0, fonts = family.GetNumFonts(); j < fonts; ++j)
+        names.insert(family.GetNthFont(j).GetFontName());
+    }
     return names;
   }
 
