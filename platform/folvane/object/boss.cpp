@@ -1,6 +1,9 @@
 #include "folvane/object/boss.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -30,9 +33,11 @@ IKvUnknown* Boss::Find(KvIID iid) {
   if (const auto slot = std::ranges::find(slots_, iid, &Slot::iid); slot != slots_.end()) return slot->object;
 
   const auto entry = std::ranges::find(*entries_, iid, &BossEntry::iid);
-  const FactoryFunctions* factory =
-      entry == entries_->end() || dying_ ? nullptr : object_model::FindFactory(entry->implementation);
-  if (!factory) return nullptr;
+  if (entry == entries_->end() || dying_) return nullptr;
+  const FactoryFunctions* factory = object_model::FindFactory(entry->implementation);
+  if (!factory)
+    throw std::logic_error(
+        fmt::format("a boss names implementation {:#x}, which nobody registered", ToNumber(entry->implementation)));
 
   slots_.push_back({iid, nullptr, factory->destroy});
   IKvUnknown* object = factory->create(this);

@@ -4,27 +4,14 @@
 
 namespace {
 
-template <class Interface>
-class ValueData final : public CKvUnknown<Interface> {
- public:
-  using CKvUnknown<Interface>::CKvUnknown;
-  using Value = typename Interface::Value;
-
-  Value Get() const override { return value_; }
-  void Set(Value value) override { value_ = std::move(value); }
-
- private:
-  Value value_{};
-};
-
 const HostImplementation kImplementations[] = {
-    {kIntDataImpl, FactoryFunctions::Of<ValueData<IIntData>>()},
-    {kBoolDataImpl, FactoryFunctions::Of<ValueData<IBoolData>>()},
-    {kUIDListDataImpl, FactoryFunctions::Of<ValueData<IUIDListData>>()},
-    {kRealDataImpl, FactoryFunctions::Of<ValueData<IRealData>>()},
-    {kClassIDListDataImpl, FactoryFunctions::Of<ValueData<IClassIDListData>>()},
-    {kStringDataImpl, FactoryFunctions::Of<ValueData<IStringData>>()},
-    {kOwnerLinkImpl, FactoryFunctions::Of<ValueData<IOwnerLink>>()},
+    {kIntDataImpl, FactoryFunctions::Of<CValueData<IIntData>>()},
+    {kBoolDataImpl, FactoryFunctions::Of<CValueData<IBoolData>>()},
+    {kUIDListDataImpl, FactoryFunctions::Of<CValueData<IUIDListData>>()},
+    {kRealDataImpl, FactoryFunctions::Of<CValueData<IRealData>>()},
+    {kClassIDListDataImpl, FactoryFunctions::Of<CValueData<IClassIDListData>>()},
+    {kStringDataImpl, FactoryFunctions::Of<CValueData<IStringData>>()},
+    {kOwnerLinkImpl, FactoryFunctions::Of<CValueData<IOwnerLink>>()},
 };
 
 }  // namespace

@@ -105,6 +105,12 @@ void RunLater(std::function<void()> work) {
   if (mailbox.wake) mailbox.wake();
 }
 
+void RunLater(AnyInterface owner, std::function<void()> work) {
+  RunLater([weak = WeakRef(owner.Get()), work = std::move(work)] {
+    if (const Ref alive = weak.Lock()) work();
+  });
+}
+
 void CIdleTask::InstallTask(milliseconds delay) {
   installed_ = true;
   timer_.StartOnce(delay, [this] {

@@ -3,23 +3,24 @@
 
 #include "folvane/text/attributes.h"
 
-std::optional<Attribute> Attribute::FromNumber(ClassID id, KvReal number) {
+std::optional<Attribute> Attribute::Create(ClassID id) {
   const auto definitions = GetAttributeDefinitions();
   const auto definition =
       std::ranges::find(definitions, id, [](const auto& entry) { return entry.initial.GetClass(); });
-  if (definition == definitions.end()) return std::nullopt;
+  return definition == definitions.end() ? std::nullopt : std::optional(definition->initial);
+}
 
-  Attribute attribute = definition->initial;
-  if (std::holds_alternative<bool>(attribute.value_)) {
-    attribute.value_ = number != 0;
-  } else if (std::holds_alternative<std::int32_t>(attribute.value_)) {
-    attribute.value_ = static_cast<std::int32_t>(std::lround(number));
-  } else if (std::holds_alternative<KvReal>(attribute.value_)) {
-    attribute.value_ = number;
+bool Attribute::SetNumber(KvReal number) {
+  if (std::holds_alternative<bool>(value_)) {
+    value_ = number != 0;
+  } else if (std::holds_alternative<std::int32_t>(value_)) {
+    value_ = static_cast<std::int32_t>(std::lround(number));
+  } else if (std::holds_alternative<KvReal>(value_)) {
+    value_ = number;
   } else {
-    return std::nullopt;
+    return false;
   }
-  return attribute;
+  return true;
 }
 
 KvReal Attribute::AsNumber() const {

@@ -79,7 +79,7 @@ class TextSelection final : public CKvUnknown<ITextSelection> {
     if (attributes == waiting_) return;
     waiting_ = std::move(attributes);
     ++changeCount_;
-    Broadcast(this, kSelectedTextChangedMsg, kIID);
+    Broadcast(this, kStoryChangedMsg, kIID);
   }
 
   /// Differs whenever the selection or the story does.
@@ -107,7 +107,7 @@ HOST_IMPLEMENTATION(TextSelection);
 class SelectionStoryObserver final : public CObserver {
  public:
   using CObserver::CObserver;
-  void Update(const Notification&) override { Broadcast(this, kSelectedTextChangedMsg, ITextSelection::kIID); }
+  void Update(const Notification& notification) override { Broadcast(this, notification.change, ITextSelection::kIID); }
 };
 HOST_IMPLEMENTATION(SelectionStoryObserver);
 

@@ -86,7 +86,11 @@ class TextModel final : public CKvUnknown<ITextModel> {
 
   /// The commands of one undo step each ask for this, and one broadcast serves them all.
   void Announce() {
-    if (std::exchange(announced_, changeCount_) != changeCount_) Broadcast(this, kStoryChangedMsg, kIID);
+    const State before = std::exchange(announced_, state_);
+    if (before == state_) return;
+    const bool sameText = before->text == state_->text && before->characters == state_->characters &&
+                          before->paragraphs == state_->paragraphs;
+    Broadcast(this, sameText ? kFrameScaledMsg : kStoryChangedMsg, kIID);
   }
 
  private:
@@ -95,7 +99,7 @@ class TextModel final : public CKvUnknown<ITextModel> {
   const AttributeBossList defaults_ = DefaultAttributes();
   State state_ = std::make_shared<StoryState>();
   std::uint64_t changeCount_ = 0;
-  std::uint64_t announced_ = 0;
+  State announced_ = state_;
 };
 HOST_IMPLEMENTATION(TextModel);
 

@@ -18,6 +18,19 @@ class IValueData : public IKvUnknown {
   virtual void Set(T value) = 0;
 };
 
+template <class Interface>
+class CValueData final : public CKvUnknown<Interface> {
+ public:
+  using CKvUnknown<Interface>::CKvUnknown;
+  using Value = typename Interface::Value;
+
+  Value Get() const override { return value_; }
+  void Set(Value value) override { value_ = std::move(value); }
+
+ private:
+  Value value_{};
+};
+
 using IIntData = IValueData<std::int32_t, KvIID{0x1002}>;
 using IBoolData = IValueData<bool, KvIID{0x1003}>;
 using IUIDListData = IValueData<UIDList, KvIID{0x1006}>;

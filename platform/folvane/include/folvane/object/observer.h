@@ -15,9 +15,10 @@ struct Notification {
   ISubject* subject = nullptr;
   std::any data;  ///< A pointer, or nothing.
 
-  /// The data when it is a `T*`, else null.
+  /// The data when it was sent as exactly a `T*`, with or without the `const`; else null.
   template <class T>
   T* Data() const {
+    if (auto* const* changeable = std::any_cast<std::remove_const_t<T>*>(&data)) return *changeable;
     T* const* pointer = std::any_cast<T*>(&data);
     return pointer ? *pointer : nullptr;
   }

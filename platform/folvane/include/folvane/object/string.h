@@ -16,16 +16,18 @@ WideString ToWideString(std::string_view utf8);
 std::u32string ToUtf32(std::string_view utf8);
 
 /// User-interface text in UTF-8: plain text, or a translation key, written `"InvalidNumberError"_key`.
-/// Only keys are ever translated, and widgets translate what they are given. Comparisons see the text alone.
+/// Only keys are ever translated, and widgets translate what they are given. A key compares as its translation.
 class KvString {
  public:
   KvString() = default;
   KvString(std::string text) : text_(std::move(text)) {}
   KvString(const char* text) : text_(text) {}
+  KvString(std::nullptr_t) = delete;
   explicit KvString(std::string_view text) : text_(text) {}
 
   static KvString Key(std::string_view key);
 
+  /// Of a key, the key itself.
   const std::string& Utf8() const { return text_; }
   bool IsEmpty() const { return text_.empty(); }
   bool IsTranslatable() const { return translatable_; }
@@ -49,8 +51,12 @@ class KvString {
   friend KvString operator+(const KvString& a, const KvString& b) {
     return a.Translated().text_ + b.Translated().text_;
   }
-  friend bool operator==(const KvString& a, const KvString& b) { return a.text_ == b.text_; }
-  friend std::strong_ordering operator<=>(const KvString& a, const KvString& b) { return a.text_ <=> b.text_; }
+  friend bool operator==(const KvString& a, const KvString& b) {
+    return a.translatable_ || b.translatable_ ? a.Translated().text_ == b.Translated().text_ : a.text_ == b.text_;
+  }
+  friend std::strong_ordering operator<=>(const KvString& a, const KvString& b) {
+    return a.translatable_ || b.translatable_ ? a.Translated().text_ <=> b.Translated().text_ : a.text_ <=> b.text_;
+  }
 
  private:
   std::string text_;
@@ -61,7 +67,9 @@ inline KvString operator""_key(const char* key, std::size_t length) { return KvS
 
 template <>
 struct std::hash<KvString> {
-  std::size_t operator()(const KvString& text) const noexcept { return std::hash<std::string>()(text.Utf8()); }
+  std::size_t operator()(const KvString& text) const noexcept {
+    return text.IsTranslatable() ? (*this)(text.Translated()) : std::hash<std::string>()(text.Utf8());
+  }
 };
 
 namespace StringUtils {

@@ -28,6 +28,9 @@ class Timer {
 /// Work that is still waiting when the application quits is dropped.
 void RunLater(std::function<void()> work);
 
+/// The same, unless `owner` has died by then: `work` may capture it. User-interface thread only.
+void RunLater(AnyInterface owner, std::function<void()> work);
+
 class IIdleTask : public IKvUnknown {
  public:
   static constexpr KvIID kIID = NamedID("IIdleTask");

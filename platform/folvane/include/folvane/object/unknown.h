@@ -50,7 +50,8 @@ class CKvUnknown : public Interface {
   Boss& boss_;
 };
 
-/// A counted reference to an interface, or nothing. It keeps the whole boss alive.
+/// A counted reference to an interface, or nothing. It keeps the whole boss alive, so a member that points to the
+/// object's own boss or to an ancestor widget is a `WeakRef` or a plain pointer instead.
 template <class T>
 class Ref {
  public:
@@ -119,6 +120,9 @@ class AnyInterface {
 /// the boss carries another one. Give `iid` where a boss carries one interface under several identifiers.
 template <class T>
 Ref<T> Query(AnyInterface object, KvIID iid = T::kIID) {
+  static_assert(
+      std::is_base_of_v<CKvUnknown<IKvUnknown>, T> || std::is_same_v<T, IKvUnknown> || T::kIID != IKvUnknown::kIID,
+      "the interface has no kIID of its own");
   return object ? dynamic_cast<T*>(object->QueryInterface(iid)) : nullptr;
 }
 

@@ -29,20 +29,32 @@ class Attribute {
   Attribute(AttributeKey<T> key, std::type_identity_t<T> value)
       : class_(key), value_(std::in_place_type<T>, std::move(value)) {}
 
-  /// For code that serves many attributes alike. None when the class is unknown or its value is no number or flag.
-  static std::optional<Attribute> FromNumber(ClassID id, KvReal number);
+  // Each would convert without a word.
+  Attribute(AttributeKey<bool>, const char*) = delete;
+  Attribute(AttributeKey<std::int32_t>, double) = delete;
+
+  /// With its default value, for code that serves many attributes alike. None for an unknown class.
+  static std::optional<Attribute> Create(ClassID id);
 
   ClassID GetClass() const { return class_; }
   const Value& GetValue() const { return value_; }
 
-  /// `T` must be the type of the attribute's key.
+  /// `T` must be the type of the attribute's key; `Get(key)` says it for you.
   template <class T>
   const T& As() const {
     return std::get<T>(value_);
   }
 
+  template <class T>
+  const T& Get(AttributeKey<T>) const {
+    return As<T>();
+  }
+
   /// A flag is 0 or 1; what is neither number nor flag is 0.
   KvReal AsNumber() const;
+
+  /// Converts to the type of the value. False when that is neither number nor flag.
+  bool SetNumber(KvReal number);
 
   bool operator==(const Attribute&) const = default;
 

@@ -7,9 +7,9 @@
 
 inline constexpr ClassID kSelectionBoss = NamedID("SelectionBoss");
 
-// Broadcast on the selection's subject under `ITextSelection::kIID`.
-inline constexpr ClassID kSelectionChangedMsg = NamedID("SelectionChanged");        ///< Something else is selected.
-inline constexpr ClassID kSelectedTextChangedMsg = NamedID("SelectedTextChanged");  ///< The story changed under it.
+/// Broadcast on the selection's subject under `ITextSelection::kIID` when something else is selected. The story's
+/// own changes are repeated there.
+inline constexpr ClassID kSelectionChangedMsg = NamedID("SelectionChanged");
 
 /// What the user has selected. Selecting is never an undo step.
 class ITextSelection : public IKvUnknown {

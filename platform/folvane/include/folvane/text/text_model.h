@@ -61,6 +61,8 @@ inline constexpr ClassID kStoryBoss = NamedID("StoryBoss");
 
 /// Broadcast on the story's subject under `ITextModel::kIID` after each change, undo and redo.
 inline constexpr ClassID kStoryChangedMsg = NamedID("StoryChanged");
+/// In its place when only the frame's scale has changed.
+inline constexpr ClassID kFrameScaledMsg = NamedID("FrameScaled");
 
 /// The document's one story, in its one frame. Ranges are clamped to the text.
 class ITextModel : public IKvUnknown {

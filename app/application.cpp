@@ -1,0 +1,54 @@
+#include "app/application.h"
+
+#include <filesystem>
+
+#include "app/script_player.h"
+#include "app/workspace.h"
+#include "folvane/object/event_loop.h"
+#include "folvane/text/selection.h"
+#include "os/process.h"
+#include "plugin/ids.h"
+
+namespace {
+
+constexpr std::u32string_view kWelcomeText =
+    U"Typography is the craft of giving language a durable, visible form. A well-set page is quiet: the reader "
+    U"notices the words, and never the 1,001 small decisions behind them.\r"
+    U"Select a word and change its font, size or spacing in the Character panel. Select a single letter to see its "
+    U"alternates, or try the fractions and ordinals in 1/2 cup on the 21st.";
+
+std::string DefaultPlugInFile() {
+  return std::filesystem::path(os::ModulePath(reinterpret_cast<const void*>(&GetExecutionContextSession)))
+      .replace_filename("libcharpanel.so");
+}
+
+void OpenWelcomeStory() {
+  const Ref selection = QuerySelection<ITextSelection>();
+  CmdUtils::ProcessCommand(selection->QueryStory()->ReplaceCmd({}, std::u32string(kWelcomeText)));
+  selection->SelectText({});
+  QuerySession<IUndoHistory>()->Clear();
+}
+
+}  // namespace
+
+Application::Application(ApplicationOptions options)
+    : options_(std::move(options)), session_(options_.dataFolder, options_.locale) {
+  session_.LoadPlugIn(HostSession::OpenPlugIn(options_.plugInFile.empty() ? DefaultPlugInFile() : options_.plugInFile),
+                      kCharPanelPluginID);
+  session_.Start();
+  desktop_ = std::make_shared<qynui::Desktop>(kInitialSize);
+  OpenWelcomeStory();
+  QuerySession<Workspace>()->Open(*desktop_);
+}
+
+Application::~Application() {
+  desktop_->CloseAllWindows();
+  QuerySession<Workspace>()->Close();
+  event_loop::DropPostedWork();
+}
+
+void Application::Play(std::string_view script, const std::string& name, std::ostream& output) {
+  ScriptPlayer player(*this, script, name, output);
+  desktop_->Run(player);
+  player.ThrowIfFailed();
+}

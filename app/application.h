@@ -1,0 +1,39 @@
+#pragma once
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "folvane/object/host_session.h"
+#include "folvane/ui/desktop.h"
+
+struct ApplicationOptions {
+  std::string dataFolder;
+  std::string plugInFile;  ///< By default the library beside the host's own.
+  KvLocaleId locale;
+  std::string cloudFontFolder;  ///< What the cloud service offers; by default the packaged fonts.
+  bool offline = false;
+  std::string pictureFolder = ".";  ///< Where screenshots with a relative path go.
+};
+
+/// The stand-in application: the host with the plug-in loaded, and the main window with a story in it.
+/// One at a time. Failures throw `std::runtime_error` with a message for the user.
+class Application {
+ public:
+  static constexpr KvPoint kInitialSize{1280, 800};
+
+  explicit Application(ApplicationOptions options);
+  ~Application();
+
+  const ApplicationOptions& GetOptions() const { return options_; }
+  qynui::Desktop& GetDesktop() const { return *desktop_; }
+
+  /// Plays a script to its end, which also closes whatever modal window it left open. `name` is for messages.
+  void Play(std::string_view script, const std::string& name = "script", std::ostream& output = std::cout);
+
+ private:
+  ApplicationOptions options_;
+  HostSession session_;
+  std::shared_ptr<qynui::Desktop> desktop_;
+};

@@ -1,0 +1,150 @@
+#include "app/sdl_window.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "folvane/object/event_loop.h"
+
+namespace {
+
+using qynui::Key;
+using Action = qynui::MouseEvent::Action;
+
+constexpr SDL_Point kSmallestSize{800, 560};
+
+constexpr std::pair<SDL_Keycode, Key> kKeys[] = {
+    {SDLK_RETURN, Key::kReturn}, {SDLK_KP_ENTER, Key::kReturn},     {SDLK_ESCAPE, Key::kEscape},
+    {SDLK_TAB, Key::kTab},       {SDLK_BACKSPACE, Key::kBackspace}, {SDLK_DELETE, Key::kDelete},
+    {SDLK_LEFT, Key::kLeft},     {SDLK_RIGHT, Key::kRight},         {SDLK_UP, Key::kUp},
+    {SDLK_DOWN, Key::kDown},     {SDLK_HOME, Key::kHome},           {SDLK_END, Key::kEnd},
+    {SDLK_PAGEUP, Key::kPageUp}, {SDLK_PAGEDOWN, Key::kPageDown},
+};
+
+/// The right Alt key is left to the keyboard layout, which types with it.
+qynui::Modifiers ModifiersOf(int state) {
+  return {(state & KMOD_SHIFT) != 0, (state & KMOD_CTRL) != 0, (state & KMOD_LALT) != 0};
+}
+
+}  // namespace
+
+SdlWindow::SdlWindow(qynui::Desktop& desktop) : desktop_(desktop) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Left to itself SDL would fall back to a window that nobody can see.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
+
+  const KvPoint size = desktop.UI_GetBounds().Size();
+  if (SDL_Init(SDL_INIT_VIDEO) == 0)
+    window_ = SDL_CreateWindow("Folvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                               SDL_WINDOW_RESIZABLE);
+  if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window_, kSmallestSize.x, kSmallestSize.y);
+  cursors_ = {SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW), SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM),
+              SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND)};
+  event_loop::SetWaker([] {
+    SDL_Event wake{.type = SDL_USEREVENT};
+    SDL_PushEvent(&wake);
+  });
+}
+
+SdlWindow::~SdlWindow() {
+  event_loop::SetWaker(nullptr);
+  std::ranges::for_each(cursors_, SDL_FreeCursor);
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void SdlWindow::Pump() {
+  Present();
+  constexpr std::chrono::milliseconds kLongestSleep = std::chrono::hours(1);
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event,
+                           std::min(event_loop::TimeToNextWork().value_or(kLongestSleep), kLongestSleep).count()) == 0)
+    return;
+  // All that has piled up is handled before the next painting.
+  do Forward(event);
+  while (SDL_PollEvent(&event) != 0);
+}
+
+bool SdlWindow::AwaitInput(std::chrono::milliseconds limit) {
+  for (SDL_Event event; SDL_WaitEventTimeout(&event, limit.count()) != 0;) {
+    if (Forward(event)) return true;
+  }
+  return false;
+}
+
+void SdlWindow::Present() {
+  if (SDL_Cursor* cursor = cursors_[ToNumber(desktop_.CurrentCursor())]; cursor != SDL_GetCursor())
+    SDL_SetCursor(cursor);
+  const KvRect changed = desktop_.Paint();
+  SDL_Surface* screen = changed.IsEmpty() ? nullptr : SDL_GetWindowSurface(window_);
+  if (!screen) return;
+
+  cairo_surface_t* pixels = desktop_.Surface();
+  constexpr int kDepth = 32;
+  const std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> source(
+      SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(pixels), cairo_image_surface_get_width(pixels),
+                                         cairo_image_surface_get_height(pixels), kDepth,
+                                         cairo_image_surface_get_stride(pixels), SDL_PIXELFORMAT_RGB888),
+      SDL_FreeSurface);
+  const SDL_Rect area{static_cast<int>(changed.left), static_cast<int>(changed.top), static_cast<int>(changed.Width()),
+                      static_cast<int>(changed.Height())};
+  SDL_Rect drawn = area;
+  SDL_BlitSurface(source.get(), &area, screen, &drawn);
+  SDL_UpdateWindowSurfaceRects(window_, &drawn, 1);
+}
+
+bool SdlWindow::Forward(const SDL_Event& event) {
+  const qynui::Modifiers modifiers = ModifiersOf(SDL_GetModState());
+  const auto post = [&](Action action, int wheel = 0) {
+    desktop_.Post(qynui::MouseEvent{action, pointer_, modifiers, clicks_, wheel});
+    return true;
+  };
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      pointer_ = {static_cast<KvReal>(event.motion.x), static_cast<KvReal>(event.motion.y)};
+      return post(Action::kMove);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button != SDL_BUTTON_LEFT) return false;
+      pointer_ = {static_cast<KvReal>(event.button.x), static_cast<KvReal>(event.button.y)};
+      clicks_ = event.button.clicks;
+      return post(event.type == SDL_MOUSEBUTTONDOWN ? Action::kDown : Action::kUp);
+    case SDL_MOUSEWHEEL: return event.wheel.y != 0 && post(Action::kWheel, event.wheel.y);
+    case SDL_KEYDOWN: return ForwardKey(event.key.keysym);
+    case SDL_TEXTINPUT:
+      if (typedShortcut_) return false;
+      desktop_.Post(qynui::KeyEvent{.key = std::string_view(event.text.text) == " " ? Key::kSpace : Key::kCharacter,
+                                    .text = event.text.text});
+      return true;
+    case SDL_WINDOWEVENT: HandleWindowEvent(event.window); return false;
+    case SDL_QUIT: desktop_.Quit(); return false;
+    default: return false;
+  }
+}
+
+bool SdlWindow::ForwardKey(const SDL_Keysym& key) {
+  const qynui::Modifiers modifiers = ModifiersOf(key.mod);
+  typedShortcut_ = modifiers.command || modifiers.option;
+  if (const auto* named = std::ranges::find(kKeys, key.sym, &std::pair<SDL_Keycode, Key>::first);
+      named != std::end(kKeys)) {
+    desktop_.Post(qynui::KeyEvent{.key = named->second, .modifiers = modifiers});
+    return true;
+  }
+  // Plain characters arrive as text.
+  if (!typedShortcut_ || (key.sym & SDLK_SCANCODE_MASK) != 0) return false;
+  desktop_.Post(qynui::KeyEvent{.character = static_cast<char32_t>(key.sym), .modifiers = modifiers});
+  return true;
+}
+
+void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
+  if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    desktop_.UI_SetLocalRectF(KvRect::At(0, 0, event.data1, event.data2));
+  if (event.event == SDL_WINDOWEVENT_EXPOSED) desktop_.AddDamage(desktop_.UI_GetBounds());
+  if (event.event == SDL_WINDOWEVENT_LEAVE && !desktop_.Captor())
+    desktop_.Post(qynui::MouseEvent{Action::kMove, {-1, -1}});
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <vector>
+
+#include "folvane/ui/desktop.h"
+#include "folvane/widgets/action.h"
+
+/// The main window's content: the story, with the panels of the `PanelTable`s above and beside it. On the session.
+class Workspace final : public CKvUnknown<IPanelMgr> {
+ public:
+  using CKvUnknown::CKvUnknown;
+
+  void Open(qynui::Desktop& desktop);
+  void Close();
+
+  Ref<IControlView> FindPanel(WidgetID id) const override;
+
+  /// The `kStoryViewBoss`.
+  const Ref<IControlView>& GetStoryView() const { return story_; }
+
+  /// Places everything anew, after a panel has changed its size or was shown or hidden.
+  void LayOut();
+
+ private:
+  struct Panel {
+    PanelResource::Dock dock;
+    Ref<IControlView> view;
+    qynui::NodePtr header;  ///< Only at the side.
+  };
+
+  void AddPanel(const PanelResource& resource);
+
+  qynui::NodePtr root_;
+  qynui::NodePtr sideDock_;
+  Ref<IControlView> story_;
+  std::vector<Panel> panels_;
+};

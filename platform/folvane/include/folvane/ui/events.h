@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+
+#include "folvane/object/geometry.h"
+
+namespace qynui {
+
+struct Modifiers {
+  bool shift = false;
+  bool command = false;  ///< Ctrl.
+  bool option = false;   ///< Alt.
+
+  bool operator==(const Modifiers&) const = default;
+};
+
+enum class Key {
+  kCharacter,  ///< Any key that is not named here.
+  kReturn,     ///< Also Enter.
+  kEscape,
+  kTab,
+  kSpace,
+  kBackspace,
+  kDelete,
+  kLeft,
+  kRight,
+  kUp,
+  kDown,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+};
+
+/// A key press.
+struct KeyEvent {
+  Key key = Key::kCharacter;
+  char32_t character = 0;  ///< For shortcuts: the key's own character, in lower case.
+  Modifiers modifiers;
+  std::string text;  ///< What the press types; empty with Ctrl or Alt.
+
+  bool IsCommand(char32_t letter) const { return character == letter && modifiers == Modifiers{.command = true}; }
+};
+
+struct MouseEvent {
+  enum class Action {
+    kDown,
+    kDrag,  ///< Goes, like `kUp`, to the node that handled `kDown`.
+    kUp,
+    kMove,
+    kWheel,
+  };
+
+  Action action = Action::kMove;
+  KvPoint position;  ///< Global.
+  Modifiers modifiers;
+  int clicks = 1;
+  int wheel = 0;  ///< Notches; positive is away from the user.
+};
+
+enum class Cursor { kArrow, kText, kHand };
+
+}  // namespace qynui

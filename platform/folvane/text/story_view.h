@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+
+#include "folvane/text/composition.h"
+#include "folvane/text/selection.h"
+#include "folvane/ui/controls.h"
+#include "folvane/widgets/control_view.h"
+
+/// The widget that shows the page with its one frame. Other host services add to it with `.addTo`.
+inline constexpr ClassID kStoryViewBoss = NamedID("StoryViewBoss");
+
+/// Draws the story, and lets the user select and type. A click beside the text selects the frame, and one beside the
+/// page nothing.
+class StoryNode final : public qynui::UI_Node {
+ public:
+  StoryNode();
+
+  /// The story, the selection or the installed fonts have changed.
+  void Refresh(bool recompose);
+
+  // In this node's coordinates.
+  KvRect FrameRect() const;
+  std::vector<KvRect> RectsOf(RangeData range) const;
+  KvRect CaretAt(TextIndex index) const;
+
+  void UI_Draw(qynui::Painter& painter) override;
+  bool UI_DoMouseEvent(const qynui::MouseEvent& event) override;
+  bool UI_DoKeyboardEvent(const qynui::KeyEvent& event) override;
+  bool UI_WantsKeyboardFocus() const override { return true; }
+  void UI_FocusChanged(bool) override { UI_Invalidate(); }
+  void UI_SizeChanged(const KvRect& frame) override;
+  qynui::Cursor UI_GetCursor() const override;
+
+  /// One line for each paragraph.
+  std::vector<std::string> UI_Describe() const override;
+
+  /// Finds a piece of the text.
+  std::optional<ItemPlace> UI_RevealItem(const std::string& text) override;
+
+ private:
+  const Composition& Composed() const;
+  KvRect PageRect() const;
+  KvReal FrameWidth() const;
+  KvMatrix FrameToView() const;
+  TextIndex IndexAt(KvPoint global) const;
+
+  void Press(const qynui::MouseEvent& event);
+  void MoveCaret(TextIndex caret, bool extend);
+  std::optional<TextIndex> CaretAfter(qynui::Key key, bool extend) const;
+  void DrawSelection(qynui::Painter& painter) const;
+
+  const Ref<ITextSelection> selection_ = QuerySelection<ITextSelection>();
+  const Ref<ITextModel> story_ = selection_->QueryStory();
+  qynui::UI_ScrollBar& scrollBar_;
+  mutable std::optional<Composition> composition_;
+  mutable std::uint64_t composedAt_ = 0;
+  TextIndex anchor_ = 0;  ///< The end of the selection that stays.
+};

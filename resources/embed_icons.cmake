@@ -1,0 +1,8 @@
+file(GLOB icons ${CMAKE_CURRENT_LIST_DIR}/icons/*.svg)
+set(entries "")
+foreach(icon IN LISTS icons)
+  cmake_path(GET icon STEM name)
+  file(READ ${icon} svg)
+  string(APPEND entries "    {\"${name}\", R\"svg(${svg})svg\"},\n")
+endforeach()
+file(WRITE ${OUTPUT} "#include \"folvane/ui/icons.h\"\n\nconst qynui::IconSources kIconSources{\n${entries}};\n")
