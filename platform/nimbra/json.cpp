@@ -6,12 +6,26 @@
 
 #include <limits>
 
+#include "os/memory.h"
+
 namespace plexar::serialize {
 
 /// The nodes of one value, and the text that their strings point into.
 struct JsonTree {
+  static inline const rapidjson::Value kNull;
+  static constexpr std::size_t kChunkSize = 1024;
+  static constexpr std::size_t kNodeBytesPerTextByte = 2;
+
+  explicit JsonTree(std::string source = {})
+      : text(std::move(source)),
+        firstChunkSize(kChunkSize + kNodeBytesPerTextByte * text.size()),
+        firstChunk(std::make_unique_for_overwrite<char[]>(firstChunkSize)),
+        pool(firstChunk.get(), firstChunkSize, kChunkSize),
+        document(&pool) {
+    os::PreferLargePages(firstChunk.get(), firstChunkSize);
+  }
+
   static const rapidjson::Value& NodeOf(const JsonValue& value) {
-    static const rapidjson::Value kNull;
     return value.node_ ? *static_cast<const rapidjson::Value*>(value.node_.get()) : kNull;
   }
 
@@ -22,8 +36,8 @@ struct JsonTree {
   }
 
   template <class Fill>
-  static JsonValue Build(Fill fill) {
-    const auto tree = std::make_shared<JsonTree>();
+  static JsonValue Build(Fill fill, std::string text = {}) {
+    const auto tree = std::make_shared<JsonTree>(std::move(text));
     fill(*tree);
     return Share(tree, tree->document);
   }
@@ -41,6 +55,9 @@ struct JsonTree {
 
   std::string text;
   std::vector<JsonValue> borrowed;
+  std::size_t firstChunkSize;
+  std::unique_ptr<char[]> firstChunk;  ///< As a rule it holds all the nodes of `text`.
+  rapidjson::MemoryPoolAllocator<> pool;
   rapidjson::Document document;
 };
 
@@ -143,7 +160,7 @@ std::uint32_t JsonValue::GetUInt32() const {
 }
 
 JsonValue JsonValue::operator[](std::string_view key) const {
-  if (GetType() == Type::kNull) return {};
+  if (JsonTree::NodeOf(*this).IsNull()) return {};
   for (const auto& member : Expect(*this, Type::kObject, "not a JSON object").GetObject()) {
     if (TextOf(member.name) == key) return JsonTree::Share(node_, member.value);
   }
@@ -152,18 +169,19 @@ JsonValue JsonValue::operator[](std::string_view key) const {
 
 std::optional<JsonValue> JsonDecode(std::string text, unsigned depthLimit) {
   bool decoded = false;
-  JsonValue value = JsonTree::Build([&](JsonTree& tree) {
-    tree.text = std::move(text);
-    auto parse = [&](rapidjson::Document& document) {
-      rapidjson::InsituStringStream stream(tree.text.data());
-      DepthLimiter limiter(document, depthLimit);
-      constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
-      // The parser takes a zero byte for the end of the text.
-      decoded = !rapidjson::Reader().Parse<kFlags>(stream, limiter).IsError() && stream.Tell() == tree.text.size();
-      return decoded;
-    };
-    tree.document.Populate(parse);
-  });
+  JsonValue value = JsonTree::Build(
+      [&](JsonTree& tree) {
+        auto parse = [&](rapidjson::Document& document) {
+          rapidjson::InsituStringStream stream(tree.text.data());
+          DepthLimiter limiter(document, depthLimit);
+          constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
+          // The parser takes a zero byte for the end of the text.
+          decoded = !rapidjson::Reader().Parse<kFlags>(stream, limiter).IsError() && stream.Tell() == tree.text.size();
+          return decoded;
+        };
+        tree.document.Populate(parse);
+      },
+      std::move(text));
   return decoded ? std::optional(std::move(value)) : std::nullopt;
 }
 

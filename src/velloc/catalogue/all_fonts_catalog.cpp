@@ -19,7 +19,8 @@ using plexar::serialize::JsonValue;
 
 constexpr std::string_view kLogComponent = "VLFontManager";
 
-void AnnounceReady() {
+void AnnounceReady(const FontManager& manager) {
+  if (manager.IsStopping()) return;
   if (HasFailedFatally()) {
     VL_LOG(VL_INFO, "ReceivedAllFontsInfo: Not setting status Done_Initialized as error was set");
   } else {
@@ -48,7 +49,7 @@ std::optional<CatalogText> ReuseStoredCatalog(FontManager& manager) {
   if (fontsInUse != 0 && manager.IsReinitializing()) {
     VL_LOG(VL_TRACE, "ReceivedAllFontsInfo: mPostScriptNameFontMap is already present hence returning from here");
     manager.EndReinitializing();
-    AnnounceReady();
+    AnnounceReady(manager);
     return std::nullopt;
   }
 
@@ -114,8 +115,8 @@ void Install(FontManager& manager, std::span<const FontMapTables::Entry> entries
   const std::uint64_t size = manager.Catalogs().GetCatalogMetadataSize();
   VL_LOG(VL_INFO, "ReceivedAllFontsInfo: Metadata size is ", size);
   if (CacheManager* cache = manager.Caches().UsedFonts()) manager.Caches().ReserveForMetadata(*cache, size);
-  manager.Catalogs().ResetRetries();
-  AnnounceReady();
+  manager.Catalogs().SetJsonRetryCount(CatalogStore::kRetries);
+  AnnounceReady(manager);
 }
 
 }  // namespace
@@ -149,7 +150,7 @@ void ReceivedAllFontsInfo(FontManager& manager, std::string answer) {
     // Return at once: a client that refreshes on the error clears it, and the library would then seem ready.
     return store.GiveUp("Exception in parsing the fonts info JSON!");
   }
-  AnnounceReady();  // Clients have always heard this status twice.
+  AnnounceReady(manager);  // Clients hear it a second time.
   VL_LOG(VL_TRACE, "FontManager::ReceivedAllFontsInfo: End processing all fonts info json.");
 }
 

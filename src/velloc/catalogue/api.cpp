@@ -29,6 +29,7 @@ struct TerminateAtUnload {
         manager->Notifier().RemoveAll();
         VLTerminate({});
       }
+      WaitForAsyncJobs();
     });
   }
 };

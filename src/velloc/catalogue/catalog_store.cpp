@@ -180,9 +180,9 @@ bool CatalogStore::RetryCatalog() {
   return true;
 }
 
-void CatalogStore::ResetRetries() {
+void CatalogStore::SetJsonRetryCount(int count) {
   const auto lock = mManager.Lock();
-  mRetryCount = kRetries;
+  mRetryCount = count;
 }
 
 void CatalogStore::GiveUp(const std::string& complaint) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "nimbra/json.h"
@@ -28,6 +29,8 @@ struct CatalogText {
 /// Asks for the catalogue and keeps the stored copy, which all processes of a user share. Any thread.
 class CatalogStore {
  public:
+  static constexpr int kRetries = 3;
+
   explicit CatalogStore(FontManager& manager) : mManager(manager) {}
 
   /// Chooses and creates the catalogue's folder.
@@ -55,14 +58,12 @@ class CatalogStore {
   /// Drops the stored copy and asks again. False, and it does neither, after three times without a good catalogue.
   /// Release the download lock first: the new request takes it anew.
   bool RetryCatalog();
-  void ResetRetries();
+  void SetJsonRetryCount(int count);
 
   /// Drops the stored copy and reports a fatal parse error, unless a fatal error stands.
   void GiveUp(const std::string& complaint) const;
 
  private:
-  static constexpr int kRetries = 3;
-
   std::string MetadataFilePath() const;
   bool DecRetryCountForJson();
   void HandleAnswer(std::string answer);

@@ -12,7 +12,9 @@ struct DownloadRequest {
   FontPtr font;
   RequestCallbacks callbacks;
   VLTaskPriority priority = VLTaskPriority::kNormal;
-  /// False when the library fetches a display font ahead. Such a request gives way when the cache is full.
+  /// The library fetches a display font ahead. When the request ends, the next such font is asked for.
+  bool isDisplayFont = false;
+  /// A caller waits for the font, so the request does not give way when the cache is full.
   bool isExplicitRequest = true;
   /// Does not look at the cache.
   bool forceDownload = false;

@@ -11,7 +11,6 @@
 #include "os/process.h"
 #include "runtime/library_status.h"
 #include "runtime/log.h"
-#include "runtime/task_execution.h"
 
 namespace vl {
 namespace {
@@ -27,14 +26,14 @@ void FamiliesCatalog::StartCatalogParserThread(std::string answer) {
 
 void FamiliesCatalog::ReceivedAllFamilies(std::string answer) {
   const std::scoped_lock lock(mProcessingMutex);
-  if (IsVLBackgroundTerminated()) return;
+  if (mManager.IsStopping()) return;
   os::SetThreadName("Velloc-CatalogParser");
   VL_LOG(VL_TRACE, "FontManager::ReceivedAllFamilies: Begin processing full library json.");
 
   CatalogText catalog = answer.empty() ? ReuseStoredCatalog() : AcceptNewCatalog(std::move(answer));
-  if (IsVLBackgroundTerminated()) return;
-  if (const auto families = catalog.TakeRecords()) {
-    const auto set = BuildModel(*families);
+  if (mManager.IsStopping()) return;
+  if (auto families = catalog.TakeRecords()) {
+    const auto set = BuildModel(std::move(*families));
     if (!set) return;
     Publish(set, catalog);
   } else {
@@ -45,7 +44,7 @@ void FamiliesCatalog::ReceivedAllFamilies(std::string answer) {
 
 CatalogText FamiliesCatalog::AcceptNewCatalog(std::string answer) {
   CatalogText catalog = CatalogText::FromAnswer(std::move(answer));
-  if (mManager.IsReinitializing() && !IsVLBackgroundTerminated()) {
+  if (mManager.IsReinitializing() && !mManager.IsStopping()) {
     mManager.Notifier().SendFontSetUpdateCallBack({});
     FontRepo::DeleteInstance();
     mManager.Lookup().Clear();
@@ -73,21 +72,22 @@ void FamiliesCatalog::RetryOrGiveUp() {
 }
 
 /// Null when the library terminates meanwhile.
-std::shared_ptr<FontSet> FamiliesCatalog::BuildModel(const plexar::serialize::JsonValue::List& families) {
+std::shared_ptr<FontSet> FamiliesCatalog::BuildModel(plexar::serialize::JsonValue::List families) {
   const auto config = mManager.Config();
   const auto repo = FontRepo::GetInstance();
   FamilyReader reader(*config, *repo, mManager.Lookup());
   for (const auto& family : families) {
-    if (IsVLBackgroundTerminated()) return nullptr;
+    if (mManager.IsStopping()) return nullptr;
     reader.CreateFontFamilyFromJson(family);
   }
+  families.clear();  // The fonts that are read next can have the memory of the text.
 
   auto set = FontSet::SortFamilies(repo->GetFamilies(), config->params);
   for (const FontFamilyPtr& family : set->Families()) {
-    if (IsVLBackgroundTerminated()) return nullptr;
+    if (mManager.IsStopping()) return nullptr;
     PrepareFamily(family, reader);
   }
-  return IsVLBackgroundTerminated() ? nullptr : set;
+  return mManager.IsStopping() ? nullptr : set;
 }
 
 /// Gives it a display font and its tags, and makes the fonts ready whose files an earlier run has left.
@@ -101,7 +101,7 @@ void FamiliesCatalog::PrepareFamily(const FontFamilyPtr& family, const FamilyRea
   if (family->GetDefaultLanguage() == VLLanguage::kDefault) family->UpdateClassificationFlags();
 
   for (const FontPtr& font : fonts) {
-    if (IsVLBackgroundTerminated()) return;
+    if (mManager.IsStopping()) return;
     if (reader.IsCached(*font) && mManager.Loader().GetFontFromDisk(font, kEveryClient, /*requested=*/false)) {
       VL_LOG(VL_INFO, "font: ", font->GetFontName(), " is available on disk");
     }
@@ -114,22 +114,22 @@ void FamiliesCatalog::Publish(const std::shared_ptr<FontSet>& set, const Catalog
     mManager.Downloader().IncrementalDownloadDisplayFonts(kFirstDisplayFonts);
     SetVlStatus(VLStatusCode::Working_Initialized);
   }
-  if (IsVLBackgroundTerminated()) return;
+  if (mManager.IsStopping()) return;
   mExploreSet.Set(set);
   mManager.Notifier().SendFontSetUpdateCallBack(VLFontSet(set));
   mManager.EndReinitializing();
   mManager.Featured().InitWithFontRepo(FontRepo::GetInstance());
-  if (IsVLBackgroundTerminated()) return;
+  if (mManager.IsStopping()) return;
   UpdateSyncedFonts();
 
   CatalogStore& store = mManager.Catalogs();
   store.SaveJsonToDisk(catalog);
   store.ReleaseJsonLock();
-  store.ResetRetries();
+  store.SetJsonRetryCount(CatalogStore::kRetries);
   if (CacheManager* cache = mManager.Caches().CloudFonts()) {
     mManager.Caches().ReserveForMetadata(*cache, store.GetCatalogMetadataSize());
   }
-  if (!HasFailedFatally() && !IsVLBackgroundTerminated()) SetVlStatus(VLStatusCode::Done_Initialized);
+  if (!HasFailedFatally() && !mManager.IsStopping()) SetVlStatus(VLStatusCode::Done_Initialized);
 }
 
 }  // namespace vl

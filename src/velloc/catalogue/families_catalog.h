@@ -31,7 +31,7 @@ class FamiliesCatalog {
   CatalogText AcceptNewCatalog(std::string answer);
   CatalogText ReuseStoredCatalog();
   void RetryOrGiveUp();
-  std::shared_ptr<FontSet> BuildModel(const plexar::serialize::JsonValue::List& families);
+  std::shared_ptr<FontSet> BuildModel(plexar::serialize::JsonValue::List families);
   void PrepareFamily(const FontFamilyPtr& family, const FamilyReader& reader);
   void Publish(const std::shared_ptr<FontSet>& set, const CatalogText& catalog);
 

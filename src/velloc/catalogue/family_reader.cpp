@@ -20,6 +20,7 @@ using Type = JsonValue::Type;
 
 constexpr std::string_view kLogComponent = "VLFontManager";
 constexpr std::chrono::days kRecentPeriod(31);
+constexpr std::chrono::days kWidestZoneSlack(2);
 
 std::string Text(const JsonValue& value) { return std::string(value.GetString()); }
 
@@ -98,10 +99,14 @@ bool IsRecentlyPublished(const std::string& text) {
       std::chrono::year(time.tm_year) / std::chrono::month(time.tm_mon) / std::chrono::day(time.tm_mday);
   if (fields != 6 || !date.ok()) return false;
 
+  // Most families are old in any time zone, and asking for the zone is slow.
+  const auto limit = floor<std::chrono::seconds>(os::WallTime()) - kRecentPeriod;
+  if (std::chrono::sys_days(date) + kWidestZoneSlack < limit) return false;
+
   time.tm_year -= kFirstYear;
   time.tm_mon -= 1;
   const auto published = os::FromLocalTime(time);
-  return published && *published >= floor<std::chrono::seconds>(os::WallTime()) - kRecentPeriod;
+  return published && *published >= limit;
 }
 
 FamilyReader::FamilyReader(const Configuration& config, FontRepo& repo, FontLookup& lookup)

@@ -81,7 +81,8 @@ void FontDownloader::IncrementalDownloadDisplayFonts(std::size_t blockSize) {
     if (!family) return;
     const FontPtr font = family->DisplayFont();
     if (!font || font->IsReady() || mManager.Loader().GetFontFromDisk(font, kEveryClient, /*requested=*/true)) continue;
-    ScheduleFontDownloadTask({.font = font, .callbacks = kEveryClient, .isExplicitRequest = false});
+    ScheduleFontDownloadTask(
+        {.font = font, .callbacks = kEveryClient, .isDisplayFont = true, .isExplicitRequest = false});
     --wanted;
   }
 }

@@ -47,10 +47,11 @@ void FontLoader::ReceivedFontFile(const DownloadRequest& request, std::string by
   Font& font = *request.font;
   font.SetDownloadScheduled(false);
   CacheManager* cache = mManager.Caches().InUse();
-  if (!request.isExplicitRequest && !KeepsFetchingDisplayFonts(request, cache)) {
+  if (!request.isExplicitRequest && !mManager.Downloader().IsDownloadAllowed()) {
     LogDiscarded(font);
     return EndDownload(font);
   }
+  if (request.isDisplayFont && cache) FetchNextDisplayFont(*cache);
   if (bytes.empty()) return EndDownload(font);
   if (!cache) {
     VL_LOG(VL_DEBUG, "FontManager::ReceivedFontFile : cacheMgr is null");
@@ -60,18 +61,13 @@ void FontLoader::ReceivedFontFile(const DownloadRequest& request, std::string by
   IsPaused() ? StoreSilently(request, shared, *cache) : Store(request, shared, *cache);
 }
 
-/// Asks for the next display font in the place of this one. False once downloads are stopped.
-bool FontLoader::KeepsFetchingDisplayFonts(const DownloadRequest& request, const CacheManager* cache) const {
-  if (!mManager.Downloader().IsDownloadAllowed()) return false;
-  if (!cache || !request.font->IsDisplayFont()) return true;
-  const auto excess = static_cast<std::int64_t>(cache->GetNumberOfFonts()) - std::int64_t{kDisplayFontLimit};
-  if (excess <= 0) {
-    VL_LOG(VL_INFO,
-           "FontManager::ReceivedFontFile - Pushing next block of tasks for downloading display-fonts and diff is",
-           excess);
-    mManager.Downloader().IncrementalDownloadDisplayFonts(1);
-  }
-  return true;
+void FontLoader::FetchNextDisplayFont(const CacheManager& cache) const {
+  const auto excess = static_cast<std::int64_t>(cache.GetNumberOfFonts()) - std::int64_t{kDisplayFontLimit};
+  if (excess > 0) return;
+  VL_LOG(VL_INFO,
+         "FontManager::ReceivedFontFile - Pushing next block of tasks for downloading display-fonts and diff is",
+         excess);
+  mManager.Downloader().IncrementalDownloadDisplayFonts(1);
 }
 
 // The download ends only once the cache has the font, since a second request that finds neither would download it
@@ -139,7 +135,8 @@ bool FontLoader::GetFontFromDisk(const FontPtr& font, const RequestCallbacks& ca
     } else if (cache->Insert(font->GetNbID(), dictionary, *bytes, requested, Levels::kMemoryAndDisk)) {
       VL_LOG(VL_INFO, "FontManager::GetFontFromDisk - font successfully read from disk: ", font->GetNbID());
       MarkReady(*font, std::move(path));
-      FontRepo::GetInstance()->InsertFont(font);
+      // A font of an earlier catalogue must not take the place of the current one.
+      if (const auto repo = FontRepo::GetInstance(); !repo->FindFont(font->GetKey())) repo->InsertFont(font);
       SendFontAdded(font, callbacks);
       return true;
     }
@@ -148,6 +145,7 @@ bool FontLoader::GetFontFromDisk(const FontPtr& font, const RequestCallbacks& ca
   // During termination, reads and insertions fail with nothing wrong in the file.
   if (IsVLBackgroundTerminated()) return false;
   utils::RemoveFile(path);
+  cache->EraseIfMissing(font->GetNbID());
   if (font->GetRetryCount() == 0) GiveUp(font, callbacks);
   return false;
 }

@@ -38,7 +38,7 @@ class FontLoader {
   using SilentFonts = std::map<FontPtr, DownloadRequest>;
   using Bytes = std::shared_ptr<const std::string>;
 
-  bool KeepsFetchingDisplayFonts(const DownloadRequest& request, const CacheManager* cache) const;
+  void FetchNextDisplayFont(const CacheManager& cache) const;
   void Store(const DownloadRequest& request, const Bytes& bytes, CacheManager& cache);
   void StoreSilently(const DownloadRequest& request, const Bytes& bytes, CacheManager& cache);
   void RetryOrGiveUp(const DownloadRequest& request);

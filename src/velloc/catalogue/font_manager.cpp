@@ -220,6 +220,8 @@ void FontManager::Shutdown() {
   Caches().PurgeCacheTask(VLPurgeKind::kMemory, {});
 }
 
+bool FontManager::IsStopping() const { return mShutDown || IsVLBackgroundTerminated(); }
+
 void FontManager::Post(VLEvent event) {
   event.mTask = WhileRunning(std::move(event.mTask));
   TaskExecution(std::move(event));

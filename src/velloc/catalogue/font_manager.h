@@ -59,6 +59,10 @@ class FontManager final : public LoopService, public std::enable_shared_from_thi
   /// Guards the pieces' small states. It comes before the runner's lock; no cache or client is called under it.
   [[nodiscard]] std::unique_lock<std::mutex> Lock() const { return std::unique_lock(mMutex); }
 
+  /// `IsVLBackgroundTerminated`, but for good: work that has ended the library from a callback, and runs on after it,
+  /// must not take a new start for its own.
+  bool IsStopping() const;
+
   /// From a refresh until its catalogue has been processed.
   bool IsReinitializing() const { return mReinitializing; }
   void EndReinitializing() { mReinitializing = false; }

@@ -18,7 +18,7 @@ void OnCachedFileChanged(CacheManager& cache, const std::string& key, const std:
   const FontPtr font = FontRepo::GetInstance()->GetFont(key);
   if (!font) return;
   if (!exists) {
-    if (cache.Erase(font->GetNbID(), key, CacheManager::Levels::kDisk)) {
+    if (cache.EraseIfMissing(font->GetNbID())) {
       VL_LOG(VL_INFO, "file removed successfully from the disk cache ", key);
     }
   } else if (!cache.FindInDiskCache(font->GetNbID()) &&

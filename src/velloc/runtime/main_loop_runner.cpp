@@ -87,7 +87,7 @@ void MainLoopRunner::RunMainLoop(LoopService& service) {
     if (IsWorking()) RunAndIgnoreFailure(GetNextEvent());
     WaitAtGate();
     if (const auto now = os::UpTime(); !mStop && now - lastFavoritesRequest > kFavoritesInterval) {
-      service.RefreshFavorites();
+      RunAndIgnoreFailure([&] { service.RefreshFavorites(); });
       lastFavoritesRequest = now;
     }
     if (IsWorking()) RunAndIgnoreFailure(TakeDueTimer());

@@ -164,6 +164,11 @@ bool CacheManager::Erase(const std::string& fontId, const std::string& fileName,
   });
 }
 
+bool CacheManager::EraseIfMissing(const std::string& fontId) {
+  const std::string key = GetFontKey(fontId);
+  return RunAndAnnounceFailure([&] { return !utils::FileExists(Folder() + key) && Erase(fontId, key, Levels::kDisk); });
+}
+
 bool CacheManager::Clear(VLPurgeKind kind) {
   if (kind > VLPurgeKind::kEverything) return true;
   return RunAndAnnounceFailure([&] {

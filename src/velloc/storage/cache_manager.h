@@ -47,6 +47,8 @@ class CacheManager {
   bool InsertFile(const std::string& fileName, std::uint64_t size, bool force);
 
   bool Erase(const std::string& fontId, const std::string& fileName, Levels levels);
+  /// Erases the font from the disk level if its file has gone, with no chance for a new one to arrive in between.
+  bool EraseIfMissing(const std::string& fontId);
   bool Clear(VLPurgeKind kind);
 
   /// Drops the font's dictionary and its bytes without telling the listener.

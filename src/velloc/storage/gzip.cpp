@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "os/memory.h"
 #include "runtime/log.h"
 
 namespace vl::utils {
@@ -77,6 +78,7 @@ bool DecompressGzip(std::string_view in, std::string& out, std::size_t limit) {
   }
   const StreamEnd end(&stream, inflateEnd);
   out.reserve(out.size() + ExpectedSize(in, limit));
+  os::PreferLargePages(out.data(), out.capacity());
   const int result = Pump(stream, inflate, Z_NO_FLUSH, out, limit);
   if (result == Z_STREAM_ERROR) {
     VL_LOG(VL_DEBUG, "utils::DecompressGzip : ret is Z_STREAM_ERROR");

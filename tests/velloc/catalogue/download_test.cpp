@@ -68,7 +68,7 @@ TEST_F(VellocDownloads, FifteenDisplayFontsComeFirstAndNeverMoreThanTwoHundred) 
   EXPECT_EQ(Count(RequestKind::kFont), 15);
 
   service->Release(RequestKind::kFont);
-  fontEvents.Await(195);
+  fontEvents.Await(190);
   std::size_t requests = 0;
   EXPECT_TRUE(Eventually([&] {
     AwaitLoop();
@@ -176,6 +176,30 @@ TEST_F(VellocDownloads, WaitsForAnotherProcessesDownloadAndClearsAwayDeadLockFil
   otherProcess.reset();
   EXPECT_THAT(answers.Await(1), ElementsAre(kBoldAdded));
   EXPECT_EQ(Downloads(kBoldId), 0);
+}
+
+TEST_F(VellocDownloads, TheCacheLearnsWhatOtherProcessesStoreAndDelete) {
+  Trace();
+  StartAndSettle();
+  AwaitLog("InitialUpdateCacheUtil() ended");
+  os::WriteFileAtomically(fontsFolder + ".a2", Served());
+  AwaitLog("file added successfully to the disk cache .a2");
+  os::RemoveFile(fontsFolder + ".a1");
+  AwaitLog("file removed successfully from the disk cache .a1");
+  EXPECT_TRUE(Purge(VLPurgeKind::kDisk));
+  EXPECT_THAT(NamesIn(fontsFolder), IsEmpty());
+}
+
+TEST_F(VellocDownloads, ACallerWhoJoinsADisplayFontsDownloadDoesNotEndTheFetchingAhead) {
+  service->SetFonts(Fonts(16, 1));
+  service->Hold(RequestKind::kFont);
+  Start();
+  for (int i = 1; i <= 15; ++i) Request(Family("Family " + std::to_string(i)).GetDisplayFont());
+  AwaitLoop();
+  service->Release(RequestKind::kFont);
+  answers.Await(15);
+  fontEvents.Await(16);
+  EXPECT_EQ(Count(RequestKind::kFont), 16);
 }
 
 TEST_F(VellocDownloads, TheModeSaysWhereAFontMayComeFrom) {

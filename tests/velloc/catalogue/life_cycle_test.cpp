@@ -186,6 +186,18 @@ TEST_F(VellocLifeCycle, OutsideItsLifeTheLibraryDoesNothing) {
   }
 }
 
+TEST_F(VellocLifeCycle, ASecondClientCanJoinOneWithoutATrackingIdentifier) {
+  params.trackingID.clear();
+  StartAndSettle();
+  const std::string secondId = VLInitialize(params);
+  EXPECT_THAT(secondId, testing::AllOf(SizeIs(16), testing::Ne(clientId)));
+  EXPECT_THAT(statuses.All(), ElementsAre(Done_Initialized, Done_Initialized));
+  EXPECT_EQ(Count(RequestKind::kCdnDetails), 1);
+
+  VLTerminate(secondId);
+  EXPECT_EQ(statuses.All().back(), Uninitialized);
+}
+
 TEST_F(VellocLifeCycle, AUserWithoutTheFullEntitlementIsGrantedASubscriptionFirst) {
   params.cdnMode = 1;
   service->SetEntitlement("trial");

@@ -98,7 +98,7 @@ bool DownloadRequests::CountDownload(const DownloadRequest& request) const {
   const std::string name = DownloadName(request.font->GetKey());
   cache->InsertFontCount(name);
   const std::size_t count = cache->GetNumberOfFonts();
-  if (request.isExplicitRequest || count <= kDisplayFontLimit) return true;
+  if (!request.isDisplayFont || count <= kDisplayFontLimit) return true;
   VL_LOG(VL_TRACE, "DownloadFont:: Numfonts is :", count, " hence returning");
   cache->RemoveFontCount(name);
   return false;
