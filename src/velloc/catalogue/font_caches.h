@@ -7,6 +7,7 @@
 #include "catalogue/configuration.h"
 #include "runtime/guarded.h"
 #include "storage/cache_manager.h"
+#include "velloc/velloc.h"
 
 namespace vl {
 

@@ -8,7 +8,7 @@
 #include "storage/disk_cache.h"
 #include "storage/engine_fonts.h"
 #include "storage/mem_cache.h"
-#include "velloc/velloc.h"
+#include "velloc/font_types.h"
 
 namespace vl {
 

@@ -38,6 +38,13 @@ enum class VLTaskPriority : std::uint32_t { kLow, kNormal, kHigh };
 
 enum class VLFontUseOperation : std::uint32_t { kOpen, kApply, kClose };
 
+enum class VLPurgeKind : std::uint32_t {
+  kDisk,
+  kMemory,
+  kMemoryAndDisk,  ///< With the pinned fonts.
+  kEverything,     ///< The user's whole cache folder, catalogue included.
+};
+
 // What the catalogue's tags say about a font. `kAny` is a font without such a tag, or a filter without the demand.
 
 enum class VLFontClassification : std::uint32_t {

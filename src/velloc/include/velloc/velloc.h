@@ -47,12 +47,6 @@ using VLFindFontsCallback = std::function<void(VLFindFontsResults&& results, VLE
 bool VLFindFonts(const std::vector<std::string>& names, VLFindFontsCallback findCallback, VLFontCallback fontCallback,
                  VLFontOperationMode mode, VLTaskPriority priority);
 
-enum class VLPurgeKind : std::uint32_t {
-  kDisk,
-  kMemory,
-  kMemoryAndDisk,  ///< With the pinned fonts.
-  kEverything,     ///< The user's whole cache folder, catalogue included.
-};
 using VLPurgeCacheCallback = std::function<bool(void* userData, bool success, const VLError& error)>;
 
 /// Empties the cache, later and on the library's thread. The callback may be empty.
