@@ -187,7 +187,7 @@ std::vector<plexar::nimbra::NimbraTaskResult> Backend::Sync(const Request& reque
       SetMember(UserFolder(request.userID) + "/wishes", id, wanted);
       if (syncListener_) syncListener_(request.userID, *font, wanted);
     } else {
-      result.error = std::make_shared<NimbraTaskError>(ErrorKind::kNotFound, "There is no such font.");
+      result.error = MakeError(ErrorKind::kNotFound, "There is no such font.");
     }
   }
   return results;

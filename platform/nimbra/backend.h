@@ -13,6 +13,11 @@
 
 namespace nimbra {
 
+inline plexar::nimbra::TaskErrorPtr MakeError(ErrorKind kind, std::string message) {
+  using plexar::nimbra::NimbraTaskError;
+  return std::make_shared<NimbraTaskError>(NimbraTaskError{kind, std::move(message)});
+}
+
 /// The server's side of the stand-in: what a request is answered with. `Service` sets it up and scripts it, the
 /// clients' threads call it. Any thread. A request that it refuses throws a `NimbraTaskError`.
 class Backend {

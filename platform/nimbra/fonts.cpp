@@ -117,7 +117,7 @@ std::optional<OfferedFont> Describe(FT_Library library, const std::string& file)
 
 void CollectFontFiles(const std::string& path, std::set<std::string>& files) {
   if (const auto names = os::ListDirectory(path)) {
-    for (const std::string& name : *names) CollectFontFiles(path + "/" + name, files);
+    for (const std::string& name : *names) CollectFontFiles(fmt::format("{}/{}", path, name), files);
   } else if (const std::string name = Lower(path); name.ends_with(".otf") || name.ends_with(".ttf")) {
     files.insert(path);
   }

@@ -91,7 +91,7 @@ class NBDTaskManager::Connection : public std::enable_shared_from_this<Connectio
   RequestID Send(RequestKind kind, std::vector<std::string> subjects, std::type_identity_t<Serve<Result>> serve,
                  Callback<Result> done, TaskPriority priority = TaskPriority::kNormal) {
     const std::scoped_lock lock(mutex_);
-    threadError = open_ ? nullptr : std::make_shared<NimbraTaskError>(ErrorKind::kBadParameters, "Not initialised.");
+    threadError = open_ ? nullptr : ::nimbra::MakeError(ErrorKind::kBadParameters, "Not initialised.");
     if (!open_) return 0;
     auto answer = [request = AnnounceLocked(kind, std::move(subjects)), serve = std::move(serve),
                    done = std::move(done)] { std::apply(done, Ask(request, serve)); };

@@ -28,9 +28,9 @@ FontPtr FontLookup::AddFont(const std::string& postScriptName, const FontPtr& fo
   return mPostScriptNameFontMap.try_emplace(postScriptName, font).first->second;
 }
 
-void FontLookup::AddVariationPrefix(std::string prefix, std::string postScriptName) {
+void FontLookup::AddVariationPrefix(const std::string& prefix, const std::string& postScriptName) {
   const std::scoped_lock lock(mMutex);
-  mNameOfPrefix.try_emplace(std::move(prefix), std::move(postScriptName));
+  mNameOfPrefix.try_emplace(prefix, postScriptName);
 }
 
 void FontLookup::Clear() {

@@ -22,7 +22,7 @@ class FontLookup {
   /// The first font of a name keeps it, and is the answer.
   FontPtr AddFont(const std::string& postScriptName, const FontPtr& font);
   /// The first name of a prefix keeps it.
-  void AddVariationPrefix(std::string prefix, std::string postScriptName);
+  void AddVariationPrefix(const std::string& prefix, const std::string& postScriptName);
   /// Forgets the fonts and the prefixes.
   void Clear();
   std::size_t CountFonts() const;

@@ -55,6 +55,8 @@ void LogParams(const InitParams& params) {
 }  // namespace
 
 struct FontManager::Pieces {
+  explicit Pieces(FontManager& owner) : manager(owner) {}
+
   FontManager& manager;
   ClientNotifier notifier;
   FeaturedFontManager featured;
@@ -182,7 +184,7 @@ std::optional<VLError> FontManager::Configure(InitParams params) {
   CacheLayout folders(UpdateCacheDirectory(params.userID), params.cacheModeBits);
   InitLogger(VL_TRACE, folders.root);
   LogParams(params);
-  const auto config = std::make_shared<const Configuration>(std::move(params), std::move(folders));
+  const auto config = std::make_shared<const Configuration>(Configuration{std::move(params), std::move(folders)});
   mConfig.Set(config);
   if (auto error = Caches().CreateIfMissing(*config)) return error;
 

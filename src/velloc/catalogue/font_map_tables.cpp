@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <ranges>
 
 #include "os/process.h"
 #include "runtime/log.h"
@@ -50,10 +49,10 @@ auto AddNbInfoEntry(FlatBufferBuilder& builder, const FontMapTables::Entry& font
 template <class Root, class KeyOf>
 auto FindEntry(std::string_view table, std::string_view key, KeyOf keyOf) {
   const auto& entries = *flatbuffers::GetRoot<Root>(table.data())->entries();
-  const auto keyAt = [&](flatbuffers::uoffset_t position) { return View(std::invoke(keyOf, entries[position])); };
-  const auto positions = std::views::iota(0u, entries.size());
-  const auto found = std::ranges::lower_bound(positions, key, {}, keyAt);
-  return found != positions.end() && keyAt(*found) == key ? entries[*found] : nullptr;
+  const auto keyOfEntry = [&](const auto* entry) { return View(std::invoke(keyOf, entry)); };
+  const auto found =
+      std::partition_point(entries.begin(), entries.end(), [&](const auto* entry) { return keyOfEntry(entry) < key; });
+  return found != entries.end() && keyOfEntry(*found) == key ? *found : nullptr;
 }
 
 bool FlushFlatbufferToFile(const std::string& path, std::string_view bytes) {

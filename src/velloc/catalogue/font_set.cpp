@@ -46,8 +46,9 @@ std::shared_ptr<FontSet> FontSet::SortFamilies(std::vector<FontFamilyPtr> famili
   rows.reserve(families.size());
   for (FontFamilyPtr& family : families) {
     const bool isOwnLanguage = family->GetDefaultLanguage() == params.language;
+    std::string foldedName = utils::ToLowerAscii(family->GetFamilyName());
     rows.push_back({.inSecondGroup = params.allFontsCatalog && isOwnLanguage != params.ownLanguageFirst,
-                    .foldedName = utils::ToLowerAscii(family->GetFamilyName()),
+                    .foldedName = std::move(foldedName),
                     .family = std::move(family)});
   }
   std::ranges::stable_sort(rows, {}, [](const Row& row) { return std::tie(row.inSecondGroup, row.foldedName); });
