@@ -145,7 +145,7 @@ void ReceivedAllFontsInfo(FontManager& manager, std::string answer) {
     }
     store.ReleaseJsonLock();
     Install(manager, *entries);
-  } catch (const plexar::serialize::JsonTypeError&) {
+  } catch (const std::exception&) {
     store.ReleaseJsonLock();
     // Return at once: a client that refreshes on the error clears it, and the library would then seem ready.
     return store.GiveUp("Exception in parsing the fonts info JSON!");
