@@ -14,6 +14,7 @@ using Action = MouseEvent::Action;
 constexpr auto kTipDelay = 600ms;
 constexpr auto kDragDecisionTime = 300ms;
 constexpr KvReal kDragDistance = 4;
+constexpr int kWorkRounds = 4;
 
 Desktop* current = nullptr;
 
@@ -114,7 +115,8 @@ void Desktop::RunUntil(const std::function<bool()>& done) {
       queue_.pop_front();
       std::visit([this](const auto& input) { Dispatch(input); }, event);
     }
-    if (!done()) event_loop::RunDueWork();
+    // Work that work has put off, such as a layout, is also due before the next painting.
+    for (int round = 0; round < kWorkRounds && !done() && event_loop::RunDueWork();) ++round;
   }
 }
 
