@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
+
+#include "os/file_system.h"
+#include "os/process.h"
 
 namespace bench {
 namespace {
@@ -36,6 +40,10 @@ Figure::Figure(const char* name, std::function<double()> measure) {
     while (state.KeepRunning()) state.counters[kCounter] = measure();
   })->Iterations(1);
 }
+
+Folder::Folder() : path_(std::filesystem::temp_directory_path() / ("charpanel-bench-" + os::NewGuid())) {}
+
+Folder::~Folder() { os::RemoveTree(path_); }
 
 double Milliseconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -11,6 +12,20 @@ namespace bench {
 class Figure {
  public:
   Figure(const char* name, std::function<double()> measure);
+};
+
+/// A new data folder that goes away with everything in it.
+class Folder {
+ public:
+  Folder();
+  ~Folder();
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 double Milliseconds(const std::function<void()>& work);

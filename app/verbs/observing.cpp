@@ -70,6 +70,11 @@ Lines SizeOf(ScriptPlayer& player, const Words& arguments) {
   return {fmt::format("{} x {}", size.x, size.y)};
 }
 
+Lines CentreOf(ScriptPlayer& player, const Words& target) {
+  const KvPoint point = player.Locate(target);
+  return {fmt::format("{:.0f} {:.0f}", point.x, point.y)};
+}
+
 Lines Focus(ScriptPlayer&, const Words&) {
   const qynui::UI_Node* node = qynui::GetFocus();
   while (node && node->UI_GetNodeID().empty()) node = node->UI_GetParent();
@@ -105,6 +110,7 @@ const VerbTable kVerbs{
 const SubjectTable kSubjects{
     {"state", "CONTROL", StateOf},
     {"size-of", "CONTROL", SizeOf},
+    {"centre-of", "CONTROL [ROW] [PART]", CentreOf},
     {"item", "MENU TEXT", MenuItemState},
     {"focus", "", Focus},
     {"analytics", "", AnalyticsEvents},

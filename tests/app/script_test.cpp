@@ -1,0 +1,109 @@
+#include <gmock/gmock.h>
+
+#include <set>
+#include <sstream>
+
+#include "app/application.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+class Script : public testing::Test {
+ protected:
+  std::string OutputOf(std::string_view script) {
+    std::ostringstream output;
+    application_.Play(script, "t.script", output);
+    return output.str();
+  }
+
+  std::string ErrorOf(std::string_view script) {
+    try {
+      OutputOf(script);
+    } catch (const std::runtime_error& error) {
+      return error.what();
+    }
+    return "no error";
+  }
+
+  /// A fingerprint of the screen. With nothing selected the panels look the same whatever the text.
+  std::size_t Pixels() {
+    OutputOf("select nothing\nscreenshot page.png\n");
+    return std::hash<std::string>()(test::Contents(folder_ / "page.png"));
+  }
+
+  test::TempFolder folder_;
+  Application application_{{.dataFolder = folder_.Path(), .pictureFolder = folder_.Path()}};
+};
+
+TEST_F(Script, OnlyPrintWritesAndQuotesHoldBlanksAndHashes) {
+  EXPECT_EQ(OutputOf("text \"a #\\\"b\\\"\\rc\"  # comment\n\nselect all\nprint story\nprint size"),
+            "a #\"b\"\nc\n12 pt\n");
+}
+
+TEST_F(Script, ABadLineIsNamedWithItsNumber) {
+  EXPECT_THAT(ErrorOf("\n# note\njump 3"), AllOf(StartsWith("t.script:3: unknown verb \"jump\""), HasSubstr("click")));
+  EXPECT_THAT(ErrorOf("click sise"), AllOf(StartsWith("t.script:1: unknown control \"sise\""), HasSubstr(" size, ")));
+  const std::pair<const char*, const char*> cases[] = {
+      {"set size", "t.script:1: usage: set CONTROL TEXT"},
+      {"text \"open", "t.script:1: a quotation mark is missing"},
+      {"wait soon", "t.script:1: \"soon\" is not a number"},
+      {"key Hyper+Q", "t.script:1: unknown key \"Hyper+Q\""},
+      {"text abc\nselect 2 9", "t.script:2: the range must lie within 0 to 3, start first"},
+      {"font Nonesuch", "t.script:1: the font \"Nonesuch\" is not installed"},
+      {"select nothing\nset size 9", "t.script:2: \"size\" cannot be typed into now"},
+  };
+  for (const auto& [script, error] : cases) EXPECT_EQ(ErrorOf(script), error);
+}
+
+TEST_F(Script, CannotReachBehindAnAlertAndMayEndInsideOne) {
+  EXPECT_EQ(OutputOf("select all\nset size abc\nclick size-up\nprint size\nprint state alert"), "12 pt\nenabled\n");
+  EXPECT_EQ(OutputOf("print state alert"), "absent\n");
+}
+
+TEST_F(Script, AToolTipAppearsAfterAPause) {
+  EXPECT_EQ(OutputOf("select all\nhover size\nskip 1000\nprint tip\nkey Escape\nprint tip"), "Font Size\n\n");
+}
+
+TEST_F(Script, EveryAttributeThatTheStandInLaysOutChangesThePage) {
+  OutputOf("text \"Office AV 1/2\\rQuest 406\"\nfont Inter");
+  std::set<std::size_t> pictures{Pixels()};
+  for (const char* setting : {"point-size 20",
+                              "leading 30",
+                              "tracking 0.1",
+                              "kerning 0.05",
+                              "horizontal-scale 1.2",
+                              "vertical-scale 1.3",
+                              "baseline-shift 3",
+                              "skew 12",
+                              "fractions 1",
+                              "slashed-zero 1",
+                              "stylistic-sets 2",
+                              "capital-mode 1",
+                              "capital-mode 2",
+                              "position 1",
+                              "rotation 20",
+                              "underline 1",
+                              "underline-weight 3",
+                              "underline-offset 6",
+                              "underline-color Red",
+                              "underline-tint 50",
+                              "underline-type 2",
+                              "underline-gap-color Blue",
+                              "underline-gap-tint 30",
+                              "strikethrough 1",
+                              "strikethrough-weight 2",
+                              "strikethrough-type 4",
+                              "kenten-kind 1",
+                              "kenten-kind 3",
+                              "kenten-kind 11",
+                              "font-family Missing"}) {
+    OutputOf(std::string("attribute ") + setting);
+    EXPECT_TRUE(pictures.insert(Pixels()).second) << setting;
+  }
+}
+
+}  // namespace
