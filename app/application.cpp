@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <filesystem>
+#include <sstream>
 
 #include "app/script_player.h"
 #include "app/workspace.h"
@@ -48,7 +49,17 @@ Application::~Application() {
 }
 
 void Application::Play(std::string_view script, const std::string& name, std::ostream& output) {
-  ScriptPlayer player(*this, script, name, output);
+  std::istringstream lines{std::string(script)};
+  Play(
+      [&]() -> std::optional<std::string> {
+        std::string line;
+        return std::getline(lines, line) ? std::optional(line) : std::nullopt;
+      },
+      name, output);
+}
+
+void Application::Play(LineSource nextLine, const std::string& name, std::ostream& output) {
+  ScriptPlayer player(*this, std::move(nextLine), name, output);
   desktop_->Run(player);
   player.ThrowIfFailed();
 }

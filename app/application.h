@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/script_player.h"
 #include "folvane/object/host_session.h"
 #include "folvane/ui/desktop.h"
 
@@ -31,6 +32,9 @@ class Application {
 
   /// Plays a script to its end, which also closes whatever modal window it left open. `name` is for messages.
   void Play(std::string_view script, const std::string& name = "script", std::ostream& output = std::cout);
+
+  /// The same for a script that is made up as it goes.
+  void Play(LineSource nextLine, const std::string& name, std::ostream& output);
 
  private:
   ApplicationOptions options_;

@@ -98,8 +98,8 @@ double ParseNumber(const std::string& word) {
   return number;
 }
 
-ScriptPlayer::ScriptPlayer(Application& application, std::string_view script, std::string name, std::ostream& output)
-    : application_(application), name_(std::move(name)), output_(output), rest_(script) {}
+ScriptPlayer::ScriptPlayer(Application& application, LineSource nextLine, std::string name, std::ostream& output)
+    : application_(application), name_(std::move(name)), output_(output), nextLine_(std::move(nextLine)) {}
 
 qynui::Desktop& ScriptPlayer::GetDesktop() const { return application_.GetDesktop(); }
 
@@ -129,11 +129,9 @@ void ScriptPlayer::Pump() {
 
 bool ScriptPlayer::StartNextLine() {
   modifiers = {};
-  while (!rest_.empty()) {
-    const std::string_view line = rest_.substr(0, rest_.find('\n'));
-    rest_.remove_prefix(std::min(line.size() + 1, rest_.size()));
+  while (const auto line = nextLine_()) {
     ++lineNumber_;
-    if (const Words words = SplitWords(line); !words.empty()) {
+    if (const Words words = SplitWords(*line); !words.empty()) {
       Execute(words);
       return true;
     }
@@ -194,6 +192,9 @@ UI_Node* ScriptPlayer::FindAnyControl(const std::string& name) const {
 }
 
 KvPoint ScriptPlayer::Locate(std::span<const std::string> target) const {
+  if (const std::size_t comma = target[0].find(','); target[0].starts_with('@') && comma != std::string::npos) {
+    return {ParseNumber(target[0].substr(1, comma - 1)), ParseNumber(target[0].substr(comma + 1))};
+  }
   UI_Node* control = &FindControl(target[0]);
   KvRect place = control->UI_GetGlobalRect();
   if (target.size() > 1) {

@@ -50,10 +50,13 @@ struct SubjectTable {
   SubjectTable(std::initializer_list<Subject> subjects);
 };
 
+/// Gives the next line of a script; none at its end.
+using LineSource = std::function<std::optional<std::string>()>;
+
 /// Plays a script as the desktop's input. The screen is painted before each step, as it would be for a person.
 class ScriptPlayer final : public qynui::InputSource {
  public:
-  ScriptPlayer(Application& application, std::string_view script, std::string name, std::ostream& output);
+  ScriptPlayer(Application& application, LineSource nextLine, std::string name, std::ostream& output);
 
   void Pump() override;
 
@@ -78,7 +81,7 @@ class ScriptPlayer final : public qynui::InputSource {
   /// The same, hidden controls too; null when there is none.
   qynui::UI_Node* FindAnyControl(const std::string& name) const;
 
-  /// Where to point for CONTROL [ROW [PART]], after scrolling the row into view.
+  /// Where to point for CONTROL [ROW [PART]], after scrolling the row into view; or for @X,Y.
   KvPoint Locate(std::span<const std::string> target) const;
 
   /// The lines of a subject with its arguments, or of a control.
@@ -104,7 +107,7 @@ class ScriptPlayer final : public qynui::InputSource {
   Application& application_;
   std::string name_;
   std::ostream& output_;
-  std::string_view rest_;
+  LineSource nextLine_;
   int lineNumber_ = 0;
   std::deque<Step> steps_;
   std::optional<std::string> failure_;

@@ -43,7 +43,6 @@ IKvUnknown* Boss::Find(KvIID iid) {
   IKvUnknown* object = factory->create(this);
   std::erase_if(slots_, [&](const Slot& slot) { return slot.iid == iid; });
   slots_.push_back({iid, object, factory->destroy});
-  object_model::NoteCreated(entry->implementation);
   return object;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -60,9 +61,8 @@ void ForgetPlugIns();
 /// Null when neither the host nor a plug-in has it.
 const FactoryFunctions* FindFactory(ImplementationID id);
 
-/// Whether an object of the implementation has been created on a boss in this process.
-bool WasCreated(ImplementationID id);
-void NoteCreated(ImplementationID id);
+/// `watcher` sees each new boss, before any of its implementations exists.
+void WatchCreation(std::function<void(Boss&)> watcher);
 
 /// The entries of a class with those of its parents and additions; null for an unknown class.
 std::shared_ptr<const std::vector<BossEntry>> EntriesOf(ClassID id);

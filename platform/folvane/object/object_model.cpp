@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "folvane/object/boss.h"
 #include "folvane/object/implementations.h"
@@ -15,7 +14,7 @@ struct Tables {
   std::unordered_map<ClassID, std::shared_ptr<const std::vector<BossEntry>>> resolved;
   std::unordered_map<ImplementationID, Registration> factories;
   std::vector<Registration> registrations;
-  std::unordered_set<ImplementationID> created;
+  std::function<void(Boss&)> watcher;
 };
 
 /// Static objects of several libraries fill it, in no particular order.
@@ -58,7 +57,9 @@ Ref<IKvUnknown> CreateBoss(ClassID id, std::span<const BossEntry> extra) {
     Overlay(*own, extra);
     entries = std::move(own);
   }
-  return new Boss(id, std::move(entries));
+  const Ref boss = new Boss(id, std::move(entries));
+  if (GetTables().watcher) GetTables().watcher(*boss);
+  return boss;
 }
 
 namespace object_model {
@@ -80,9 +81,7 @@ const FactoryFunctions* FindFactory(ImplementationID id) {
   return found == GetTables().factories.end() ? nullptr : &found->second.functions;
 }
 
-bool WasCreated(ImplementationID id) { return GetTables().created.contains(id); }
-
-void NoteCreated(ImplementationID id) { GetTables().created.insert(id); }
+void WatchCreation(std::function<void(Boss&)> watcher) { GetTables().watcher = std::move(watcher); }
 
 std::shared_ptr<const std::vector<BossEntry>> EntriesOf(ClassID id) {
   Tables& tables = GetTables();
