@@ -5,6 +5,7 @@
 #include "folvane/object/boss_table.h"
 #include "folvane/object/command.h"
 #include "folvane/object/observer.h"
+#include "folvane/widgets/control_data.h"
 #include "fontmenu/browsing_prefs.h"
 #include "fontmenu/font_menu_utils.h"
 #include "plugin/implementation_ids.h"
@@ -17,6 +18,7 @@ const BossTable kBosses{
          {
              {ISubject::kIID, kCSubjectImpl},
              {IFontSource::kIID, kFontMenuSourceImpl},
+             {IStringListControlData::kIID, kFontRowTextsImpl},
              {kCompleteFontTreeIID, kFontMenuTreeDataImpl},
              {kShownFontTreeIID, kFontMenuTreeDataImpl},
              {IKillerFindListData::kIID, kFontMenuTreeFindListDataImpl},

@@ -6,4 +6,4 @@
 FilterIDs GetActiveFilterList();
 
 /// Stores the list through its command, whether or not it differs. Rebuilds nothing.
-void RunSetActiveFilterListCommand(FilterIDs ids);
+void RunSetActiveFilterListCommand(const IFontFilterManager& menu, FilterIDs ids);

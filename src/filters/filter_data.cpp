@@ -3,6 +3,7 @@
 #include <map>
 
 #include "active_filters.h"
+#include "folvane/fontmenu/popup_change.h"
 #include "folvane/object/command.h"
 #include "folvane/object/observer.h"
 #include "folvane/object/session.h"
@@ -128,7 +129,8 @@ FilterIDs GetActiveFilterList() {
   return list ? list->GetFilterIDs() : FilterIDs();
 }
 
-void RunSetActiveFilterListCommand(FilterIDs ids) {
+void RunSetActiveFilterListCommand(const IFontFilterManager& menu, FilterIDs ids) {
+  const FontPopupChange change(menu);
   const Ref command = CmdUtils::CreateCommand(kSetActiveFontFilterListCmdBoss);
   const Ref data = Query<IActiveFontFilterListData>(command);
   if (!data) return;

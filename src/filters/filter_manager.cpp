@@ -141,7 +141,7 @@ class FontFilterManager final : public CKvUnknown<IFontFilterManager> {
   }
 
   void Activate(FilterIDs ids) {
-    RunSetActiveFilterListCommand(std::move(ids));
+    RunSetActiveFilterListCommand(*this, std::move(ids));
     ApplyFilters();
   }
 

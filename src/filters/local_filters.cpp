@@ -6,6 +6,7 @@
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/fontmenu/font_traits.h"
 #include "folvane/object/session.h"
+#include "folvane/widgets/control_data.h"
 #include "font_filter.h"
 
 namespace {
@@ -76,13 +77,12 @@ class FontSearchByNameFilter final : public IFontFilter {
 class FontSimilarityFilter final : public BaseFontFilter {
  public:
   FontHierarchy Apply(const IFontSource& source, const FontHierarchy&) const override {
-    const Ref reference = QuerySession<ISimilarToFontData>();
     const Ref similarity = QuerySession<IFontSimilarity>();
     const Ref findList = Query<IKillerFindListData>(source);
-    if (!reference || !similarity || !findList) return {};
+    if (!similarity || !findList) return {};
 
     std::unordered_map<KvString, std::size_t> ranks;
-    for (const FontPtr& font : similarity->GetSimilarFonts(reference->GetFontName().StripWhiteSpace()))
+    for (const FontPtr& font : similarity->GetSimilarFonts(ReferenceName(source).StripWhiteSpace()))
       ranks.emplace(font->GetFullName(), ranks.size());
 
     std::vector<std::pair<std::size_t, FontRowID>> rows;
@@ -94,6 +94,14 @@ class FontSimilarityFilter final : public BaseFontFilter {
 
  private:
   static constexpr std::size_t kLimit = 20;
+
+  /// The menu's own field serves only until a reference is chosen: it may hold a search text, which names no font.
+  static KvString ReferenceName(const IFontSource& source) {
+    const Ref reference = QuerySession<ISimilarToFontData>();
+    if (reference && !reference->GetFontName().IsEmpty()) return reference->GetFontName();
+    const Ref field = Query<ITextControlData>(source);
+    return field ? field->GetString() : KvString();
+  }
 };
 
 /// Gives a flat list, the newest first. The styles of a family all count as old as its default face.

@@ -4,6 +4,7 @@
 
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/object/data.h"
+#include "folvane/widgets/control_view.h"
 #include "plugin/factory.h"
 
 namespace {
@@ -15,7 +16,9 @@ class FontMenuUIUtils final : public CKvUnknown<IFontMenuUIUtils> {
   using CKvUnknown::CKvUnknown;
 
   Ref<IKvUnknown> QueryFromOwner(const IKvUnknown& widget, KvIID iid) const override {
-    return Query<IKvUnknown>(GetData<IOwnerLink>(widget).Lock(), iid);
+    const Ref owner = GetData<IOwnerLink>(QuerySelfOrParentFor<IOwnerLink>(widget)).Lock();
+    const Ref found = Query<IKvUnknown>(owner, iid);
+    return found ? found : QueryParentFor<IKvUnknown>(widget, iid);
   }
 
   KvString GetFontDisplayName(const IKvUnknown& widget, FontRowID row) const override {

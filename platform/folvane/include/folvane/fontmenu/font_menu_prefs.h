@@ -95,7 +95,7 @@ class ISimilarToFontData : public IKvUnknown {
   virtual void SetFontName(KvString name) = 0;
 };
 
-/// An `IBoolData` among the utilities: the font popup is to use its narrow layout, without previews and filters.
+/// An `IBoolData` among the utilities: the font popup is to use its narrow layout, without previews.
 inline constexpr KvIID kAlternateLayoutIID{0x1645C};
 
 bool IsAlternateLayout();

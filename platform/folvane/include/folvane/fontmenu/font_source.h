@@ -77,6 +77,9 @@ inline constexpr ImplementationID kFontMenuSourceImpl = NamedID("FontMenuSource"
 /// Lists families only.
 inline constexpr ImplementationID kFontFamilySourceImpl = NamedID("FontFamilySource");
 
+/// An `IStringListControlData` that shows the row texts of its boss's font source, and cannot be edited.
+inline constexpr ImplementationID kFontRowTextsImpl = NamedID("FontRowTexts");
+
 /// Takes row texts apart. A utility.
 class IFontNameUtils : public IKvUnknown {
  public:
