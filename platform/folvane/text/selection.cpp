@@ -7,6 +7,7 @@
 #include "folvane/object/boss_table.h"
 #include "folvane/object/implementations.h"
 #include "folvane/object/observer.h"
+#include "folvane/text/story_state.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ class TextSelection final : public CKvUnknown<ITextSelection> {
     const RangeData replaced = GetRange();
     const RangeData typed{replaced.start, replaced.start + static_cast<TextIndex>(text.size())};
     const bool continues = replaced.IsEmpty() && typedUpTo_ == Revision();
+    const std::uint64_t changesBefore = story_->GetChangeCount();
     {
       const CmdUtils::SequenceContext sequence("Typing"_key);
       for (const Ref<ICommand>& command :
@@ -69,7 +71,8 @@ class TextSelection final : public CKvUnknown<ITextSelection> {
       }
     }
     SelectText({typed.end, typed.end});
-    if (!text.empty()) typedUpTo_ = Revision();
+    // Typing a letter over the same letter makes no step that the next one could join.
+    if (!text.empty() && story_->GetChangeCount() != changesBefore) typedUpTo_ = Revision();
   }
 
   /// The attributes that wait at the caret for the next typed text.
@@ -166,7 +169,7 @@ class TextAttributeSuite final : public CKvUnknown<ITextAttributeSuite> {
     const RangeData range = selection_.GetRange();
     if (!range.IsEmpty()) return story->GetRuns(range);
 
-    AttributeRun caret = story->GetRunAt(range.start - 1);
+    AttributeRun caret = story->GetRunAt(CharacterOfCaret(story->GetText(), range.start));
     caret.paragraph = story->GetRunAt(range.start).paragraph;
     caret.overrides = &selection_.Waiting();
     return {caret};

@@ -70,9 +70,14 @@ RangeData ParagraphsOf(std::u32string_view text, RangeData range) {
           static_cast<TextIndex>(after) + 1};
 }
 
+TextIndex CharacterOfCaret(std::u32string_view text, TextIndex caret) {
+  const bool startsText = caret == 0 || (text[caret - 1] == kParagraphEnd && text[caret] != kParagraphEnd);
+  return startsText ? caret : caret - 1;
+}
+
 void StoryState::Replace(RangeData range, std::u32string_view replacement) {
   range = range.ClampedTo({0, static_cast<TextIndex>(text.size()) - 1});
-  const TextIndex model = range.IsEmpty() ? std::max(range.start - 1, 0) : range.start;
+  const TextIndex model = range.IsEmpty() ? CharacterOfCaret(text, range.start) : range.start;
   const auto length = static_cast<TextIndex>(replacement.size());
   const Attributes paragraph = paragraphs.RunAt(range.start)->attributes;
 

@@ -52,3 +52,6 @@ struct StoryState {
 };
 
 RangeData ParagraphsOf(std::u32string_view text, RangeData range);
+
+/// The character whose formatting a caret has: the one before it, or at the start of a paragraph with text, the first.
+TextIndex CharacterOfCaret(std::u32string_view text, TextIndex caret);

@@ -138,7 +138,9 @@ TEST_F(Story, RandomEditsAgreeWithOneValueForEachCharacterAndUndoCompletely) {
       std::fill_n(first, range.Length(), size);
     } else {
       const std::u32string text = std::u32string(U"ab\rc𝔸e").substr(random() % 7);
-      const KvReal inherited = sizes[range.IsEmpty() ? std::max(range.start - 1, 0) : range.start];
+      const bool startsText = range.start == 0 || (story_->GetText().substr(range.start - 1).starts_with('\r') &&
+                                                   story_->GetText()[range.start] != '\r');
+      const KvReal inherited = sizes[range.IsEmpty() && !startsText ? range.start - 1 : range.start];
       CmdUtils::ProcessCommand(story_->ReplaceCmd(range, text));
       sizes.insert(sizes.erase(first, first + range.Length()), text.size(), inherited);
     }

@@ -43,8 +43,8 @@ struct FontReference {
 
 /// The formatting of the selection, with resolved values. On the selection's boss.
 ///
-/// A caret shows the character before it. Character attributes applied there wait for the next typed text, except
-/// kerning and its method, which go to the pair around the caret.
+/// A caret shows the character before it, or at a paragraph's start the one after. Character attributes applied there
+/// wait for the next typed text, except kerning and its method, which go to the pair around the caret.
 class ITextAttributeSuite : public IKvUnknown {
  public:
   static constexpr KvIID kIID{0x277};

@@ -85,7 +85,7 @@ class ITextModel : public IKvUnknown {
 
   // Each answers a command for `CmdUtils::ProcessCommand`. One that would change nothing leaves no undo step.
 
-  /// The new text is formatted like the first character that it replaces, or else like the one before it.
+  /// The new text is formatted like the first character that it replaces, or else as a caret there would be.
   virtual Ref<ICommand> ReplaceCmd(RangeData range, std::u32string text) = 0;
   virtual Ref<ICommand> ApplyCmd(std::vector<AttributeEdit> edits) = 0;
   virtual Ref<ICommand> ScaleFrameCmd(KvReal x, KvReal y) = 0;
