@@ -64,6 +64,7 @@ class FontMenuPrefs final : public CKvUnknown<IFontMenuPrefs> {
   void ReadWrite(IKvStream& stream) {
     stream.XferBool(values_.preview);
     stream.XferID(values_.previewSize);
+    values_.previewSize = std::clamp(values_.previewSize, PreviewSize::kSmall, PreviewSize::kLarge);
     stream.XferString(values_.sampleText);
     stream.XferBool(values_.searchEntireName);
     stream.XferInt32(values_.recentFontsShown);
