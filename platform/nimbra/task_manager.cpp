@@ -1,6 +1,7 @@
 #include "nimbra/task_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <list>
 #include <thread>
@@ -65,7 +66,11 @@ class NBDTaskManager::Connection : public std::enable_shared_from_this<Connectio
     changed_.notify_all();
     Abort();
     for (std::thread& thread : threads) {
-      thread.get_id() == std::this_thread::get_id() ? thread.detach() : thread.join();
+      if (thread.get_id() == std::this_thread::get_id()) {
+        thread.detach();
+      } else {
+        thread.join();
+      }
     }
   }
 
@@ -73,6 +78,7 @@ class NBDTaskManager::Connection : public std::enable_shared_from_this<Connectio
     std::list<Task> aborted;  // Outlives the lock: what a callback holds may do anything as it goes.
     const std::scoped_lock lock(mutex_);
     aborted.swap(tasks_);
+    ++aborts_;
   }
 
   void SetCredentials(const std::string& userID, const std::string& accessToken) {
@@ -93,8 +99,11 @@ class NBDTaskManager::Connection : public std::enable_shared_from_this<Connectio
     const std::scoped_lock lock(mutex_);
     threadError = open_ ? nullptr : ::nimbra::MakeError(ErrorKind::kBadParameters, "Not initialised.");
     if (!open_) return 0;
-    auto answer = [request = AnnounceLocked(kind, std::move(subjects)), serve = std::move(serve),
-                   done = std::move(done)] { std::apply(done, Ask(request, serve)); };
+    auto answer = [this, abortsBefore = aborts_.load(), request = AnnounceLocked(kind, std::move(subjects)),
+                   serve = std::move(serve), done = std::move(done)] {
+      auto outcome = Ask(request, serve);
+      if (aborts_ == abortsBefore) std::apply(done, std::move(outcome));
+    };
     const auto lessUrgent = std::ranges::find_if(tasks_, [&](const Task& task) { return task.priority < priority; });
     tasks_.insert(lessUrgent, {kind, priority, std::move(answer)});
     changed_.notify_one();
@@ -143,7 +152,11 @@ class NBDTaskManager::Connection : public std::enable_shared_from_this<Connectio
         changing_ |= IsChange(task.kind);
         return task;
       }
-      tasks_.empty() ? changed_.wait(lock) : void(changed_.wait_for(lock, kHeldRequestPoll));
+      if (tasks_.empty()) {
+        changed_.wait(lock);
+      } else {
+        changed_.wait_for(lock, kHeldRequestPoll);
+      }
     }
     return std::nullopt;
   }
@@ -155,6 +168,7 @@ class NBDTaskManager::Connection : public std::enable_shared_from_this<Connectio
   std::string userID_;
   std::string accessToken_;
   RequestID lastRequest_ = 0;
+  std::atomic<std::uint64_t> aborts_ = 0;
   std::list<Task> tasks_;  ///< The most urgent first.
   std::vector<std::thread> threads_;
 };

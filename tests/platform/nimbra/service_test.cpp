@@ -128,6 +128,19 @@ TEST_F(Nimbra, AbortDropsWaitingRequestsAtOnceAndTerminateWaitsForRunningOnes) {
   EXPECT_THAT(service->Favorites("ann"), IsEmpty());
 }
 
+TEST_F(Nimbra, ARequestAbortedWhileTheServiceWorksOnItGetsNoAnswer) {
+  std::promise<void> serving, aborted;
+  service->SetSyncListener([&](auto&&...) {
+    serving.set_value();
+    aborted.get_future().wait();
+  });
+  client.SyncFont("nb-a1-v1", true, [](auto&&...) { ADD_FAILURE() << "an aborted request was answered"; });
+  serving.get_future().wait();
+  client.AbortAllPendingTasks();
+  aborted.set_value();
+  client.Terminate();
+}
+
 TEST_F(Nimbra, KeepsEachUsersFavoritesAndWishesAcrossRestarts) {
   Sync("nb-a2-v1", true);
   Ask<bool>([&](auto done) { client.SetFavorite("family-2", true, [done](auto error) { done(true, error); }); });

@@ -90,7 +90,7 @@ class NBDTaskManager {
   TaskErrorPtr GetError() const;
   void SetError(TaskErrorPtr error);
 
-  /// Requests whose answer has not begun get none. Never waits.
+  /// Requests whose callback has not begun get none, even when the service has acted on them. Never waits.
   void AbortAllPendingTasks();
   /// Aborts, refuses further requests and waits for the callbacks that run on other threads.
   void Terminate();
