@@ -21,6 +21,16 @@ std::shared_ptr<FontManager> RunningManager() {
   return GetVlStatus() == VLStatusCode::Uninitialized ? nullptr : FontManager::Current();
 }
 
+void DeliverDeferred(const FontManager& manager) {
+  manager.Notifier().HandleSilentlyDeferredFontCallbacks();
+  manager.Loader().HandleSilentlyInsertedFonts();
+}
+
+void DiscardDeferred(const FontManager& manager) {
+  manager.Notifier().DiscardDeferredFontCallbacks();
+  manager.Loader().DiscardSilentlyInsertedFonts();
+}
+
 /// Ends a library that still runs when it is unloaded or the process exits, without calling its clients any more.
 struct TerminateAtUnload {
   ~TerminateAtUnload() {
@@ -80,18 +90,10 @@ void VLResume(bool discardDeferred) {
   // Also when a catalogue or an error has ended the paused status already: what was deferred still waits.
   const auto manager = RunningManager();
   if (!manager) return;
-  FontManager& pieces = *manager;
   if (discardDeferred) {
-    manager->Post({[&pieces] {
-                     pieces.Notifier().DiscardDeferredFontCallbacks();
-                     pieces.Loader().DiscardSilentlyInsertedFonts();
-                   },
-                   VLTaskPriority::kHigh});
+    manager->Post({std::bind_front(DiscardDeferred, std::ref(*manager)), VLTaskPriority::kHigh});
   } else {
-    manager->Post({[&pieces] {
-      pieces.Notifier().HandleSilentlyDeferredFontCallbacks();
-      pieces.Loader().HandleSilentlyInsertedFonts();
-    }});
+    manager->Post({std::bind_front(DeliverDeferred, std::ref(*manager))});
   }
 }
 
@@ -106,7 +108,11 @@ bool VLFindFonts(const std::vector<std::string>& names, VLFindFontsCallback find
   const auto manager = RunningManager();
   if (!manager) return false;
   const FontFinder finder(*manager, std::move(findCallback), std::move(fontCallback), mode, priority);
-  IsVlReady() ? finder.FindFonts(names) : finder.BulkFindFonts(names);
+  if (IsVlReady()) {
+    finder.FindFonts(names);
+  } else {
+    finder.BulkFindFonts(names);
+  }
   return true;
 }
 
@@ -115,7 +121,7 @@ void VLPurgeCacheTask(VLPurgeKind kind, VLPurgeCacheCallback callback) {
     if (const auto manager = RunningManager()) return manager->Caches().PurgeCache(kind, std::move(callback));
   }
   if (callback) {
-    callback(nullptr, false, {VLErrorCode::Error_Unknown, "VLPurgeCacheTask: Fatal error, no Font Manager!", true});
+    callback(nullptr, false, AsFatal({VLErrorCode::Error_Unknown, "VLPurgeCacheTask: Fatal error, no Font Manager!"}));
   }
 }
 

@@ -1,6 +1,6 @@
 #include "catalogue/catalog_store.h"
 
-#include <fmt/core.h>
+#include <fmt/chrono.h>
 
 #include "catalogue/all_fonts_catalog.h"
 #include "catalogue/families_catalog.h"
@@ -22,15 +22,9 @@ using plexar::serialize::JsonValue;
 
 constexpr std::string_view kLogComponent = "VLFontManager";
 
-/// The names are spelled out because those of `strftime` follow the process's locale.
+/// Unlike `strftime`, this does not follow the process's locale.
 std::string HttpDate(os::WallTimePoint time) {
-  constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  constexpr int kFirstYear = 1900;
-  const std::tm utc = os::ToUniversalTime(time);
-  return fmt::format("{}, {:02} {} {} {:02}:{:02}:{:02} GMT", kDays[utc.tm_wday], utc.tm_mday, kMonths[utc.tm_mon],
-                     kFirstYear + utc.tm_year, utc.tm_hour, utc.tm_min, utc.tm_sec);
+  return fmt::format("{:%a, %d %b %Y %H:%M:%S} GMT", os::ToUniversalTime(time));
 }
 
 /// Empty when there is no such file.
@@ -133,7 +127,8 @@ void CatalogStore::HandleAnswer(std::string answer) {
 CatalogText CatalogStore::ReadStoredCatalog() const {
   const std::string path = GetCatalogFilePath();
   CatalogText catalog{.gzip = path.empty() ? "" : File(path).Read()};
-  if (!utils::DecompressGzip(catalog.gzip, catalog.json)) catalog.gzip.clear();
+  // Text whose checksum is wrong can still be JSON, with a wrong name or id in it.
+  if (!utils::DecompressGzip(catalog.gzip, catalog.json)) return {};
   return catalog;
 }
 

@@ -22,7 +22,6 @@ struct CatalogText {
   std::optional<plexar::serialize::JsonValue::List> TakeRecords();
 
   std::string json;
-  /// Empty when the stored file could not be decompressed to its end.
   std::string gzip;
 };
 
@@ -47,6 +46,7 @@ class CatalogStore {
   /// The answer goes to the processing that the cache mode asks for.
   bool GetCatalog(bool force);
 
+  /// Empty unless the whole file is sound.
   CatalogText ReadStoredCatalog() const;
   void SaveJsonToDisk(const CatalogText& catalog) const;
   void RemoveStoredCatalog() const;

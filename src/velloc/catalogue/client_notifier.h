@@ -17,7 +17,7 @@ using RequestCallbacks = std::vector<VLFontCallback>;
 inline const RequestCallbacks kEveryClient(1);
 
 /// Tells the clients of changes to the model, on the calling thread. While the library is paused, set and family
-/// notifications are lost and font notifications wait. Any thread; hold no lock but the cache's or the catalogue's.
+/// notifications are lost and font notifications wait. Any thread; hold no lock but the cache's.
 class ClientNotifier {
  public:
   /// All four callbacks, the status callback included.

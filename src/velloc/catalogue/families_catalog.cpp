@@ -21,11 +21,11 @@ constexpr std::size_t kFirstDisplayFonts = 15;
 }  // namespace
 
 void FamiliesCatalog::StartCatalogParserThread(std::string answer) {
-  mManager.StartJob([this, answer = std::move(answer)]() mutable { ReceivedAllFamilies(std::move(answer)); });
+  mParser.Start(
+      mManager.WhileRunning([this, answer = std::move(answer)]() mutable { ReceivedAllFamilies(std::move(answer)); }));
 }
 
 void FamiliesCatalog::ReceivedAllFamilies(std::string answer) {
-  const std::scoped_lock lock(mProcessingMutex);
   if (mManager.IsStopping()) return;
   os::SetThreadName("Velloc-CatalogParser");
   VL_LOG(VL_TRACE, "FontManager::ReceivedAllFamilies: Begin processing full library json.");

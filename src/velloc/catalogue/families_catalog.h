@@ -1,11 +1,11 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "catalogue/catalog_store.h"
 #include "catalogue/font_set.h"
+#include "runtime/async_jobs.h"
 #include "runtime/guarded.h"
 
 namespace vl {
@@ -36,8 +36,7 @@ class FamiliesCatalog {
   void Publish(const std::shared_ptr<FontSet>& set, const CatalogText& catalog);
 
   FontManager& mManager;
-  /// The one plain lock under which callbacks run. Nothing but the processing takes it.
-  std::mutex mProcessingMutex;
+  SerialJobs mParser;
   Guarded<std::shared_ptr<FontSet>> mExploreSet;
 };
 

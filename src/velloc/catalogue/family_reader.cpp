@@ -92,12 +92,13 @@ std::unordered_set<std::string> NamesIn(const std::string& folder) {
 
 bool IsRecentlyPublished(const std::string& text) {
   constexpr int kFirstYear = 1900;
+  constexpr int kFieldCount = 6;
   std::tm time{.tm_isdst = -1};
   const int fields = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &time.tm_year, &time.tm_mon, &time.tm_mday,
                                  &time.tm_hour, &time.tm_min, &time.tm_sec);
   const std::chrono::year_month_day date =
       std::chrono::year(time.tm_year) / std::chrono::month(time.tm_mon) / std::chrono::day(time.tm_mday);
-  if (fields != 6 || !date.ok()) return false;
+  if (fields != kFieldCount || !date.ok()) return false;
 
   // Most families are old in any time zone, and asking for the zone is slow.
   const auto limit = floor<std::chrono::seconds>(os::WallTime()) - kRecentPeriod;
@@ -189,7 +190,9 @@ FontPtr FamilyReader::CreateFontFromJson(const JsonValue& value, bool isDisplayF
 /// The same font from an earlier reading of the catalogue, or from a search that came before the catalogue.
 FontPtr FamilyReader::HeldFont(const std::string& id, const std::string& key, const std::string& familyName) const {
   FontPtr known = mRepo.FindFont(key);
-  if (!known || (known->GetNbID() == id && known->GetFontIndex() == Font::kInNoFamily)) return known;
+  if (!known) return nullptr;
+  const bool fitsFamily = known->GetFontIndex() == Font::kInNoFamily || known->GetFamilyName() == familyName;
+  if (known->GetNbID() == id && fitsFamily) return known;
   const FontFamilyPtr family = mRepo.GetFamily(familyName);
   return family ? family->FindFont(id) : nullptr;
 }

@@ -36,7 +36,7 @@ void ReceivedFavoriteFamilies(std::string page) {
 }
 
 void ReceivedFavoriteFamiliesCount(FontManager& manager, std::uint64_t count) {
-  const std::uint64_t pages = std::min(count / kPageSize + (count % kPageSize != 0), kMostPages);
+  const std::uint64_t pages = CountFavoritePages(count);
   for (std::uint64_t page = 1; page <= pages; ++page) {
     manager.Post({[&manager, page] {
       manager.Adapter()->Favorites().GetFavoriteFamilies(manager.Config()->CatalogKind(), page,
@@ -46,6 +46,10 @@ void ReceivedFavoriteFamiliesCount(FontManager& manager, std::uint64_t count) {
 }
 
 }  // namespace
+
+std::uint64_t CountFavoritePages(std::uint64_t families) {
+  return std::min(families / kPageSize + (families % kPageSize != 0), kMostPages);
+}
 
 void GetFavoriteFamilies(FontManager& manager) {
   VL_LOG(VL_INFO, "FontManager::GetFavoriteFamilies: requesting favorite families for user.");
@@ -66,10 +70,7 @@ void SendFavorite(FontManager& manager, FontFamily& family, bool favorite) {
   VL_LOG(VL_INFO, "FontManager::SetFavorite: marking family \"", name, "\" as ", favorite ? "favorite" : "unfavorite");
   // The family may be a filter's copy, so the repository's own would be the wrong one to undo.
   const auto undo = [changed = family.shared_from_this(), favorite] { changed->SetFavorite(!favorite); };
-  if (const auto error = GetFatalError()) {
-    VL_LOG(VL_INFO, "FontManager::SetFavorite: Not generating request due to fatal error: ", error->text);
-    return undo();
-  }
+  if (RefusesRequests(kLogComponent, "FontManager::SetFavorite")) return undo();
   PlexarTechAdapter* adapter = manager.Adapter();
   if (!adapter) {
     VL_LOG(VL_DEBUG, "FontManager::SetFavorite : mPlexarTechAdapterPtr is null");

@@ -100,10 +100,7 @@ void Font::ChangeSync(bool sync, bool request, bool updateFamily) {
 
   const auto manager = FontManager::Current();
   if (status == waiting || !manager) return;
-  if (const auto error = GetFatalError()) {
-    VL_LOG(VL_INFO, sync ? "Font::Sync" : "Font::Unsync", ": Not generating request due to fatal error: ", error->text);
-    return;
-  }
+  if (RefusesRequests(kLogComponent, sync ? "Font::Sync" : "Font::Unsync")) return;
   // The status must change first: the outcome can arrive before the request returns.
   SetSyncStatus(waiting, updateFamily);
   SyncFont(*manager, shared_from_this(), sync);

@@ -12,7 +12,7 @@ constexpr std::string_view kLogComponent = "VLFontManager";
 constexpr std::uint64_t kDefaultMemoryCapacity = 200'000'000;
 constexpr std::uint64_t kLargestDiskCapacity = 1'000'000'000;
 constexpr std::size_t kMaximumFonts = 2000;
-constexpr std::uint64_t kMetadataPercent = 5;
+constexpr std::uint64_t kMetadataShare = 20;  // A twentieth of the disk capacity.
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void FontCaches::Create(const Configuration& config) {
 
   if (config.HasMode(cache_mode::kCloudFonts)) {
     if (CloudFonts()) return;
-    mReservedMetadataBytes = diskCapacity * kMetadataPercent / 100;
+    mReservedMetadataBytes = diskCapacity / kMetadataShare;
     mCloudFonts.Set(makeCache(CacheManager::Kind::kCloudFonts, config.folders.cloudFonts));
   } else if (config.HasMode(cache_mode::kBrowsedFonts)) {
     if (mBrowsedFonts.Get()) return;
@@ -78,7 +78,9 @@ void FontCaches::PurgeCacheTask(VLPurgeKind kind, const VLPurgeCacheCallback& ca
   if (CacheManager* cache = CloudFonts()) success &= cache->Clear(kind);
   if (const auto cache = mBrowsedFonts.Get()) success = cache->Clear(/*removePinned=*/false);
   if (!callback) return;
-  const VLError failure{VLErrorCode::Error_Unknown, "FontManager::PurgeCacheTask: Unable to purge the cache!", true};
+  const VLError failure{.code = VLErrorCode::Error_Unknown,
+                        .text = "FontManager::PurgeCacheTask: Unable to purge the cache!",
+                        .fatal = true};
   callback(nullptr, success, success ? VLError() : failure);
 }
 

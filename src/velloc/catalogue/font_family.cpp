@@ -106,11 +106,7 @@ void FontFamily::ChangeSync(bool sync, bool request) {
 
   const auto manager = FontManager::Current();
   if (status == waiting || !manager) return;
-  if (const auto error = GetFatalError()) {
-    VL_LOG(VL_INFO, sync ? "FontFamily::Sync" : "FontFamily::UnSync",
-           ": Not generating request due to fatal error: ", error->text);
-    return;
-  }
+  if (RefusesRequests(kLogComponent, sync ? "FontFamily::Sync" : "FontFamily::UnSync")) return;
   // The status must change first: the outcome can arrive before the request returns.
   SetSyncStatus(waiting);
   SyncFamily(*manager, shared_from_this(), sync);
@@ -144,17 +140,19 @@ void FontFamily::NotifyFontSyncUpdate(VLFontSyncStatus fontStatus) {
       VL_LOG(VL_DEBUG, "FontFamily::NotifyFontSyncUpdate : fontsyncsatue is kvlfontfamilynotsynced");
       return;
     }
-    mSyncStatus = status = fontStatus == VLFontSyncStatus::kSyncing     ? kSyncing
-                           : fontStatus == VLFontSyncStatus::kUnsyncing ? kUnsyncing
-                                                                        : CountSyncedFonts();
+    status = StatusAfter(fontStatus);
+    mSyncStatus = status;
   }
   UpdateFeaturedList(status);
 }
 
 /// Call it under the lock.
-VLFamilySyncStatus FontFamily::CountSyncedFonts() const {
+VLFamilySyncStatus FontFamily::StatusAfter(VLFontSyncStatus fontStatus) const {
+  if (fontStatus == VLFontSyncStatus::kSyncing) return kSyncing;
+  if (fontStatus == VLFontSyncStatus::kUnsyncing) return kUnsyncing;
   const auto synced = std::ranges::count(mFonts, VLFontSyncStatus::kSynced, &Font::GetSyncStatus);
-  return synced == 0 ? kNotSynced : synced == std::ssize(mFonts) ? kSynced : kPartlySynced;
+  if (synced == 0) return kNotSynced;
+  return synced == std::ssize(mFonts) ? kSynced : kPartlySynced;
 }
 
 void FontFamily::UpdateFeaturedList(VLFamilySyncStatus status) {

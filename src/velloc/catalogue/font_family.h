@@ -76,7 +76,7 @@ class FontFamily final : public IVLFontFamily, public std::enable_shared_from_th
  private:
   void ChangeFavorite(bool favorite, bool notify);
   void ChangeSync(bool sync, bool request);
-  VLFamilySyncStatus CountSyncedFonts() const;
+  VLFamilySyncStatus StatusAfter(VLFontSyncStatus fontStatus) const;
   void UpdateFeaturedList(VLFamilySyncStatus status);
 
   const FamilyRecord mRecord;

@@ -44,8 +44,9 @@ FontPtr FontFinder::FindFont(const std::string& name) const {
 void FontFinder::BulkFindFonts(const std::vector<std::string>& names) const {
   PlexarTechAdapter* adapter = mManager.Adapter();
   if (!adapter) return;
+  const auto config = mManager.Config();
   const BulkFindRequest request{.names = names,
-                                .locale = mManager.Config()->IsJapanese() ? "ja_JP" : "",
+                                .locale = config->IsJapanese() ? config->Locale() : "",
                                 .retriesLeft = kBulkFindRetries,
                                 .done = std::bind_front(&FontFinder::ReceivedBulkFindFonts, *this)};
   mManager.StartJob([adapter, request] { adapter->BulkFindFonts(request); });

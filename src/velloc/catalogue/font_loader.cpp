@@ -58,7 +58,8 @@ void FontLoader::ReceivedFontFile(const DownloadRequest& request, std::string by
     return EndDownload(font);
   }
   const auto shared = std::make_shared<const std::string>(std::move(bytes));
-  IsPaused() ? StoreSilently(request, shared, *cache) : Store(request, shared, *cache);
+  if (IsPaused()) return StoreSilently(request, shared, *cache);
+  Store(request, shared, *cache);
 }
 
 void FontLoader::FetchNextDisplayFont(const CacheManager& cache) const {

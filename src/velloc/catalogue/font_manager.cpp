@@ -127,6 +127,8 @@ bool FontManager::IsHealthy() const {
 
 void FontManager::Refresh(std::string accessToken) {
   VL_LOG(VL_TRACE, "FontManager::Refresh Api is called !!");
+  // A termination on the event loop stops the loop and leaves the manager.
+  if (Adapter() && IsStopping()) return;
   InitParams params = Config()->params;
   if (!params.trackingID.empty() && StatusCallbacks().IsEmpty()) return;
   params.accessToken = std::move(accessToken);
@@ -257,9 +259,7 @@ bool FontManager::StartServiceClient() {
   const TaskErrorPtr failure = Adapter()->InitTaskManager();
   if (!FailedBeyondNotModified(failure)) return true;
   VL_LOG_AS("VLEventLoopRunner", VL_ERROR, "PlexarTech initialization received an error: ", failure->kind);
-  VLError error = ToVLError(failure->kind, "PlexarTech initialization received an error");
-  error.fatal = true;
-  ReportError(std::move(error));
+  ReportError(AsFatal(ToVLError(failure->kind, "PlexarTech initialization received an error")));
   return false;
 }
 

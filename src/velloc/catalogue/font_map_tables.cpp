@@ -65,11 +65,11 @@ bool FlushFlatbufferToFile(const std::string& path, std::string_view bytes) {
 /// Null unless the file is a sound table, and the one that was written: damage inside a name would pass the verifier.
 template <class Root>
 std::unique_ptr<os::MappedFile> MapTable(const std::string& path, std::string_view written) {
-  constexpr flatbuffers::uoffset_t kDepth = 4;
+  constexpr flatbuffers::uoffset_t kDeepestNesting = 4;
   auto file = std::make_unique<os::MappedFile>(path);
   const std::string_view bytes = file->Bytes();
   if (bytes != written) return nullptr;
-  flatbuffers::Verifier verifier(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), kDepth,
+  flatbuffers::Verifier verifier(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), kDeepestNesting,
                                  std::numeric_limits<flatbuffers::uoffset_t>::max());
   return verifier.VerifyBuffer<Root>(nullptr) ? std::move(file) : nullptr;
 }
@@ -129,7 +129,7 @@ std::optional<std::string_view> FontMapTables::FindPostScriptNameOfKey(std::stri
 
 void DeleteStaleFontMapFiles(const std::string& metadataFolder, bool ownAreInUse) {
   const std::vector<std::string> names = utils::FetchFilesInDirectory(metadataFolder);
-  if (names.size() < 2) return;
+  if (names.size() <= 1) return;  // A lone file is left alone.
   for (const std::string& name : names) {
     if (IsStale(name, ownAreInUse)) utils::RemoveFile(metadataFolder + name);
   }

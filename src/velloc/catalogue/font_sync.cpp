@@ -14,12 +14,8 @@ constexpr std::string_view kLogComponent = "VLFontManager";
 
 void PostSyncRequest(FontManager& manager, std::string_view caller, std::function<void(SyncRequests&)> send,
                      const Task& undo) {
-  if (const auto error = GetFatalError()) {
-    VL_LOG(VL_INFO, caller, ": Not generating request due to fatal error: ", error->text);
-    return undo();
-  }
   PlexarTechAdapter* adapter = manager.Adapter();
-  if (!adapter) return undo();
+  if (RefusesRequests(kLogComponent, caller) || !adapter) return undo();
   manager.Post({.mTask = [adapter, send = std::move(send)] { send(adapter->Syncs()); }, .mOnDiscarded = undo});
 }
 

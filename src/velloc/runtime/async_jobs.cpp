@@ -1,6 +1,7 @@
 #include "runtime/async_jobs.h"
 
 #include <atomic>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -59,6 +60,40 @@ PendingFutures gPendingFutures;
 void StartAsyncJob(std::function<void()> job) { gPendingFutures.Start(std::move(job)); }
 
 void WaitForAsyncJobs() { gPendingFutures.WaitForAll(); }
+
+class SerialJobs::Queue : public std::enable_shared_from_this<Queue> {
+ public:
+  void Add(std::function<void()> job) {
+    const std::scoped_lock lock(mMutex);
+    mJobs.push_back(std::move(job));
+    if (mRunning) return;
+    StartAsyncJob([self = shared_from_this()] {
+      while (const auto next = self->TakeNext()) RunAndIgnoreFailure(next);
+    });
+    mRunning = true;
+  }
+
+ private:
+  /// Empty when none is left; the next `Add` then starts a new thread.
+  std::function<void()> TakeNext() {
+    const std::scoped_lock lock(mMutex);
+    mRunning = !mJobs.empty();
+    if (!mRunning) return nullptr;
+    auto job = std::move(mJobs.front());
+    mJobs.pop_front();
+    return job;
+  }
+
+  std::mutex mMutex;
+  std::deque<std::function<void()>> mJobs;
+  bool mRunning = false;
+};
+
+SerialJobs::SerialJobs() : mQueue(std::make_shared<Queue>()) {}
+
+void SerialJobs::Start(std::function<void()> job) const {
+  if (job) mQueue->Add(std::move(job));
+}
 
 void RunAndIgnoreFailure(const std::function<void()>& work) noexcept {
   try {

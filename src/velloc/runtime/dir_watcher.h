@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,8 +24,6 @@ class DirWatcher {
   DirWatcher(const std::string& folder, Callback callback);
 
  private:
-  class Backlog;
-
   os::FolderWatcher mWatcher;
 };
 

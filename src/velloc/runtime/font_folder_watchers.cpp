@@ -14,6 +14,14 @@ namespace {
 
 constexpr std::string_view kLogComponent = "vl::FireFontChangeNotifications";
 
+void OnDownloadLockChanged(CacheManager& cache, const std::string& name, bool exists) {
+  if (exists) {
+    cache.InsertFontCount(name);
+  } else {
+    cache.RemoveFontCount(name);
+  }
+}
+
 void OnCachedFileChanged(CacheManager& cache, const std::string& key, const std::string& path, bool exists) {
   const FontPtr font = FontRepo::GetInstance()->GetFont(key);
   if (!font) return;
@@ -57,8 +65,7 @@ void FontFolderWatchers::FireFontChangeNotifications(Folder folder, const std::v
     // What counts is whether the file is there now, not what happened to it.
     const bool exists = utils::FileExists(change.filePath);
     if (!utils::IsValidCacheFileName(key)) {
-      if (!cache || key.find(kDownloadSuffix) == std::string::npos) continue;
-      exists ? cache->InsertFontCount(key) : cache->RemoveFontCount(key);
+      if (cache && key.find(kDownloadSuffix) != std::string::npos) OnDownloadLockChanged(*cache, key, exists);
     } else if (folder != Folder::kOwnFonts) {
       OnSyncedFileChanged(folder, key, exists);
     } else if (cache && key == change.fileName) {

@@ -139,6 +139,17 @@ bool ReportError(VLError error) {
   return true;
 }
 
+void ForceError(VLError error) {
+  SetVlError(std::move(error));
+  SetVlStatus(Error_Encountered);
+}
+
+bool RefusesRequests(std::string_view logComponent, std::string_view caller) {
+  const auto error = GetFatalError();
+  if (error) VL_LOG_AS(logComponent, VL_INFO, caller, ": Not generating request due to fatal error: ", error->text);
+  return error.has_value();
+}
+
 std::string VLStatusCodeToString(VLStatusCode status) { return NameAt(kStatusNames, static_cast<std::size_t>(status)); }
 
 std::string ErrorToString(VLErrorCode code) { return NameAt(kErrorNames, static_cast<std::size_t>(code)); }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string_view>
 
 #include "runtime/callback_registry.h"
 #include "velloc/status.h"
@@ -30,6 +31,17 @@ bool HasFailedFatally();
 
 /// Stores the error and sets `Error_Encountered`. False, and nothing changes, while a fatal error stands.
 bool ReportError(VLError error);
+
+/// Stores the error, also in the place of a fatal one, and sets `Error_Encountered`.
+void ForceError(VLError error);
+
+inline VLError AsFatal(VLError error) {
+  error.fatal = true;
+  return error;
+}
+
+/// True while a fatal error stands, and then it logs that `caller` makes no request.
+bool RefusesRequests(std::string_view logComponent, std::string_view caller);
 
 /// Sets `Paused` and remembers the status before the first pause. False when the library is not initialised.
 bool PauseVlStatus();

@@ -1,6 +1,6 @@
 #include "runtime/log.h"
 
-#include <fmt/core.h>
+#include <fmt/chrono.h>
 
 #include <algorithm>
 #include <atomic>
@@ -93,9 +93,8 @@ std::string GetLocalTimestamp(TimestampForm form) {
   const os::WallTimePoint now = os::WallTime();
   const std::tm fields = os::ToLocalTime(now);
   const auto milliseconds = duration_cast<std::chrono::milliseconds>(now - floor<std::chrono::seconds>(now));
-  char text[32];
-  std::strftime(text, sizeof text, form == TimestampForm::kLine ? "%Y-%m-%dT%H:%M:%S" : "%Y%m%d_%H%M%S", &fields);
-  return fmt::format("{}.{:03}", text, milliseconds.count());
+  if (form == TimestampForm::kLine) return fmt::format("{:%Y-%m-%dT%H:%M:%S}.{:03}", fields, milliseconds.count());
+  return fmt::format("{:%Y%m%d_%H%M%S}.{:03}", fields, milliseconds.count());
 }
 
 std::string GetThreadIdString() { return std::to_string(os::ThreadId()); }

@@ -64,6 +64,8 @@ class MainLoopRunner {
   void Stop();
 
  private:
+  static constexpr std::size_t kPriorities = static_cast<std::size_t>(VLTaskPriority::kHigh) + 1;
+
   bool IsWorking() const { return !mStop && mState == State::Normal; }
   void WaitAtGate();
 
@@ -71,7 +73,7 @@ class MainLoopRunner {
   std::atomic<State> mState = State::Normal;
 
   std::mutex mQueueMutex;
-  std::array<std::deque<VLEvent>, 3> mQueues;  ///< The most urgent first.
+  std::array<std::deque<VLEvent>, kPriorities> mQueues;  ///< The most urgent first.
   std::multimap<std::chrono::milliseconds, Task> mTimers;
 
   std::mutex mGateMutex;

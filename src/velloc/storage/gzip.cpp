@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -45,9 +46,10 @@ int Pump(z_stream& stream, int (*step)(z_stream*, int), int flush, std::string& 
 std::size_t ExpectedSize(std::string_view in, std::size_t limit) {
   constexpr std::size_t kHighestRatio = 1032;
   constexpr std::size_t kSizeBytes = 4;
-  if (in.size() < kSizeBytes || !in.starts_with("\x1f\x8b")) return 0;
+  constexpr std::string_view kMagic = "\x1f\x8b";
+  if (in.size() < kSizeBytes || !in.starts_with(kMagic)) return 0;
   std::size_t size = 0;
-  for (std::size_t i = 1; i <= kSizeBytes; ++i) size = size << 8 | static_cast<std::uint8_t>(in[in.size() - i]);
+  for (std::size_t i = 1; i <= kSizeBytes; ++i) size = size << CHAR_BIT | static_cast<std::uint8_t>(in[in.size() - i]);
   return std::min({size, in.size() * kHighestRatio, limit});
 }
 

@@ -4,9 +4,12 @@
 #include <random>
 
 #include "os/file_system.h"
+#include "storage/cache_layout.h"
 
 namespace vl::utils {
 namespace {
+
+using namespace std::string_view_literals;
 
 std::string ShiftLetters(std::string_view text, char from, char to) {
   std::string shifted(text);
@@ -17,7 +20,7 @@ std::string ShiftLetters(std::string_view text, char from, char to) {
 }
 
 bool IsPlainFileName(std::string_view name) {
-  constexpr std::string_view kSeparatorsAndZero("/\\\0", 3);
+  constexpr std::string_view kSeparatorsAndZero = "/\\\0"sv;
   return name != "." && name != ".." && name.find_first_of(kSeparatorsAndZero) == std::string_view::npos;
 }
 
@@ -74,7 +77,8 @@ std::string GetFontKey(std::string_view fontId) {
 
 bool IsValidCacheFileName(std::string_view name) {
   const auto holds = [name](std::string_view part) { return name.find(part) != std::string_view::npos; };
-  return name.starts_with('.') && name != ".DS_Store" && !holds(".dtmp") && !holds(".tmp") && !holds(".TMP");
+  return name.starts_with('.') && name != ".DS_Store" && !holds(kDownloadSuffix) && !holds(kLockSuffix) &&
+         !holds(".TMP");
 }
 
 }  // namespace vl::utils

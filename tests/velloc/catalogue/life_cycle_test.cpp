@@ -3,6 +3,7 @@
 
 #include "fixtures.h"
 #include "mirrant/sync_service.h"
+#include "runtime/async_jobs.h"
 #include "storage/gzip.h"
 
 namespace vl {
@@ -82,8 +83,15 @@ TEST_F(VellocLifeCycle, ACatalogueThatIsNotJsonIsAskedForFourTimes) {
 }
 
 TEST_F(VellocLifeCycle, DamagedOrOutdatedStoredFilesLeadToAFullDownload) {
+  const auto spoilChecksum = [&] {
+    constexpr std::size_t kTrailerSize = 8;
+    std::string bytes = test::Contents(catalogFile);
+    ++bytes.at(bytes.size() - kTrailerSize);
+    test::WriteFile(catalogFile, bytes);
+  };
   const std::function<void()> kDamages[] = {
-      [&] { test::WriteFile(catalogFile, "not gzip"); }, [&] { test::WriteFile(cacheFolder + ".m/.md", "[1]"); },
+      spoilChecksum, [&] { test::WriteFile(catalogFile, "not gzip"); },
+      [&] { test::WriteFile(cacheFolder + ".m/.md", "[1]"); },
       [&] { test::WriteFile(cacheFolder + ".m/.md", R"({"other":"kept","tracking_user_entitlement":"trial"})"); }};
   Start();
   for (const auto& damage : kDamages) {
@@ -249,6 +257,40 @@ TEST_F(VellocLifeCycle, ACallbackMayTerminateTheLibraryFromItsOwnThread) {
     EXPECT_EQ(GetVlStatus(), Uninitialized);
   }
   Start();
+}
+
+TEST_F(VellocLifeCycle, TheParserMayTerminateTheLibraryWhileAnotherCatalogueWaitsItsTurn) {
+  Trace();
+  const auto ended = std::make_shared<std::atomic<bool>>(false);
+  params.statusCallback = [this, ended](void*, VLStatusCode status, const VLError&) {
+    if (status != Working_Initialized) return true;
+    VLRefresh("token");
+    // The first answer is not stored yet, so the second is a whole catalogue too.
+    const std::string arrival = "Received full families json list";
+    EXPECT_TRUE(Eventually([&] {
+      const std::string log = Log();
+      return log.find(arrival) != log.rfind(arrival);
+    }));
+    VLTerminate({});
+    *ended = true;
+    return true;
+  };
+  VLInitialize(params);
+  ASSERT_TRUE(Eventually([&] { return ended->load(); }));
+  WaitForAsyncJobs();  // The parser still has fonts to give back to the engine.
+  EXPECT_EQ(GetVlStatus(), Uninitialized);
+}
+
+TEST_F(VellocLifeCycle, ARefreshDoesNotUndoATerminationThatBeganOnTheLoop) {
+  StartAndSettle();
+  VLPurgeCacheTask(VLPurgeKind::kDisk, [this](void*, bool, const VLError&) {
+    EXPECT_THROW(VLTerminate({}), std::system_error);
+    Signal("refused");
+    return true;
+  });
+  AwaitSignal("refused");
+  VLRefresh("token");
+  EXPECT_THAT(statuses.All(), ElementsAre(Uninitialized));
 }
 
 TEST_F(VellocLifeCycle, AProcessMayExitWhileTheLibraryRuns) {

@@ -1,5 +1,6 @@
 #include "catalogue/family_reader.h"
 #include "fixtures.h"
+#include "mirrant/sync_service.h"
 #include "os/clock.h"
 
 namespace vl {
@@ -147,7 +148,23 @@ TEST_F(VellocModel, FilteringAnOldSetLeavesTheNewCatalogueAlone) {
   EXPECT_EQ(Family("New").GetNthFont(0).GetSimilarFonts().at(0).GetFamilyName(), "New");
 }
 
+TEST_F(VellocModel, ARefreshKeepsTheFontsOfAFamilyThatIsLeftOutOfTheSet) {
+  auto fonts = Fonts(1);
+  for (auto& font : fonts) font.language = "ja";
+  service->SetFonts(fonts);
+  params.keepOtherLanguages = false;
+  const mirrant::SyncService sync(*service, params.userID);
+  Start();
+  os::SetModifiedTime(catalogFile, os::WallTime() + 1h);
+  Refresh();
+  VLFont font = Find({"Family1-Bold"}).first.at(0).second;
+  font.Sync(true, true);
+  EXPECT_TRUE(Eventually([&] { return font.GetSyncStatus() == VLFontSyncStatus::kSynced; }));
+}
+
 TEST_F(VellocModel, RecentMeansThirtyOneDaysInLocalTime) {
+  setenv("TZ", "EAST-9", /*replace=*/1);
+  tzset();
   const auto limit = os::WallTime() - std::chrono::days(31);
   EXPECT_TRUE(IsRecentlyPublished(LocalTime(limit)));
   EXPECT_TRUE(IsRecentlyPublished(LocalTime(os::WallTime() + 24h)));

@@ -1,3 +1,4 @@
+#include "catalogue/favorites.h"
 #include "fixtures.h"
 #include "mirrant/sync_service.h"
 
@@ -183,6 +184,12 @@ TEST_F(VellocFavorites, AreFetchedInPagesOnceTwoHoursHavePassed) {
   AwaitLoop();
   EXPECT_EQ(Count(RequestKind::kFavoritePage), 3);
   EXPECT_FALSE(Family("Family 251").IsFavorite());
+}
+
+TEST_F(VellocFavorites, NoCountAsksForMoreThanAThousandPages) {
+  const std::pair<std::uint64_t, std::uint64_t> kCases[] = {{0, 0},        {1, 1},          {100, 1},          {101, 2},
+                                                            {99'900, 999}, {100'001, 1000}, {UINT64_MAX, 1000}};
+  for (const auto& [families, pages] : kCases) EXPECT_EQ(CountFavoritePages(families), pages) << families;
 }
 
 TEST_F(VellocFavorites, ABrokenPageMarksNothingAndAFailedCountIsNotFatal) {

@@ -13,9 +13,10 @@
 /// Velloc, the client of the Nimbra cloud fonts. It keeps the catalogue and a cache of font files, which it shares
 /// with other processes, and follows what the sync service has activated.
 ///
-/// Any thread may call these functions, also from a callback. The one exception: `VLInitialize` and `VLTerminate`
-/// wait for a termination that is under way, and that waits for the callbacks, so a callback must not call them while
-/// another thread terminates. The ZUT client must be bound from the start of the library to its end.
+/// Any thread may call these functions, also from a callback. The exceptions come from termination, which waits for
+/// the library's threads: a callback must not call `VLInitialize` or `VLTerminate` while another thread terminates,
+/// and a font callback, which can run under the cache's lock, must not call `VLTerminate` at all.
+/// The ZUT client must be bound from the start of the library to its end.
 namespace vl {
 
 /// Starts the library and returns; the status callback tells how the catalogue comes along. Answers the client's

@@ -26,8 +26,7 @@ void CatalogRequests::GetCatalogJson(const std::string& modifiedSince, const Com
   const CdnDetails details = mCdn.Details();
   if (details.catalogUrl.empty()) {
     mManager.Catalogs().ReleaseJsonLock();
-    SetVlError({VLErrorCode::Error_NimbraUnreachable, "Not able to get nimbra URL for fetching catalog", true});
-    SetVlStatus(VLStatusCode::Error_Encountered);
+    ForceError(AsFatal({VLErrorCode::Error_NimbraUnreachable, "Not able to get nimbra URL for fetching catalog"}));
   } else if (!downloadedByOther) {
     mManager.Catalogs().JsonDownloadLock()->TryLock();
     VL_LOG(VL_INFO, "PlexarTechAdapter::GetCatalogJson : Scheduling download request for catalog json!");

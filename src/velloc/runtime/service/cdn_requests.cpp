@@ -14,7 +14,6 @@ namespace {
 using plexar::nimbra::NimbraCDNResult;
 
 constexpr std::string_view kLogComponent = kAdapterLogComponent;
-constexpr std::string_view kNoToken = "Not able to get CDN token";
 constexpr int kMostSubscriptionRequests = 3;
 
 }  // namespace
@@ -57,7 +56,8 @@ void CdnRequests::HandleCDNDetails(bool forceCatalog, const NimbraCDNResult& res
   } else {
     VL_LOG(VL_ERROR, "Init CDN details request received an error:", error->kind);
   }
-  !forceCatalog&& NeedsSubscription() ? GrantSubscription() : RequestCatalog(forceCatalog, error);
+  if (!forceCatalog && NeedsSubscription()) return GrantSubscription();
+  RequestCatalog(forceCatalog, error);
 }
 
 void CdnRequests::Accept(const NimbraCDNResult& result) {
@@ -123,11 +123,8 @@ void CdnRequests::RequestCatalog(bool force, const TaskErrorPtr& error) {
     mManager.StartJob([&store, force] { store.GetCatalog(force); });
   } else {
     constexpr const char* kComplaint = "Unable to create catalog directory";
-    VLError failure =
-        Failed(error) ? ToVLError(error->kind, kComplaint) : VLError{VLErrorCode::Error_CacheDirNotPresent, kComplaint};
-    failure.fatal = true;
-    SetVlError(std::move(failure));
-    SetVlStatus(VLStatusCode::Error_Encountered);
+    ForceError(AsFatal(Failed(error) ? ToVLError(error->kind, kComplaint)
+                                     : VLError{VLErrorCode::Error_CacheDirNotPresent, kComplaint}));
   }
   mLink.GetNimbraTasksManager().SetError(error);
 }

@@ -11,6 +11,8 @@ namespace vl {
 
 class FontManager;
 
+inline constexpr std::string_view kNoToken = "Not able to get CDN token";
+
 /// What the service hands out before anything can be downloaded.
 struct CdnDetails {
   std::string downloadUrl;

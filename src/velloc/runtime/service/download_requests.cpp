@@ -114,8 +114,7 @@ ErrorKind DownloadRequests::RenewTokenIfExpired() const {
 void DownloadRequests::ReportTokenFailure(const DownloadRequest& request, ErrorKind kind) const {
   VL_LOG(VL_ERROR, "PlexarTechAdapter::DownloadFont - Error_NimbraCDNError!");
   mManager.Loader().ReceivedFontFile(request, {});
-  VLError error = ToVLError(kind, "Not able to get CDN token");
-  error.fatal = true;
+  const VLError error = AsFatal(ToVLError(kind, kNoToken));
   if (ReportError(error)) {
     mManager.Notifier().SendFontRequestCallBacks(request.callbacks, request.font, error, VLFontDictStatus::kFailed);
   }

@@ -85,8 +85,7 @@ bool FailureCounter::Report(ErrorKind kind, std::string_view logPrefix, std::str
     VL_LOG(VL_TRACE, logPrefix, ErrorToString(error.code), " response code for sake of Re-initializing");
     error.code = Error_NimbraUnreachable;
   }
-  error.fatal = true;
-  ReportError(std::move(error));
+  ReportError(AsFatal(std::move(error)));
   return true;
 }
 
