@@ -29,6 +29,8 @@ void AnnounceReady(const FontManager& manager) {
 }
 
 CatalogText AcceptNewCatalog(FontManager& manager, std::string answer) {
+  CatalogText catalog = CatalogText::FromAnswer(std::move(answer));
+  if (catalog.cameInGzip) VL_LOG(VL_TRACE, "ReceivedAllFontsInfo: DecompressGzip was successful");
   if (manager.IsReinitializing()) {
     VL_LOG(VL_TRACE, "ReceivedAllFontsInfo: RefreshToken case");
     VL_LOG(VL_TRACE, "ReceivedAllFontsInfo: sending font set updated callback");
@@ -37,7 +39,7 @@ CatalogText AcceptNewCatalog(FontManager& manager, std::string answer) {
     FontRepo::DeleteInstance();
     VL_LOG(VL_TRACE, "ReceivedAllFontsInfo: FontRepo refresh done");
   }
-  return CatalogText::FromAnswer(std::move(answer));
+  return catalog;
 }
 
 /// None when there is nothing to process: the tables in use are still good, or the stored copy is not.

@@ -47,7 +47,8 @@ JsonValue::Map ReadMetadata(const std::string& path) {
 }  // namespace
 
 CatalogText CatalogText::FromAnswer(std::string answer) {
-  if (std::string json; utils::DecompressGzip(answer, json)) return {std::move(json), std::move(answer)};
+  if (std::string json; utils::DecompressGzip(answer, json))
+    return {.json = std::move(json), .gzip = std::move(answer), .cameInGzip = true};
 
   VL_LOG(VL_INFO, "FontManager::SaveJsonToDisk: Compressing families json for writing to disk.");
   CatalogText catalog{.json = std::move(answer)};

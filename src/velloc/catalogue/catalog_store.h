@@ -23,6 +23,7 @@ struct CatalogText {
 
   std::string json;
   std::string gzip;
+  bool cameInGzip = false;
 };
 
 /// Asks for the catalogue and keeps the stored copy, which all processes of a user share. Any thread.

@@ -14,6 +14,12 @@ constexpr std::uint64_t kLargestDiskCapacity = 1'000'000'000;
 constexpr std::size_t kMaximumFonts = 2000;
 constexpr std::uint64_t kMetadataShare = 20;  // A twentieth of the disk capacity.
 
+const char* CacheNameForLog(const Configuration& config) {
+  if (config.HasMode(cache_mode::kCloudFonts)) return "cache-manager!";
+  if (config.HasMode(cache_mode::kBrowsedFonts)) return "used Disk-Cache for Browse Genre Fonts!";
+  return "used Fonts cache-manager!";
+}
+
 }  // namespace
 
 std::optional<VLError> FontCaches::CreateIfMissing(const Configuration& config) try {
@@ -22,10 +28,7 @@ std::optional<VLError> FontCaches::CreateIfMissing(const Configuration& config) 
 } catch (const std::bad_alloc&) {
   const std::string complaint = "FontManager::Init(): Unable to allocate memory for ";
   const bool cloudFonts = config.HasMode(cache_mode::kCloudFonts);
-  VL_LOG(VL_ERROR, complaint,
-         cloudFonts                                  ? "cache-manager!"
-         : config.HasMode(cache_mode::kBrowsedFonts) ? "used Disk-Cache for Browse Genre Fonts!"
-                                                     : "used Fonts cache-manager!");
+  VL_LOG(VL_ERROR, complaint, CacheNameForLog(config));
   return VLError{.code = VLErrorCode::Error_MemAllocationFailed,
                  .text = complaint + (cloudFonts ? "cache-manager!" : "Used Fonts cache-manager!"),
                  .fatal = true};

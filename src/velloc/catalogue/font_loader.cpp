@@ -168,14 +168,18 @@ void FontLoader::StoreSilently(const DownloadRequest& request, const Bytes& byte
            font.GetNbID());
   }
   EndDownload(font);
+  AddFontInsertedSilently(request);
+  // The resume may have come and gone while the file was written.
+  if (!IsPaused()) HandleSilentlyInsertedFonts();
+}
+
+void FontLoader::AddFontInsertedSilently(const DownloadRequest& request) {
   {
     const std::scoped_lock lock(mSilentMutex);
     const auto [entry, isNew] = mSilentFonts.try_emplace(request.font, request);
     if (!isNew) std::ranges::copy(request.callbacks, std::back_inserter(entry->second.callbacks));
   }
-  VL_LOG(VL_INFO, "font ", font.GetFontName(), " has been added silently");
-  // The resume may have come and gone while the file was written.
-  if (!IsPaused()) HandleSilentlyInsertedFonts();
+  VL_LOG(VL_INFO, "font ", request.font->GetFontName(), " has been added silently");
 }
 
 auto FontLoader::TakeSilentFont() -> SilentFonts::node_type {

@@ -45,6 +45,7 @@ class FontLoader {
   void GiveUp(const FontPtr& font, const RequestCallbacks& callbacks) const;
   bool StopsForLackOfRoom(const Font& font, bool requested, std::size_t size, const CacheManager& cache,
                           std::string_view caller) const;
+  void AddFontInsertedSilently(const DownloadRequest& request);
   SilentFonts::node_type TakeSilentFont();
 
   FontManager& mManager;
