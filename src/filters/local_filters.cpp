@@ -49,7 +49,7 @@ class FontOpenTypeFilter final : public BaseFontFilter {
 
   bool MatchesFamily(const IFontSource& source, FontRowID family) const override {
     const IKvFont* font = ListedFont(source, family);
-    return font && (font->GetInfo().type == IKvFont::Type::kOpenTypeCFF || font->GetInfo().variable);
+    return font && font->GetInfo().openType;
   }
 };
 

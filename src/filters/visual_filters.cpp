@@ -20,22 +20,29 @@ class FontClassificationAllClass final : public GenericFontClassification {
   bool MatchesFamily(const IFontSource&, FontRowID) const override { return true; }
 };
 
-/// One class: serif, slab serif, sans serif, script, blackletter, monospace, handwritten or decorative.
+template <FontClass kClass>
 class FontClassification final : public GenericFontClassification {
  public:
-  explicit FontClassification(FontClass fontClass) : mask_(MaskOf(fontClass)) {}
-
   bool MatchesFamily(const IFontSource& source, FontRowID row) const override {
     const FamilyPtr& family = source.GetRowFamily(row);
     if (!family || row < source.GetFirstListRowId() || !classifier_) return false;
     const IKvFont::Info& font = family->GetDefaultFace()->GetInfo();
-    return font.script == FontScript::kRoman && !font.variable && (classifier_->GetClassMask(*family) & mask_) != 0;
+    return font.script == FontScript::kRoman && !font.variable &&
+           (classifier_->GetClassMask(*family) & MaskOf(kClass)) != 0;
   }
 
  private:
-  const std::uint32_t mask_;
   const Ref<IFontClassifier> classifier_ = QuerySession<IFontClassifier>();
 };
+
+using FontClassificationSerif = FontClassification<FontClass::kSerif>;
+using FontClassificationSlabSerif = FontClassification<FontClass::kSlabSerif>;
+using FontClassificationSansSerif = FontClassification<FontClass::kSansSerif>;
+using FontClassificationScript = FontClassification<FontClass::kScript>;
+using FontClassificationBlackletter = FontClassification<FontClass::kBlackletter>;
+using FontClassificationMonospace = FontClassification<FontClass::kMonospaced>;
+using FontClassificationHandwritten = FontClassification<FontClass::kHandwritten>;
+using FontClassificationDecorative = FontClassification<FontClass::kDecorative>;
 
 /// Keeps the fonts that have every one of some visual properties.
 template <std::size_t kFewestStyles>
@@ -78,8 +85,19 @@ using AiSupportAddedFilter = TraitFilter<2>;
 }  // namespace
 
 BaseFilterPtr CreateClassificationFilter(FilterID id) {
-  if (const auto fontClass = InfoOf(id).fontClass) return std::make_unique<FontClassification>(*fontClass);
-  return std::make_unique<FontClassificationAllClass>();
+  const auto fontClass = InfoOf(id).fontClass;
+  if (!fontClass) return std::make_unique<FontClassificationAllClass>();
+  switch (*fontClass) {
+    case FontClass::kSerif: return std::make_unique<FontClassificationSerif>();
+    case FontClass::kSlabSerif: return std::make_unique<FontClassificationSlabSerif>();
+    case FontClass::kSansSerif: return std::make_unique<FontClassificationSansSerif>();
+    case FontClass::kScript: return std::make_unique<FontClassificationScript>();
+    case FontClass::kBlackletter: return std::make_unique<FontClassificationBlackletter>();
+    case FontClass::kMonospaced: return std::make_unique<FontClassificationMonospace>();
+    case FontClass::kHandwritten: return std::make_unique<FontClassificationHandwritten>();
+    case FontClass::kDecorative: return std::make_unique<FontClassificationDecorative>();
+  }
+  return nullptr;
 }
 
 FilterPtr CreateAdvPropertiesFilter(FilterID weight, FilterID width, FilterID xHeight, FilterID contrast) {

@@ -51,7 +51,7 @@ TEST_F(FontFilters, ClassesAndPropertiesAreMeasuredFromTheFiles) {
       {kHighXHeight, {"DejaVu Sans"}, {"Dancing Script"}},
       {kLowContrast, {"Nimbus Sans"}, {"Nimbus Roman"}},
       {kHighContrast, {"Nimbus Roman"}, {"Nimbus Sans"}},
-      {kOpenType, {"EB Garamond"}, {"C059"}},
+      {kOpenType, {"EB Garamond", "Vollkorn", "Inter"}, {"C059"}},
   };
   WaitForTraits();
   for (const auto& [filter, kept, dropped] : cases) {

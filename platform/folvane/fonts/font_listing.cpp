@@ -73,6 +73,8 @@ std::optional<Info> Describe(const FcPattern* pattern) {
               .weight = FcWeightToOpenType(Number(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR)),
               .width = Number(pattern, FC_WIDTH, FC_WIDTH_NORMAL),
               .italic = Number(pattern, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN,
+              .openType = *type == IKvFont::Type::kOpenTypeCFF ||
+                          Text(pattern, FC_CAPABILITY).find("otlayout:") != std::string_view::npos,
               .file = std::string(Text(pattern, FC_FILE)),
               .index = Number(pattern, FC_INDEX, 0)};
 }
@@ -90,7 +92,10 @@ std::vector<Info> DescribeAll(const FcFontSet* set) {
       fonts.push_back(*std::move(font));
     }
   }
-  for (Info& font : fonts) font.variable = variableFiles.contains(font.file);
+  for (Info& font : fonts) {
+    font.variable = variableFiles.contains(font.file);
+    font.openType = font.openType || font.variable;
+  }
   return fonts;
 }
 

@@ -56,9 +56,10 @@ class IKvFont {
     int width = 100;   ///< In percent.
     bool italic = false;
     bool variable = false;
-    bool synced = false;  ///< The file lies in a folder of the sync service.
-    std::string file;     ///< Empty for a preview font.
-    int index = 0;        ///< The face within the file, and in the high half its named instance.
+    bool openType = false;  ///< CFF, or TrueType with OpenType layout or variations.
+    bool synced = false;    ///< The file lies in a folder of the sync service.
+    std::string file;       ///< Empty for a preview font.
+    int index = 0;          ///< The face within the file, and in the high half its named instance.
   };
 
   virtual ~IKvFont() = default;
