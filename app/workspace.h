@@ -14,12 +14,10 @@ class Workspace final : public CKvUnknown<IPanelMgr> {
   void Close();
 
   Ref<IControlView> FindPanel(WidgetID id) const override;
+  void LayOut() override;
 
   /// The `kStoryViewBoss`.
   const Ref<IControlView>& GetStoryView() const { return story_; }
-
-  /// Places everything anew, after a panel has changed its size or was shown or hidden.
-  void LayOut();
 
  private:
   struct Panel {

@@ -3,8 +3,8 @@
 #include "app/script_player.h"
 #include "app/workspace.h"
 #include "folvane/fonts/font_mgr.h"
+#include "folvane/text/colors.h"
 #include "folvane/text/selection.h"
-#include "folvane/text/text_utils.h"
 
 // Preparing the story where no control does, and reading it. Preparing leaves nothing to undo.
 
@@ -39,6 +39,13 @@ Attribute AttributeNamed(const std::string& name) {
   throw ScriptError(fmt::format("unknown attribute \"{}\"; the attributes are: {}", name, fmt::join(names, ", ")));
 }
 
+UID ColorNamed(const std::string& name) {
+  if (name.starts_with('#')) return UnnamedColor(static_cast<unsigned>(ParseNumber("0x" + name.substr(1))));
+  const auto found = std::ranges::find(GetSwatches(), KvString(name), &Swatch::name);
+  if (found == GetSwatches().end()) throw ScriptError(fmt::format("there is no swatch \"{}\"", name));
+  return found->uid;
+}
+
 std::string Format(const Attribute& attribute) {
   constexpr int kDecimals = 6;
   const auto& value = attribute.GetValue();
@@ -46,8 +53,8 @@ std::string Format(const Attribute& attribute) {
   if (attribute.GetClass() == attr::kFontFamily)
     return QuerySession<IFontMgr>()->GetFamilyName(attribute.As<UID>()).Utf8();
   if (const auto* uid = std::get_if<UID>(&value)) {
-    const auto found = std::ranges::find(GetSwatches(), *uid, &Swatch::uid);
-    return found == GetSwatches().end() ? "" : found->name.Translated().Utf8();
+    const auto found = FindColor(*uid);
+    return found ? found->name.Translated().Utf8() : "";
   }
   if (const auto* method = std::get_if<ClassID>(&value)) {
     const Ref provider = CreateObject<IKerningMethod>(*method);
@@ -101,9 +108,7 @@ void SetAttribute(ScriptPlayer&, const Words& arguments) {
   } else if (std::holds_alternative<KvString>(attribute.GetValue())) {
     attribute = {AttributeKey<KvString>(ToNumber(attribute.GetClass())), arguments[1]};
   } else if (std::holds_alternative<UID>(attribute.GetValue())) {
-    const auto found = std::ranges::find(GetSwatches(), KvString(arguments[1]), &Swatch::name);
-    if (found == GetSwatches().end()) throw ScriptError(fmt::format("there is no swatch \"{}\"", arguments[1]));
-    attribute = {AttributeKey<UID>(ToNumber(attribute.GetClass())), found->uid};
+    attribute = {AttributeKey<UID>(ToNumber(attribute.GetClass())), ColorNamed(arguments[1])};
   } else if (!attribute.SetNumber(ParseNumber(arguments[1]))) {
     throw ScriptError(fmt::format("only a control can set \"{}\"", arguments[0]));
   }

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "folvane/text/colors.h"
 #include "folvane/text/composition.h"
-#include "folvane/text/text_utils.h"
 
 namespace {
 
@@ -40,9 +40,8 @@ void Fill(cairo_t* context, const KvRect& rect, KvColor color) {
 }
 
 KvColor Tinted(UID uid, KvReal percent) {
-  const auto swatches = GetSwatches();
-  const auto found = std::ranges::find(swatches, uid, &Swatch::uid);
-  const KvColor full = found == swatches.end() ? kInk : found->color;
+  const auto found = FindColor(uid);
+  const KvColor full = found ? found->color : kInk;
   const auto mix = [&](KvReal component) { return std::lerp(1.0, component, std::clamp(percent / 100, 0.0, 1.0)); };
   return {mix(full.red), mix(full.green), mix(full.blue), full.alpha};
 }

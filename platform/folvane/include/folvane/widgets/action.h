@@ -102,6 +102,9 @@ class IPanelMgr : public IKvUnknown {
 
   /// The panel of the main window whose view has this identifier.
   virtual Ref<IControlView> FindPanel(WidgetID id) const = 0;
+
+  /// Places everything anew, after a panel has changed its size or was shown or hidden.
+  virtual void LayOut() = 0;
 };
 
 namespace qynui {

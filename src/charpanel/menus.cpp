@@ -1,0 +1,163 @@
+#include <span>
+
+#include "cjk_values.h"
+#include "plugin/factory.h"
+#include "plugin/observers.h"
+
+namespace {
+
+constexpr int kNoItem = IDropDownListController::kNoSelection;
+
+/// How the items of a drop-down stand for the values of an attribute.
+struct Menu {
+  enum class WhenMixed { kShowLast, kShowFirst, kShowNothing };
+
+  TextAttrBindingRecord binding;
+  std::span<const KvReal> values;  ///< By item. Without any, an item's index is its value.
+  WhenMixed whenMixed = WhenMixed::kShowLast;
+  std::optional<int> otherValues;  ///< The item shown for a value that has none; by default the menu stays as it is.
+  bool appliesUnchanged = false;
+};
+
+class MenuObserver : public TextTargetObserver {
+ public:
+  MenuObserver(IKvUnknown* boss, const Menu& menu) : TextTargetObserver(boss, menu.binding), menu_(menu) {}
+
+ private:
+  int CountItems() const {
+    const Ref list = Query<IStringListControlData>(this);
+    const int items = list ? list->Length() : 0;
+    return menu_.values.empty() ? items : std::min<int>(items, menu_.values.size());
+  }
+
+  KvReal ValueOf(int index) const { return menu_.values.empty() ? index : menu_.values[index]; }
+
+  /// The last of the items that have this value.
+  std::optional<int> IndexOf(KvReal value) const {
+    for (int index = CountItems() - 1; index >= 0; --index) {
+      if (IsNear(ValueOf(index), value)) return index;
+    }
+    return std::nullopt;
+  }
+
+  int GetWidgetData() const {
+    const Ref controller = Query<IDropDownListController>(this);
+    return controller ? controller->GetSelected() : kNoItem;
+  }
+
+  bool SelectWidgetData(int index) {
+    const Ref controller = Query<IDropDownListController>(this);
+    if (!controller || controller->GetSelected() == index) return false;
+    controller->Select(index);
+    Binding().SetForceRefresh(false);
+    return true;
+  }
+
+  bool TargetToWidget(const ITextTargetAttributes& target) override {
+    const auto values = target.GetAttributes(Bound().attribute);
+    const bool mixed = values.size() > 1;
+    inForce_ = kNoItem;
+    if (values.empty() || (mixed && menu_.whenMixed == Menu::WhenMixed::kShowNothing)) return SetWidgetToUnknown();
+
+    const Attribute& shown = menu_.whenMixed == Menu::WhenMixed::kShowLast ? values.back() : values.front();
+    const auto index = IndexOf(shown.AsNumber());
+    if (!index) return menu_.otherValues && SelectWidgetData(*menu_.otherValues);
+    if (!mixed) inForce_ = *index;
+    return SelectWidgetData(*index);
+  }
+
+  bool WidgetToTarget(ITextTargetAttributes& target) override {
+    if (WriteUnknown(target)) return true;
+    const int index = GetWidgetData();
+    if (index < 0 || index >= CountItems()) return false;
+    if (index == inForce_ && !menu_.appliesUnchanged) return false;
+    return ApplyNumber(target, ValueOf(index));
+  }
+
+  const Menu& menu_;
+  int inForce_ = kNoItem;  ///< The item whose value all of the target has.
+};
+
+template <const Menu& menu, class Base = MenuObserver>
+struct MenuOf final : Base {
+  explicit MenuOf(IKvUnknown* boss) : Base(boss, menu) {}
+};
+
+constexpr Menu kCase{.binding = {.attribute = attr::kCapitalMode}, .otherValues = kNoItem};
+constexpr Menu kPosition{.binding = {.attribute = attr::kPosition}, .otherValues = kNoItem};
+constexpr Menu kFigureStyle{.binding = {.attribute = attr::kFigureStyle}, .otherValues = kNoItem};
+constexpr Menu kPositionalForm{.binding = {.attribute = attr::kPositionalForm}, .otherValues = kNoItem};
+
+using CharCaseObserver = MenuOf<kCase>;
+using CharPositionObserver = MenuOf<kPosition>;
+using OTFigureStyleObserver = MenuOf<kFigureStyle>;
+using OTPositionFormObserver = MenuOf<kPositionalForm>;
+IMPLEMENTATION(CharCaseObserver);
+IMPLEMENTATION(CharPositionObserver);
+IMPLEMENTATION(OTFigureStyleObserver);
+IMPLEMENTATION(OTPositionFormObserver);
+
+constexpr KvReal kGlyphForms[] = {0, 1, 2, 3, 4, 8, 11, 12, 5, 6, 7, 9, 10};
+constexpr Menu kGlyphForm{.binding = {.attribute = attr::kGlyphForm},
+                          .values = kGlyphForms,
+                          .whenMixed = Menu::WhenMixed::kShowFirst,
+                          .otherValues = 0};
+using AlternateGlyphObserver = MenuOf<kGlyphForm>;
+IMPLEMENTATION(AlternateGlyphObserver);
+
+constexpr KvReal kAlignments[] = {alignment::kRomanBaseline, alignment::kEmTop,  alignment::kEmCenter,
+                                  alignment::kEmBottom,      alignment::kICFTop, alignment::kICFBottom};
+constexpr Menu kAlignment{.binding = {.attribute = attr::kCharacterAlignment, .strand = Strand::kParagraph},
+                          .values = kAlignments,
+                          .whenMixed = Menu::WhenMixed::kShowNothing,
+                          .otherValues = 0};
+using CharacterAlignObserver = MenuOf<kAlignment>;
+IMPLEMENTATION(CharacterAlignObserver);
+
+/// The second item is a separator.
+constexpr KvReal kSpacings[] = {kAutoAki,    aki::kNone, aki::kNone,          aki::kEighth, aki::kQuarter,
+                                aki::kThird, aki::kHalf, aki::kThreeQuarters, aki::kFull};
+
+constexpr Menu SpacingMenu(ClassID attribute) {
+  return {.binding = {.attribute = attribute},
+          .values = kSpacings,
+          .whenMixed = Menu::WhenMixed::kShowNothing,
+          .appliesUnchanged = true};
+}
+constexpr Menu kSpacingBefore = SpacingMenu(attr::kAkiBefore);
+constexpr Menu kSpacingAfter = SpacingMenu(attr::kAkiAfter);
+
+using CharMojikumiSpacingObserver = LogsUse<MenuObserver>;
+using CharMojikumiBeforeSpacingObserver = MenuOf<kSpacingBefore, CharMojikumiSpacingObserver>;
+using CharMojikumiAfterSpacingObserver = MenuOf<kSpacingAfter, CharMojikumiSpacingObserver>;
+IMPLEMENTATION(CharMojikumiBeforeSpacingObserver);
+IMPLEMENTATION(CharMojikumiAfterSpacingObserver);
+
+/// Keeps the widget's `IIntData` and the attribute alike. The menu's items read and flip the bits there, and then ask
+/// the server for a write.
+class OTStylisticSetMenuObserver final
+    : public BoundObserver<TextTargetObserver, TextAttrBindingRecord{.attribute = attr::kStylisticSets}> {
+ public:
+  using BoundObserver::BoundObserver;
+
+ private:
+  bool ApplyAttrToWidget(const Attribute& attribute, bool mixed) override {
+    if (!mixed) SetData<IIntData>(this, attribute.Get(attr::kStylisticSets));
+    return true;
+  }
+
+  bool SetAttribute(Attribute& attribute) const override { return attribute.SetNumber(GetData<IIntData>(this)); }
+
+  bool SetWidgetToUnknown() override {
+    SetData<IIntData>(this, 0);
+    return true;
+  }
+
+  bool SetAttributeToUnknown(ITextTargetAttributes& target) override {
+    if (GetData<IIntData>(this) != 0) return false;
+    return target.CountAttributes(attr::kStylisticSets) == 0 || target.RemoveAttribute(attr::kStylisticSets);
+  }
+};
+IMPLEMENTATION(OTStylisticSetMenuObserver);
+
+}  // namespace
