@@ -74,13 +74,6 @@ void ToggleStylisticSet(AnyInterface widget, int set) {
   Broadcast(QueryParentFor<CTextTargetServer>(sets), kWriteRequestMsg, kTargetServerIID);
 }
 
-/// Applies the attribute and opens the dialog with its settings. It is all one undo step, which Cancel takes back.
-void ApplyAndOpen(const Attribute& attribute, const KvString& stepName, RsrcID dialog, WidgetID page = {}) {
-  CmdUtils::SequenceContext sequence(stepName);
-  if (const Ref suite = QueryTextAttrSuite()) suite->ApplyAttributes({attribute});
-  if (!OpenDialog(dialog, page)) sequence.Abort();
-}
-
 class CharPanelMenuComponent final : public CActionComponent {
  public:
   using CActionComponent::CActionComponent;
@@ -135,8 +128,10 @@ class CharPanelMenuComponent final : public CActionComponent {
   static void ApplyKind(const Attribute& kind) {
     const Ref suite = QueryTextAttrSuite();
     if (!suite) return;
-    if (kind == Attribute(attr::kKentenKind, kenten::kCustom))
-      return ApplyAndOpen(kind, "Kenten"_key, kKentenDialog, kCustomKentenPageWidgetID);
+    if (kind == Attribute(attr::kKentenKind, kenten::kCustom)) {
+      OpenDialog(kKentenDialog, {.page = kCustomKentenPageWidgetID, .attributes = {kind}});
+      return;
+    }
     const CmdUtils::SequenceContext sequence("Change Text Attributes"_key);
     suite->ApplyAttributes({kind});
   }
@@ -156,9 +151,9 @@ class CharPanelMenuComponent final : public CActionComponent {
   static void Open(ActionID action) {
     switch (action) {
       case kTatechuyokoSettingsAction: OpenTatechuyokoDialog(); break;
-      case kWarichuSettingsAction: ApplyAndOpen({attr::kWarichu, true}, "Warichu"_key, kWarichuDialog); break;
-      case kEditRubyAction: ApplyAndOpen({attr::kRuby, true}, "Ruby"_key, kRubyDialog); break;
-      case kKentenSettingsAction: OpenDialog(kKentenDialog, kKentenKindPageWidgetID); break;
+      case kWarichuSettingsAction: OpenDialog(kWarichuDialog, {.attributes = {{attr::kWarichu, true}}}); break;
+      case kEditRubyAction: OpenDialog(kRubyDialog, {.attributes = {{attr::kRuby, true}}}); break;
+      case kKentenSettingsAction: OpenDialog(kKentenDialog, {.page = kKentenKindPageWidgetID}); break;
       case kUnderlineOptionsAction: OpenDialog(kUnderlineDialog); break;
       case kStrikeThroughOptionsAction: OpenDialog(kStrikeThroughDialog); break;
       default: break;

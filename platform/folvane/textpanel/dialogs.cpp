@@ -217,6 +217,12 @@ class MojikumiController final : public CDialogController {
 };
 HOST_IMPLEMENTATION(MojikumiController);
 
+/// These are not in the story yet, so taking commands back does not reach them.
+AttributeBossList WaitingAtCaret(const ITextAttributeSuite& suite) {
+  const auto runs = suite.GetRuns();
+  return !runs.empty() && runs.front().overrides ? *runs.front().overrides : AttributeBossList();
+}
+
 }  // namespace
 
 bool CanOpenDialog(RsrcID view) {
@@ -224,9 +230,19 @@ bool CanOpenDialog(RsrcID view) {
   return resource && AppliesToLocale(resource->locale);
 }
 
-bool OpenDialog(RsrcID view, WidgetID page) {
+bool OpenDialog(RsrcID view, const DialogStart& start) {
   const Ref dialog = CanOpenDialog(view) ? Query<TextDialogView>(CreateWidget(view)) : nullptr;
   if (!dialog) return false;
-  dialog->ShowPage(page);
-  return Query<IDialog>(dialog)->Open();
+  dialog->ShowPage(start.page);
+
+  const Ref suite = QuerySelection<ITextAttributeSuite>();
+  const AttributeBossList waiting = WaitingAtCaret(*suite);
+  CmdUtils::SequenceContext sequence(dialog->GetTitle());
+  if (!start.attributes.IsEmpty()) suite->ApplyAttributes(start.attributes);
+  if (Query<IDialog>(dialog)->Open()) return true;
+
+  sequence.Abort();
+  for (const Attribute& attribute : WaitingAtCaret(*suite)) suite->ClearAttribute(attribute.GetClass());
+  if (!waiting.IsEmpty()) suite->ApplyAttributes(waiting);
+  return false;
 }

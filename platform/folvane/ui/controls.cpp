@@ -198,7 +198,10 @@ void UI_PopupListBox::UI_Draw(Painter& painter) {
   DrawFieldBox(painter, ShowsFocus());
   KvRect label{kGap, 0, bounds.right - kArrowWidth, bounds.bottom};
   if (picture_) {
-    picture_(painter, KvRect::At(label.left, 0, kPictureWidth, bounds.Height()).Inset(0, kGap));
+    constexpr KvReal kFaded = 0.7;
+    const KvRect place = KvRect::At(label.left, 0, kPictureWidth, bounds.Height()).Inset(0, kGap);
+    picture_(painter, place);
+    if (UI_IsDisabled()) painter.FillRect(place, theme::kPanel.WithAlpha(kFaded));
     label.left += kPictureWidth + kGap;
   }
   painter.DrawText(text_, label, {.color = Ink()});

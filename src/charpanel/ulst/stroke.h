@@ -57,6 +57,7 @@ class StrokeOption : public Base {
     if (notification.protocol != widgets_.notifierProtocol) {
       Base::Update(notification);
     } else if (const Ref server = this->QueryTargetServer()) {
+      this->Binding().SetForceRefresh(true);
       server->Read(*this);
     }
     UpdateEnabling();

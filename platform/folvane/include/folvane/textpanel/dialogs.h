@@ -1,6 +1,7 @@
 #pragma once
 
 #include "folvane/object/unknown.h"
+#include "folvane/text/attribute.h"
 
 /// Says which resources make a dialog, or one page of a dialog. On its boss.
 class ITextPanelData : public IKvUnknown {
@@ -33,8 +34,13 @@ inline constexpr ClassID kTextDialogBoss = NamedID("TextDialogBoss");
 /// The view exists, in this locale.
 bool CanOpenDialog(RsrcID view);
 
-/// Runs the dialog of a view, on that page if it has one. True for OK; false also when it cannot be opened.
-bool OpenDialog(RsrcID view, WidgetID page = {});
+struct DialogStart {
+  WidgetID page{};               ///< By default the first.
+  AttributeBossList attributes;  ///< Applied to the selection first, as part of what the dialog does.
+};
+
+/// Runs the dialog of a view. True for OK; false also when it cannot be opened.
+bool OpenDialog(RsrcID view, const DialogStart& start = {});
 
 /// The component of actions that open the dialog whose view has the action's number, while something is selected.
 inline constexpr ClassID kOpenDialogActionsBoss = NamedID("OpenDialogActionsBoss");

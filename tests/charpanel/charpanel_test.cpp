@@ -1,0 +1,144 @@
+// What no script can see. The controls themselves are tested in tests/scenarios/charpanel.
+
+#include <gmock/gmock.h>
+
+#include "app/application.h"
+#include "charpanel/ids.h"
+#include "folvane/object/observer.h"
+#include "folvane/object/preference_file.h"
+#include "folvane/object/stream.h"
+#include "folvane/text/selection.h"
+#include "folvane/textpanel/control_strip.h"
+#include "folvane/textpanel/dialogs.h"
+#include "folvane/widgets/control_data.h"
+#include "folvane/widgets/control_view.h"
+#include "folvane/widgets/resource.h"
+#include "fontmenu/browsing_prefs.h"
+#include "normal_attributes.h"
+#include "plugin/implementation_ids.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using Places = std::vector<std::pair<unsigned, KvReal>>;
+
+constexpr KvLocaleId kJapanese{KvLocaleId::FeatureSet::kCJK, KvLocaleId::Language::kJapanese};
+
+template <class Interface>
+Ref<Interface> Create(ImplementationID implementation) {
+  const BossEntry entry{Interface::kIID, implementation};
+  return Query<Interface>(CreateBoss(kBaseWidgetBoss, {&entry, 1}));
+}
+
+Places PlacesOf(const std::vector<ControlStripItem>& items) {
+  Places places;
+  for (const ControlStripItem& item : items) places.emplace_back(ToNumber(item.widgetSetID), item.position);
+  return places;
+}
+
+Places PlacesOfSuite(ImplementationID suite) {
+  std::vector<ControlStripItem> items;
+  Create<IControlStripWidgetSuite>(suite)->AppendWidgetSets(items);
+  return PlacesOf(items);
+}
+
+class CharPanel : public testing::Test {
+ protected:
+  void Start(KvLocaleId locale = {}) {
+    app_.emplace(ApplicationOptions{.dataFolder = folder_.Path(), .locale = locale});
+  }
+
+  test::TempFolder folder_;
+  std::optional<Application> app_;
+};
+
+TEST_F(CharPanel, RegistersAppendTheirSets) {
+  Start();
+  std::vector<KvIID> ids;
+  std::vector<ControlStripItem> items;
+  Create<IControlStripRegister>(kControlStripCharPanelRegisterImpl)->RegisterWidgetSets(ids, items);
+  Create<IControlStripRegister>(kControlStripCharDefaultRegisterImpl)->RegisterWidgetSets(ids, items);
+
+  EXPECT_THAT(ids, ElementsAre(KvIID{0x6902}, KvIID{0x6903}));
+  const Places expected{{50200, 1500}, {50300, 3000}, {50400, 4000}, {51900, 500}, {54000, 19999},
+                        {51600, 1000}, {50200, 1500}, {50300, 3000}, {50400, 4000}};
+  EXPECT_EQ(PlacesOf(items), expected);
+}
+
+TEST_F(CharPanel, SuitesFollowTheLocaleTheArrangementAndTheSelection) {
+  Start(kJapanese);
+  app_->Play("click strip-paragraph-mode");
+  const Places behindSeparator{{51900, 500},   {54000, 19999}, {51600, 21000}, {50500, 25000},
+                               {50200, 21500}, {50300, 23000}, {50400, 22000}};
+  app_->Play("select frame");
+  EXPECT_EQ(PlacesOfSuite(kControlStripCharPanelSuiteImpl), behindSeparator);
+  EXPECT_THAT(PlacesOfSuite(kControlStripCharDefaultSuiteImpl), IsEmpty());
+  app_->Play("select nothing");
+  EXPECT_THAT(PlacesOfSuite(kControlStripCharPanelSuiteImpl), IsEmpty());
+  EXPECT_EQ(PlacesOfSuite(kControlStripCharDefaultSuiteImpl), behindSeparator);
+}
+
+TEST_F(CharPanel, DialogDataKeepsItsFourValuesApart) {
+  Start();
+  const Ref data = Create<ITextPanelData>(kCharUnderlineFindCoreDialogRsrcDataImpl);
+  const auto values = [&] {
+    return std::tuple(ToNumber(data->GetViewRsrcID()), ToNumber(data->GetPluginID()), data->GetVersion(),
+                      ToNumber(data->GetTitleRsrcID()));
+  };
+  EXPECT_EQ(values(), std::tuple(5200U, 0x6901U, 1, 4800U));
+  data->SetViewRsrcID(RsrcID{7});
+  EXPECT_EQ(data->SetPluginID(PluginID{8}), PluginID{8});
+  data->SetVersion(9);
+  data->SetTitleRsrcID(RsrcID{10});
+  EXPECT_EQ(values(), std::tuple(7U, 8U, 9, 10U));
+}
+
+TEST_F(CharPanel, BrowsingPreferencesOfTheOldFormatAreConverted) {
+  using namespace std::string_literals;
+  const std::string dropped = "\0\0\x63\0\0\0"s, kept = "\1\0\1\0\0\0\x2A\0\0\0"s;
+  test::WriteFile(folder_ / "Preferences",
+                  PreferenceFile{.format = 2, .records = {{kVisualFontBrowsingPrefsImpl, dropped + kept}}}.Serialize());
+  Start();
+
+  const Ref prefs = QuerySessionPreferences<IVisualFontBrowsingPrefs>();
+  EXPECT_TRUE(prefs->GetDontShowSyncAlert());
+  EXPECT_TRUE(prefs->GetJapaneseFontsEnabled());
+  EXPECT_FALSE(prefs->GetCloudFontsEnabled());
+  EXPECT_EQ(prefs->GetSpareValue(), 42);
+}
+
+TEST_F(CharPanel, StrokeOptionsHearTheNotifierAndTheOnBoxOnlyWhileAttached) {
+  Start();
+  app_->Play("select all\nattribute underline 1");
+  const Ref dialog = CreateWidget(kUnderlineDialog);
+  const Ref tint = FindWidget<ITextControlData>(dialog, kUnderlineWidgets.tint);
+  const auto tintAfterNotifier = [&] {
+    tint->SetString("stale", Notify::kNo);
+    Broadcast(FindWidget(dialog, kUnderlineWidgets.notifier), {}, kUnderlineWidgets.notifierProtocol);
+    return tint->GetString().Utf8();
+  };
+
+  dialog->WindowShown();
+  EXPECT_EQ(tintAfterNotifier(), "100%");
+  dialog->WindowHidden();
+  EXPECT_EQ(tintAfterNotifier(), "stale");
+  FindWidget<ITriStateControlData>(dialog, kUnderlineWidgets.on)->Deselect();
+  EXPECT_TRUE(Query<IControlView>(tint)->IsEnabled());
+  app_->Play("expect attribute underline 1\nexpect attribute underline-weight -9999");
+}
+
+TEST_F(CharPanel, EachEmphasisRecognisesWhatItApplies) {
+  Start();
+  const Ref story = QueryActiveStory();
+  for (const auto& [attribute, functions] : CharNormalAttrTable()) {
+    for (const bool on : {true, false}) {
+      CmdUtils::ProcessCommand(functions.ApplyToText(*story, {0, 2}, on, attribute));
+      EXPECT_EQ(functions.IsOn(*story->GetRunAt(1).Find(attribute)), on);
+      EXPECT_FALSE(functions.IsOn(*story->GetRunAt(2).Find(attribute)));
+    }
+  }
+}
+
+}  // namespace
