@@ -1,0 +1,32 @@
+#pragma once
+
+#include <any>
+#include <chrono>
+#include <functional>
+
+#include "folvane/object/unknown.h"
+
+/// One timer that makes a requested call at a limited rate. On the session.
+///
+/// It has several users, so a callback may be handed another user's object. Name the object by a weak reference, and
+/// act only on a live one of your own type:
+///
+///   if (const auto* flyout = std::any_cast<std::weak_ptr<FontFlyout>>(&object)) ...
+class IDeferredCallService : public IKvUnknown {
+ public:
+  static constexpr KvIID kIID{0xE120};
+  using Callback = std::function<void(const std::any& object)>;
+
+  // Each drops a request that is still waiting.
+  virtual void StartTimer(Callback callback, std::chrono::milliseconds period) = 0;
+  virtual void StopTimer() = 0;
+  virtual bool IsTimerRunning() const = 0;
+
+  /// The callback gets `object` at each tick, until `CallDone`. Without a request it is not called.
+  virtual void RequestCall(std::any object) = 0;
+  virtual void CallDone() = 0;
+
+  /// The mark is cleared after each call.
+  virtual void SetInCallback(bool inCallback) = 0;
+  virtual bool IsInCallback() const = 0;
+};

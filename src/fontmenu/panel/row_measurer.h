@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cmath>
+
+#include "folvane/fontmenu/font_menu_prefs.h"
+#include "folvane/widgets/control_data.h"
+#include "folvane/widgets/owner_draw.h"
+
+inline constexpr const char* kSeparatorText = "-";
+
+inline KvPoint AtLeastSmallestRow(KvPoint size) {
+  constexpr KvPoint kSmallest{220, 21};
+  return {std::max(size.x, kSmallest.x), std::max(size.y, kSmallest.y)};
+}
+
+/// For rows that are as high as those of a menu, and a quarter higher for large samples.
+class MenuRowMeasurer : public CKvUnknown<IOwnerDrawItem> {
+ public:
+  using CKvUnknown::CKvUnknown;
+
+  bool IsItemSelectable(int index) const final {
+    return index < 0 || Query<IStringListControlData>(this)->IsItemEnabled(index);
+  }
+
+ protected:
+  static KvReal RowHeight() {
+    constexpr KvReal kLargeFactor = 1.25;
+    return std::trunc(kMenuRowHeight * (GetFontMenuPrefs().previewSize == PreviewSize::kLarge ? kLargeFactor : 1));
+  }
+};
