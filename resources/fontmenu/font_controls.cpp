@@ -1,6 +1,7 @@
 // The family and style combo boxes, and the button for the axes of a variable font.
 
 #include "folvane/fontmenu/font_list_drawing.h"
+#include "folvane/textpanel/dialogs.h"
 #include "folvane/textpanel/font_observers.h"
 #include "folvane/widgets/event_handler.h"
 #include "folvane/widgets/field.h"
@@ -21,8 +22,6 @@ constexpr KvReal kRowHeight = theme::kControlHeight;
 constexpr KvReal kGap = 4;
 
 const StringTable kStrings{
-    {"Font Family", "", "フォントファミリー"},
-    {"Font Style", "", "フォントスタイル"},
     {"Variable Font", "", "バリアブルフォント"},
 };
 
@@ -69,6 +68,10 @@ const BossTable kBosses{
               {IUIDListData::kIID, kUIDListDataImpl},
               {kRomanStyleNamesIID, kQYRomanStyleNamesListControlDataImpl},
               kAttrClasses}},
+
+    {.addTo = kCharacterStyleDialogBoss,
+     .with = {{kTargetServerIID, kQYCharStyleTargetServerImpl},
+              {CControlViewObservers::kIID, kQYStyleMenuObserversImpl}}},
 
     {.id = kVarFontButtonBoss, .parent = kButtonWidgetBoss, .with = {kAttrClasses}},
 };
