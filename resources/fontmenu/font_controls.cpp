@@ -7,6 +7,7 @@
 #include "folvane/widgets/field.h"
 #include "folvane/widgets/owner_draw.h"
 #include "fontmenu/font_widgets.h"
+#include "fontmenu/variable_fonts.h"
 #include "fontmenu/views.h"
 #include "plugin/implementation_ids.h"
 
@@ -73,7 +74,14 @@ const BossTable kBosses{
      .with = {{kTargetServerIID, kQYCharStyleTargetServerImpl},
               {CControlViewObservers::kIID, kQYStyleMenuObserversImpl}}},
 
-    {.id = kVarFontButtonBoss, .parent = kButtonWidgetBoss, .with = {kAttrClasses}},
+    {.id = kVarFontButtonBoss,
+     .parent = kButtonWidgetBoss,
+     .with = {{IEventHandler::kIID, kVarFontSliderPopupWidgetEHImpl},
+              {IObserver::kIID, kVarFontSliderObserverImpl},
+              {IVarFontAuxiliaryInfo::kIID, kVarFontAuxiliaryInfoImpl},
+              {ITip::kIID, kVarFontButtonTipImpl},
+              kAttrClasses}},
+    {.addTo = kUtilsBoss, .with = {{IVariableFontsUIUtils::kIID, kVariableFontsUIUtilsImpl}}},
 };
 
 /// The family fills the first row of a view of this size, and the style the last, less the button if it has one.
