@@ -2,6 +2,7 @@
 
 #include "folvane/object/implementations.h"
 #include "folvane/text/selection.h"
+#include "folvane/textpanel/font_observers.h"
 #include "folvane/textpanel/text_target.h"
 #include "folvane/widgets/action.h"
 #include "folvane/widgets/control_data.h"
@@ -168,8 +169,6 @@ class ListDialogController final : public CDialogController {
   }
 };
 
-void ApplyToSelection(const AttributeBossList& style) { QuerySelection<ITextAttributeSuite>()->ApplyAttributes(style); }
-
 /// Each longest stretch of the story that has all of `format`.
 std::vector<RangeData> FindAll(const ITextModel& story, const AttributeBossList& format) {
   std::vector<RangeData> found;
@@ -190,7 +189,7 @@ void SelectNext(const AttributeBossList& format) {
   selection->SelectText(next == found.end() ? found.front() : *next);
 }
 
-using CharacterStyleController = ListDialogController<kCharacterStyleIID, ApplyToSelection>;
+using CharacterStyleController = ListDialogController<kCharacterStyleIID, ApplyCharacterStyle>;
 using FindFormatController = ListDialogController<kFindFormatIID, SelectNext>;
 HOST_IMPLEMENTATION(CharacterStyleController);
 HOST_IMPLEMENTATION(FindFormatController);

@@ -85,22 +85,25 @@ AttributeBossList AttributesOf(const FontReference& font) {
           {attr::kGlyphOverride, kNoGlyphOverride}};
 }
 
-/// Gives each run of the selection what `change` answers for it.
+/// Gives each run of the selection what `change` answers for it, at once.
 template <class Change>
-bool ChangeEachRun(ITextTargetAttributes& target, Change change) {
-  const auto runs = QuerySelection<ITextAttributeSuite>()->GetRuns();
-  if (runs.size() == 1) {
-    bool applied = false;
-    for (const Attribute& attribute : change(runs.front())) applied |= target.ApplyAttribute(attribute);
-    return applied;
-  }
-  // A target would give all of its text the same values.
+bool EditEachRun(Change change) {
   std::vector<AttributeEdit> edits;
-  for (const AttributeRun& run : runs) {
+  for (const AttributeRun& run : QuerySelection<ITextAttributeSuite>()->GetRuns()) {
     if (AttributeBossList attributes = change(run); !attributes.IsEmpty())
       edits.push_back({run.range, std::move(attributes)});
   }
   return !edits.empty() && CmdUtils::ProcessCommand(QueryActiveStory()->ApplyCmd(std::move(edits)));
+}
+
+/// The same through the target where that is possible: it gives all of its text the same values.
+template <class Change>
+bool ChangeEachRun(ITextTargetAttributes& target, Change change) {
+  const auto runs = QuerySelection<ITextAttributeSuite>()->GetRuns();
+  if (runs.size() != 1) return EditEachRun(change);
+  bool applied = false;
+  for (const Attribute& attribute : change(runs.front())) applied |= target.ApplyAttribute(attribute);
+  return applied;
 }
 
 bool ApplyFamily(ITextTargetAttributes& target, const IFontFamily& family) {
@@ -299,6 +302,28 @@ bool CFontStyleObserver::WidgetToTarget(ITextTargetAttributes& target) {
   if (anyStyle || std::ranges::any_of(InstalledFamiliesOf(target), hasStyle)) return ApplyStyle(target, entry);
   Complain("This font has no style “^1”."_key, entry);
   return false;
+}
+
+void ApplyCharacterStyle(const AttributeBossList& style) {
+  const Attribute* const newFamily = style.QueryByClassID(attr::kFontFamily);
+  const Attribute* const newStyle = style.QueryByClassID(attr::kFontStyle);
+  const auto attributesFor = [&](const AttributeRun& run) {
+    const FontReference former{run[attr::kFontFamily], run[attr::kFontStyle]};
+    FontReference wanted{newFamily ? newFamily->As<UID>() : former.family,
+                         newStyle ? newStyle->As<KvString>() : former.style};
+    const FamilyPtr family = newFamily || newStyle ? Fonts()->QueryFamily(wanted.family) : nullptr;
+    if (family) wanted.style = NearestStyle(*family, newStyle ? wanted : former);
+
+    AttributeBossList attributes = style;
+    if (wanted != former) attributes.ApplyAttributes(AttributesOf(wanted));
+    if (wanted == former && newStyle)
+      attributes.ApplyAttributes({{attr::kFontStyle, wanted.style}, {attr::kDesignAxes, {}}});
+    return attributes;
+  };
+  const Ref suite = QuerySelection<ITextAttributeSuite>();
+  // Only the suite can keep attributes waiting at a caret.
+  suite->GetRuns().size() == 1 ? suite->ApplyAttributes(attributesFor(suite->GetRuns().front()))
+                               : EditEachRun(attributesFor);
 }
 
 KvString MakeStyleName(const IFontFamily& family, const DesignVector& coordinates, const KvString& instance) {

@@ -125,9 +125,11 @@ void CDropDownListController::MarkSelected(int index) {
 
 void CDropDownListController::Select(int index, Notify notify) {
   MarkSelected(index);
+  // An observer of the list may move the mark before the field hears of the choice.
+  const int chosen = selected_;
   if (notify == Notify::kYes) BroadcastListSelection(this);
   const Ref view = Query<IControlView>(this);
-  if (const Ref field = Query<QYFieldView>(view ? view->GetParent() : nullptr)) field->ItemSelected(selected_, notify);
+  if (const Ref field = Query<QYFieldView>(view ? view->GetParent() : nullptr)) field->ItemSelected(chosen, notify);
 }
 
 void BroadcastListSelection(AnyInterface widget) {

@@ -78,6 +78,10 @@ class CFontStyleObserver : public TextTargetObserver {
   std::map<KvString, DesignVector> extraAxes_;
 };
 
+/// Applies a character style to the selection. Where that would leave a run in a font style which its family lacks,
+/// the run gets the nearest one.
+void ApplyCharacterStyle(const AttributeBossList& style);
+
 inline constexpr WidgetID kVarFontButtonWidgetID{0x2283F};
 
 /// The attribute classes through which a font widget names a font.
