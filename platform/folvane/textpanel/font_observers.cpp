@@ -10,6 +10,7 @@
 #include "folvane/text/selection.h"
 #include "folvane/ui/window.h"
 #include "folvane/widgets/field.h"
+#include "folvane/widgets/views.h"
 
 namespace {
 
@@ -44,6 +45,11 @@ void ShowEntry(const IKvUnknown& widget, const KvString& entry) {
   const Ref list = Query<IStringListControlData>(widget);
   const Ref controller = Query<IDropDownListController>(widget);
   if (list && controller) controller->Select(list->GetIndex(entry), Notify::kNo);
+}
+
+/// Before its rows move: a click in the open list would choose another row than it shows.
+void CloseListOf(const IKvUnknown& field) {
+  if (const Ref list = FindWidget<QYDropDownListView>(field, kFieldDropDownWidgetID)) list->CloseList();
 }
 
 struct NamedFont {
@@ -224,6 +230,7 @@ void CFontFamilyObserver::Init() {
   const Ref own = Query<IFontSource>(this);
   const Ref source = own ? own : FindWidget<IFontSource>(this, kFieldDropDownWidgetID);
   if (!source) return;
+  CloseListOf(*this);
   const auto accepts = [weak = WeakRef(this)](const IFontFamily& family) {
     const Ref self = weak.Lock();
     return self && !std::ranges::all_of(family.GetFaces(), [&](const FontPtr& face) { return self->SkipFont(*face); });
@@ -285,6 +292,7 @@ bool CFontStyleObserver::TargetToWidget(const ITextTargetAttributes& target) {
 bool CFontStyleObserver::InitMenuStuff(const std::vector<KvString>& styles) {
   const Ref list = Query<IStringListControlData>(this);
   if (!list) return false;
+  CloseListOf(*this);
   list->Clear();
   for (const KvString& style : styles) list->AddString(style);
   return true;

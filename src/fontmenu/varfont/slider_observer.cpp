@@ -28,7 +28,8 @@ class VarFontAuxiliaryInfo final : public CKvUnknown<IVarFontAuxiliaryInfo> {
     axisCount_ = static_cast<std::int32_t>(coordinates_.size());
   }
 
-  FontAttrClasses GetAttrClasses() const override { return {}; }
+  AttributeKey<UID> GetFamilyAttrClass() const override { return attr::kFontFamily; }
+  AttributeKey<KvString> GetStyleAttrClass() const override { return attr::kFontStyle; }
   void SetInstanceName(KvString name) override { instanceName_ = std::move(name); }
   KvString GetInstanceName() const override { return instanceName_; }
   void SetCommandSequence(CommandSequence sequence) override { commandSequence_ = std::move(sequence); }
@@ -57,7 +58,7 @@ class VarFontSliderObserver final : public CFontStyleObserver {
   explicit VarFontSliderObserver(IKvUnknown* boss)
       : CFontStyleObserver(boss, {.attribute = attr::kFontStyle, .widgetData = kAxisValueProtocol}),
         holder_(*Query<IVarFontAuxiliaryInfo>(boss)) {
-    SetData<IFontAttrClassData>(boss, holder_.GetAttrClasses());
+    SetData<IFontAttrClassData>(boss, {holder_.GetFamilyAttrClass(), holder_.GetStyleAttrClass()});
   }
 
   void AutoDetach() override {
@@ -135,8 +136,12 @@ class VarFontSliderObserver final : public CFontStyleObserver {
 
     const DesignVector& coordinates = custom->second;
     const KvString style = MakeStyleName(*family, coordinates, holder_.GetInstanceName());
-    target.ApplyAttribute({classes.style, style}, Bound().strand);
-    return target.ApplyAttribute({attr::kDesignAxes, coordinates}, Bound().strand);
+    return WidgetToTargetApplyAttr(target, {{classes.style, style}, {attr::kDesignAxes, coordinates}});
+  }
+
+  bool WidgetToTargetApplyAttr(ITextTargetAttributes& target, const AttributeBossList& attributes) const {
+    for (const Attribute& attribute : attributes) target.ApplyAttribute(attribute, Bound().strand);
+    return true;
   }
 
   IVarFontAuxiliaryInfo& holder_;  ///< On this object's boss.

@@ -106,7 +106,8 @@ class IVarFontAuxiliaryInfo : public IKvUnknown {
   virtual const DesignVector& GetCoordinates() const = 0;
   virtual void SetCoordinates(DesignVector coordinates) = 0;
 
-  virtual FontAttrClasses GetAttrClasses() const = 0;
+  virtual AttributeKey<UID> GetFamilyAttrClass() const = 0;
+  virtual AttributeKey<KvString> GetStyleAttrClass() const = 0;
 
   virtual void SetInstanceName(KvString name) = 0;
   virtual KvString GetInstanceName() const = 0;

@@ -1,0 +1,152 @@
+// What no script can see. The controls themselves are tested in tests/scenarios/fontmenu.
+
+#include <gmock/gmock.h>
+
+#include "app/application.h"
+#include "folvane/fontmenu/deferred_call.h"
+#include "folvane/fonts/font_folders.h"
+#include "folvane/fonts/font_mgr.h"
+#include "folvane/object/event_loop.h"
+#include "folvane/text/selection.h"
+#include "folvane/textpanel/font_observers.h"
+#include "fontmenu/variable_fonts.h"
+#include "os/controls.h"
+#include "os/file_system.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using qynui::InteractionPhase;
+
+qynui::UI_Node* FindNode(qynui::UI_Node& node, const std::string& name) {
+  if (node.UI_GetNodeID() == name) return &node;
+  for (const qynui::NodePtr& child : node.UI_GetChildren()) {
+    if (qynui::UI_Node* found = FindNode(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+class FontControls : public testing::Test {
+ protected:
+  FontControls() { application_.Play("text Room\nfont Inter\nselect all"); }
+
+  Ref<IControlView> AxesButton() const {
+    return GetWidgetFromUI_Node(*FindNode(application_.GetDesktop(), "font-axes"));
+  }
+
+  void Report(InteractionPhase kind, double value, std::uint32_t axis = 0) const {
+    const AxisValueChange change{kind, value, axis};
+    Broadcast(AxesButton(), kAxisValueChangedMsg, kAxisValueProtocol, &change);
+  }
+
+  static void Tick() {
+    os::AdvanceClocks(20ms);
+    event_loop::RunDueWork();
+  }
+
+  /// 0 for text without coordinates of its own.
+  static double Weight() {
+    const DesignVector axes = QueryActiveStory()->GetRunAt(0)[attr::kDesignAxes];
+    return axes.empty() ? 0 : axes.front() / kFixedOne;
+  }
+
+  static IUndoHistory& History() { return *QuerySession<IUndoHistory>(); }
+  static IDeferredCallService& Calls() { return *QuerySession<IDeferredCallService>(); }
+
+  test::TempFolder folder_;
+  Application application_{{.dataFolder = folder_.Path(), .offline = true}};
+};
+
+TEST_F(FontControls, ADragAppliesOnTimerTicksInsideOneSequence) {
+  Report(InteractionPhase::kBegins, 410);
+  Report(InteractionPhase::kContinues, 450);
+  Report(InteractionPhase::kContinues, 500.5);
+  EXPECT_EQ(Weight(), 0);
+  Tick();
+  EXPECT_EQ(Weight(), 500.5);
+
+  // A second beginning keeps the sequence that is open.
+  Report(InteractionPhase::kBegins, 590);
+  Report(InteractionPhase::kContinues, 600);
+  Tick();
+  Report(InteractionPhase::kEnds, 640);
+  EXPECT_EQ(Weight(), 640);
+  EXPECT_FALSE(Calls().IsTimerRunning());
+
+  ASSERT_TRUE(History().Undo());
+  EXPECT_EQ(Weight(), 600);
+  ASSERT_TRUE(History().Undo());
+  EXPECT_EQ(Weight(), 0);
+}
+
+TEST_F(FontControls, StrayMessagesAndAnotherUsersObjectChangeNothing) {
+  Report(InteractionPhase::kEnds, 700, 2);
+  Report(InteractionPhase{4}, 700);
+  Report(InteractionPhase::kBegins, 700);
+  Calls().RequestCall(std::weak_ptr<qynui::UI_Node>());
+  Tick();
+  EXPECT_EQ(Weight(), 0);
+}
+
+TEST_F(FontControls, DetachingEndsOnlyADragOfItsOwn) {
+  const Ref observer = Query<IObserver>(AxesButton());
+  Report(InteractionPhase::kBegins, 410);
+  Report(InteractionPhase::kContinues, 500);
+  Tick();
+  observer->AutoDetach();
+  EXPECT_FALSE(Calls().IsTimerRunning());
+  EXPECT_TRUE(History().Undo());
+
+  observer->AutoAttach();
+  Calls().StartTimer([](const std::any&) {}, 150ms);
+  observer->AutoDetach();
+  EXPECT_TRUE(Calls().IsTimerRunning());
+}
+
+TEST_F(FontControls, TheTimerCallsOnlyForARequest) {
+  int calls = 0;
+  Calls().RequestCall(1);
+  Calls().StartTimer(
+      [&](const std::any& object) {
+        calls += std::any_cast<int>(object);
+        Calls().SetInCallback(true);
+        Calls().CallDone();
+      },
+      20ms);
+  Tick();
+  Calls().RequestCall(10);
+  Calls().RequestCall(100);
+  Tick();
+  Tick();
+  EXPECT_EQ(calls, 100);
+  EXPECT_FALSE(Calls().IsInCallback());
+}
+
+TEST_F(FontControls, AFontFileMayGoWhileItsListIsOpen) {
+  const std::string file = folder_ / "sync/font";
+  test::WriteFile(file, test::Contents("/usr/share/fonts/opentype/comic-neue/ComicNeue-Regular.otf"));
+  QuerySession<IFontFolders>()->SetSyncFolders({folder_ / "sync"});
+  const auto isInstalled = [] { return QuerySession<IFontMgr>()->QueryFamily("Comic Neue") != nullptr; };
+  ASSERT_TRUE(isInstalled());
+
+  const std::vector<std::string> lines{"click strip-font-family-arrow",
+                                       "hover strip-font-family-list \"Comic Neue\"",
+                                       "click strip-font-family-list \"Comic Neue\"",
+                                       "expect alert \"The font “Comic Neue” is not installed.\"",
+                                       "click alert-ok",
+                                       "expect attribute font-family Inter"};
+  std::size_t next = 0;
+  const auto nextLine = [&]() -> std::optional<std::string> {
+    if (next == 1) {
+      os::RemoveFile(file);
+      EXPECT_TRUE(test::Eventually([&] { return event_loop::RunDueWork(), !isInstalled(); }));
+    }
+    application_.GetDesktop().Paint();
+    return next < lines.size() ? std::optional(lines[next++]) : std::nullopt;
+  };
+  application_.Play(nextLine, "script", std::cout);
+  EXPECT_EQ(next, lines.size());
+}
+
+}  // namespace
