@@ -36,7 +36,9 @@ Application::Application(ApplicationOptions options)
     : options_(std::move(options)), session_(options_.dataFolder, options_.locale) {
   session_.LoadPlugIn(HostSession::OpenPlugIn(options_.plugInFile.empty() ? DefaultPlugInFile() : options_.plugInFile),
                       kCharPanelPluginID);
+  cloud_.emplace(options_.cloudFontFolder, !options_.offline);
   session_.Start();
+  cloud_->Start();
   desktop_ = std::make_shared<qynui::Desktop>(kInitialSize);
   OpenWelcomeStory();
   QuerySession<Workspace>()->Open(*desktop_);

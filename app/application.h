@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/cloud_driver.h"
 #include "app/script_player.h"
 #include "folvane/object/host_session.h"
 #include "folvane/ui/desktop.h"
@@ -29,6 +30,7 @@ class Application {
 
   const ApplicationOptions& GetOptions() const { return options_; }
   qynui::Desktop& GetDesktop() const { return *desktop_; }
+  CloudDriver& GetCloud() { return *cloud_; }
 
   /// Plays a script to its end, which also closes whatever modal window it left open. `name` is for messages.
   void Play(std::string_view script, const std::string& name = "script", std::ostream& output = std::cout);
@@ -39,5 +41,6 @@ class Application {
  private:
   ApplicationOptions options_;
   HostSession session_;
+  std::optional<CloudDriver> cloud_;
   std::shared_ptr<qynui::Desktop> desktop_;
 };

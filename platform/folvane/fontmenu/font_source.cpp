@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "folvane/cloud/seeds.h"
 #include "folvane/fontmenu/filter_manager.h"
 #include "folvane/fontmenu/find_list.h"
 #include "folvane/fontmenu/font_menu_prefs.h"
@@ -106,7 +107,7 @@ class FontFamilySource : public CKvUnknown<IFontSource> {
 
   void SetContents(Contents contents) final { contents_ = std::move(contents); }
 
-  bool Refresh() final {
+  bool Refresh() override {
     Families families = GatherFamilies(contents_);
     if (installed_ && installed_->MadeFrom() == families) return false;
     Fill(std::move(families));
@@ -182,9 +183,11 @@ class FontFamilySource : public CKvUnknown<IFontSource> {
     return *installed_;
   }
 
-  void ForgetCloudRows() {
-    cloud_.clear();
+  const std::vector<CloudRow>& CloudRows() const { return cloud_; }
+
+  std::vector<CloudRow> ForgetCloudRows() {
     cloudRowsByText_.clear();
+    return std::exchange(cloud_, {});
   }
 
  private:
@@ -211,6 +214,13 @@ class FontMenuSource final : public FontFamilySource {
  public:
   using FontFamilySource::FontFamilySource;
 
+  bool Refresh() override {
+    // A list that is about to open does not wait for the next notification.
+    if (const Ref news = QuerySession<IVellocNotificationHandler>(); news && news->CheckFontSet())
+      QuerySession<IVellocFontSeedMgr>()->Update(/*force=*/false);
+    return FontFamilySource::Refresh();
+  }
+
   void RefreshCloudRows() override {
     if (!IsFilled()) return;
     const FontRowID first = Installed().Count();
@@ -218,9 +228,9 @@ class FontMenuSource final : public FontFamilySource {
       tree->RemoveRange(first, GetRowCount() - 1);
     if (const Ref findList = Query<IKillerFindListData>(this))
       std::erase_if(findList->GetMasterList(), [&](const auto& entry) { return entry.GetID() >= first; });
-    ForgetCloudRows();
+    const std::vector<CloudRow> before = ForgetCloudRows();
     AddCloudRows();
-    AnnounceRows();
+    if (CloudRows() != before) AnnounceRows();
   }
 
   FontRowID AddCloudRow(CloudRow row) override {
@@ -267,6 +277,8 @@ class FontMenuSource final : public FontFamilySource {
 
   FontRowID lastFamily_ = 0;
   Listener traitChanges_{GetExecutionContextSession(), IFontClassifier::kIID, [this] { ApplyFilters(); }};
+  Listener catalogueChanges_{GetExecutionContextSession(), IVellocFontSeedMgr::kIID, kCloudFontSetChangedMsg,
+                             [this] { RefreshCloudRows(); }};
 };
 HOST_IMPLEMENTATION(FontMenuSource);
 

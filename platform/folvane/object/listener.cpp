@@ -1,5 +1,7 @@
 #include "folvane/object/listener.h"
 
+#include <optional>
+
 #include "folvane/object/boss_table.h"
 #include "folvane/object/implementations.h"
 
@@ -15,8 +17,11 @@ class ListeningObserver final : public CObserver {
   using CObserver::CObserver;
   using CObserver::Observe;
 
-  void Update(const Notification&) override { onChange(); }
+  void Update(const Notification& notification) override {
+    if (!only || notification.change == *only) onChange();
+  }
 
+  std::optional<ClassID> only;
   std::function<void()> onChange;
 };
 HOST_IMPLEMENTATION(ListeningObserver);
@@ -28,4 +33,9 @@ Listener::Listener(AnyInterface subject, KvIID protocol, std::function<void()> o
   observer->onChange = std::move(onChange);
   observer->Observe(subject, protocol);
   observer_ = observer;
+}
+
+Listener::Listener(AnyInterface subject, KvIID protocol, ClassID change, std::function<void()> onChange)
+    : Listener(subject, protocol, std::move(onChange)) {
+  Query<ListeningObserver>(observer_)->only = change;
 }

@@ -9,6 +9,9 @@ class Listener {
  public:
   Listener(AnyInterface subject, KvIID protocol, std::function<void()> onChange);
 
+  /// Hears only that one change.
+  Listener(AnyInterface subject, KvIID protocol, ClassID change, std::function<void()> onChange);
+
  private:
   Ref<IObserver> observer_;
 };

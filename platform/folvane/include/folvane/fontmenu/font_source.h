@@ -33,6 +33,8 @@ class IFontSource : public IKvUnknown {
     KvString fontName;  ///< For a family, the name of its display font.
     KvString familyName;
     bool isStyle = false;  ///< A style hangs under the family added last.
+
+    bool operator==(const CloudRow&) const = default;
   };
 
   /// Counts from the next `Refresh`.

@@ -1,0 +1,160 @@
+#include "app/cloud_driver.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "folvane/cloud/activation.h"
+#include "folvane/cloud/network.h"
+#include "folvane/cloud/seeds.h"
+#include "folvane/fonts/font_folders.h"
+#include "folvane/fonts/font_mgr.h"
+#include "folvane/object/boss_table.h"
+#include "folvane/object/implementations.h"
+#include "folvane/object/scoped.h"
+#include "folvane/text/selection.h"
+#include "folvane/ui/desktop.h"
+#include "os/file_system.h"
+#include "os/process.h"
+
+namespace {
+
+using ClientStatus = IVellocUtils::ClientStatus;
+
+/// Lets a burst of edits end before the text is searched for missing fonts.
+constexpr std::chrono::milliseconds kFontCheckDelay(250);
+
+constexpr ImplementationID kCloudFontUtilsImpl = NamedID("CloudFontUtils");
+const BossTable kBosses{{.addTo = kUtilsBoss, .with = {{ICloudFontUtils::kIID, kCloudFontUtilsImpl}}}};
+
+class CloudFontUtils final : public CKvUnknown<ICloudFontUtils> {
+ public:
+  using CKvUnknown::CKvUnknown;
+
+  void Reconnect() override {
+    if (driver) driver->Reconnect();
+  }
+
+  CloudDriver* driver = nullptr;
+};
+HOST_IMPLEMENTATION(CloudFontUtils);
+
+std::vector<std::string> OfferedFolders(const std::string& fontFolder) {
+  return fontFolder.empty() ? nimbra::PackagedFontFolders() : std::vector{fontFolder};
+}
+
+/// Identifiers end up in file names.
+bool IsPlainIdentifier(const std::string& id) {
+  return !id.empty() && std::ranges::all_of(id, [](unsigned char c) { return std::isalnum(c) || c == '-'; });
+}
+
+/// The text keeps only a font's family and style, so the service is asked for the names that fonts usually have.
+std::vector<std::string> LikelyPostScriptNames(std::string family, std::string style) {
+  std::erase(family, ' ');
+  std::erase(style, ' ');
+  if (style == "Regular") return {family + "-" + style, family};
+  return {family + "-" + style};
+}
+
+void WatchNetworkNow() {
+  if (const Ref task = QuerySession<IIdleTask>(kNetworkWatcherTaskIID)) task->InstallTask({});
+}
+
+}  // namespace
+
+CloudDriver::Account CloudDriver::ReadOrCreateAccount() {
+  const std::string file = os::RoamingFolder() + "/Account";
+  Account account;
+  std::istringstream(os::ReadFile(file).value_or("")) >> account.userID >> account.trackingID;
+  if (IsPlainIdentifier(account.userID) && IsPlainIdentifier(account.trackingID)) return account;
+
+  account = {os::NewGuid(), os::NewGuid()};
+  if (const auto error = os::WriteFileAtomically(file, account.userID + "\n" + account.trackingID + "\n"))
+    throw std::runtime_error("cannot write " + file + ": " + error.message());
+  return account;
+}
+
+CloudDriver::CloudDriver(const std::string& fontFolder, bool online)
+    : service_(nimbra::ReadFonts(OfferedFolders(fontFolder))) {
+  const Ref folders = QuerySession<IFontFolders>();
+  folders->Exclude(OfferedFolders(fontFolder));
+  folders->SetSyncFolders({mirrant::SystemFontsFolder(), mirrant::PseudoFontsFolder()});
+  service_.SetOnline(online);
+  QuerySession<IOnlineStatus>()->SetOnline(online);
+  UtilsBoss::QueryUtils<CloudFontUtils>()->driver = this;
+}
+
+CloudDriver::~CloudDriver() {
+  UtilsBoss::QueryUtils<CloudFontUtils>()->driver = nullptr;
+  if (const Ref task = QuerySession<IIdleTask>(kNetworkWatcherTaskIID)) task->UninstallTask();
+  client_->SetStopFlag(true);
+  QuerySession<IAsyncWork>()->InterruptAll();
+  client_->Terminate(clientID_);
+}
+
+void CloudDriver::Start() {
+  StartClient(/*refreshOnly=*/false);
+  WatchNetworkNow();
+
+  // Each font menu's source replaces its own cloud rows.
+  IKvUnknown* session = GetExecutionContextSession();
+  listeners_.emplace_back(session, IVellocFontSeedMgr::kIID, kCloudFontSetChangedMsg,
+                          [] { QuerySession<IVellocFontSeedMgr>()->ClearDirty(); });
+  listeners_.emplace_back(session, IVellocFontSeedMgr::kIID, [] {
+    if (qynui::Desktop* desktop = qynui::Desktop::Current()) desktop->UI_Invalidate();
+  });
+  listeners_.emplace_back(QueryActiveStory(), ITextModel::kIID, [this] { ScheduleFontCheck(); });
+}
+
+/// The access token is new each time, and is never stored.
+void CloudDriver::StartClient(bool refreshOnly) {
+  const ClientStartRecord record{.trackingID = account_.trackingID,
+                                 .userID = account_.userID,
+                                 .accessToken = plexar::nimbra::NBDTaskManager::GetInstance()->GetAccessToken()};
+  if (std::string id = client_->Initialize(record, refreshOnly); !id.empty()) clientID_ = std::move(id);
+}
+
+void CloudDriver::SetOnline(bool online) {
+  service_.SetOnline(online);
+  QuerySession<IOnlineStatus>()->SetOnline(online);
+  WatchNetworkNow();
+}
+
+void CloudDriver::Reconnect() {
+  const ClientStatus status = client_->GetClientStatus();
+  if (status == ClientStatus::kNotStarted) StartClient(/*refreshOnly=*/false);
+  if (status == ClientStatus::kError) StartClient(/*refreshOnly=*/true);
+
+  std::erase_if(activating_, [&](const std::string& name) { return !client_->IsActivationPending(name); });
+  if (!activating_.empty()) client_->ActivateFonts({activating_.begin(), activating_.end()}, /*resync=*/true);
+  if (!checkingFonts_) ScheduleFontCheck();
+}
+
+void CloudDriver::ScheduleFontCheck() {
+  fontCheck_.StartOnce(kFontCheckDelay, [this] { ActivateMissingFonts(); });
+}
+
+// A font is sought only once, and not at all if it was there before: one that the user deactivates stays so.
+void CloudDriver::ActivateMissingFonts() {
+  if (checkingFonts_) return ScheduleFontCheck();
+  const auto checking = ScopedValue(checkingFonts_, true);
+  const Ref story = QueryActiveStory();
+  const Ref fonts = QuerySession<IFontMgr>();
+
+  std::set<FontName> missing;
+  for (const AttributeRun& run : story->GetRuns({0, story->TotalLength()})) {
+    FontName font(fonts->GetFamilyName(run[attr::kFontFamily]), run[attr::kFontStyle]);
+    if (settledFonts_.contains(font)) continue;
+    (fonts->QueryFace(run[attr::kFontFamily], font.second) ? settledFonts_ : missing).insert(std::move(font));
+  }
+  if (missing.empty() || !IsOnline()) return;
+
+  IVellocUtils::Names names;
+  for (const auto& [family, style] : missing)
+    std::ranges::move(LikelyPostScriptNames(family.Utf8(), style.Utf8()), std::back_inserter(names));
+  client_->BulkFindFonts(names);
+  if (client_->GetManagerErrorText().IsEmpty()) settledFonts_.merge(missing);
+  if (!client_->ActivateFonts(names, /*resync=*/false)) return;
+  std::ranges::copy_if(names, std::inserter(activating_, activating_.end()), [&](const std::string& name) {
+    return client_->GetFontStatus(name) != IVellocUtils::FontStatus::kSynced;
+  });
+}
