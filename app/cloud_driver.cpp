@@ -64,11 +64,11 @@ void WatchNetworkNow() {
 CloudDriver::Account CloudDriver::ReadOrCreateAccount() {
   const std::string file = os::RoamingFolder() + "/Account";
   Account account;
-  std::istringstream(os::ReadFile(file).value_or("")) >> account.userID >> account.trackingID;
-  if (IsPlainIdentifier(account.userID) && IsPlainIdentifier(account.trackingID)) return account;
+  std::istringstream(os::ReadFile(file).value_or("")) >> account.name >> account.trackingID;
+  if (IsPlainIdentifier(account.name) && IsPlainIdentifier(account.trackingID)) return account;
 
   account = {os::NewGuid(), os::NewGuid()};
-  if (const auto error = os::WriteFileAtomically(file, account.userID + "\n" + account.trackingID + "\n"))
+  if (const auto error = os::WriteFileAtomically(file, account.name + "\n" + account.trackingID + "\n"))
     throw std::runtime_error("cannot write " + file + ": " + error.message());
   return account;
 }
@@ -108,7 +108,7 @@ void CloudDriver::Start() {
 /// The access token is new each time, and is never stored.
 void CloudDriver::StartClient(bool refreshOnly) {
   const ClientStartRecord record{.trackingID = account_.trackingID,
-                                 .userID = account_.userID,
+                                 .userID = account_.UserID(),
                                  .accessToken = plexar::nimbra::NBDTaskManager::GetInstance()->GetAccessToken()};
   if (std::string id = client_->Initialize(record, refreshOnly); !id.empty()) clientID_ = std::move(id);
 }

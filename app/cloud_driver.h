@@ -34,7 +34,9 @@ class CloudDriver {
 
  private:
   struct Account {
-    std::string userID;
+    std::string UserID() const { return name + "@nimbra.invalid"; }
+
+    std::string name;
     std::string trackingID;
   };
 
@@ -49,7 +51,7 @@ class CloudDriver {
   const Ref<IVellocUtils> client_ = IVellocUtils::Get();
   const Account account_ = ReadOrCreateAccount();
   nimbra::Service service_;
-  mirrant::SyncService sync_{service_, account_.userID};
+  mirrant::SyncService sync_{service_, account_.UserID()};
   std::string clientID_;
 
   std::set<FontName> settledFonts_;   ///< Those of the text that were installed at some time, or have been sought.

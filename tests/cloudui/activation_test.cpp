@@ -1,0 +1,138 @@
+#include "folvane/cloud/activation.h"
+
+#include "cloud_fixture.h"
+#include "folvane/fonts/font_mgr.h"
+#include "folvane/text/selection.h"
+
+namespace {
+
+using FamilyStatus = IVellocUtils::FamilyStatus;
+using FontStatus = IVellocUtils::FontStatus;
+
+class CloudActivation : public CloudFixture {
+ protected:
+  static std::size_t Jobs() { return QuerySession<IAsyncWork>()->GetTasks().size(); }
+  static void SetMode(FontActivationMode mode) { Query<IFontActivationMode>(QueryActiveStory())->Set(mode); }
+
+  static std::string Tip(const std::string& name, bool isFamily) { return Bridge()->GetNodeTip(name, isFamily).Utf8(); }
+
+  /// Activates from the event loop, since a warning waits for the script.
+  void ActivateAndPlay(const Names& names, std::string_view script) {
+    Bridge()->BulkFindFonts(names);
+    RunLater([names] { EXPECT_TRUE(Bridge()->ActivateFonts(names, false)); });
+    app->Play(script);
+  }
+};
+
+TEST_F(CloudActivation, AFamilyGoesThroughItsStatesAndBack) {
+  LoadCatalogue();
+  const std::string family = "Comic Neue", display = "Comic Neue Regular";
+  EXPECT_EQ(Bridge()->GetSyncFontCount(display, true), 6);
+  EXPECT_EQ(Bridge()->GetSyncFontCount("Nothing", true), -1);
+  EXPECT_EQ(Tip(display, true), "kNormalStatefontTip");
+
+  // This style has not been downloaded, so its record is empty.
+  Bridge()->SyncOrUnsync("Comic Neue:Bold", false);
+  ASSERT_TRUE(Eventually([] { return Bridge()->GetFontStatus("Comic Neue:Bold") == FontStatus::kSynced; }));
+  EXPECT_EQ(Tip("Comic Neue:Bold", false), "kDeactivateFontsTip");
+  ASSERT_TRUE(Eventually([&] { return Tip(display, true) == "kPartialActivatedNodeTip"; }));
+
+  Service().Hold(RequestKind::kSync);
+  Bridge()->SyncOrUnsync(display, true);
+  ASSERT_TRUE(Eventually([&] { return Bridge()->GetFamilyStatus(family) == FamilyStatus::kInProgress; }));
+  bool inTransition = false;
+  EXPECT_EQ(Bridge()->GetNameSyncStatusEx(family, true, inTransition), 1);
+  EXPECT_TRUE(inTransition);
+  EXPECT_EQ(Tip(display, true), "kSyncInProgressTip");
+
+  Service().Release(RequestKind::kSync);
+  ASSERT_TRUE(Eventually([&] { return Bridge()->IsFamilyFullySynced(family) && Bridge()->IsSynced(family, true); }));
+  ASSERT_TRUE(Eventually([&] { return !Bridge()->IsNameUnavailableLocally(family); }));
+
+  Bridge()->SyncOrUnsync(display, true);
+  ASSERT_TRUE(Eventually([&] { return Bridge()->GetFamilyStatus(family) == FamilyStatus::kNotSynced; }));
+  ASSERT_TRUE(Eventually([&] { return !QuerySession<IFontMgr>()->QueryFamily(KvString(family)); }));
+  app->Play(R"(expect-all analytics "VFB/ExploreTabFamilySync/5 | VFB/ExploreTabFamilyUnsync/0")");
+}
+
+TEST_F(CloudActivation, NamesGoOutInBatchesOnlyUntilTheCatalogueIsThere) {
+  const Fonts fonts = Generate(65, 1);
+  Names names;
+  for (const auto& font : fonts) names.push_back(font.postScriptName);
+  Service().SetFonts(fonts);
+  Service().Hold(RequestKind::kCatalog);
+  GoOnline();
+  ASSERT_TRUE(Eventually([&] { return Count(RequestKind::kCatalog) == 1; }));
+  EXPECT_EQ(Bridge()->GetLastErrorText()->Utf8(), "VLInitializationInProgressMsg");
+
+  Bridge()->BulkFindFonts(names);
+  std::vector<std::size_t> sizes;
+  for (const auto& request : Service().Requests(RequestKind::kBulkFind)) sizes.push_back(request.subjects.size());
+  EXPECT_THAT(sizes, ElementsAre(30, 30, 5));
+  EXPECT_TRUE(Bridge()->IsActivationPending(names.back()));
+
+  Service().Release(RequestKind::kCatalog);
+  ASSERT_TRUE(Eventually([] { return Is(ClientStatus::kDone); }));
+  names.emplace_back("Nothing-Bold");
+  Bridge()->BulkFindFonts(names);
+  EXPECT_EQ(Count(RequestKind::kBulkFind), 3);
+  EXPECT_FALSE(Bridge()->IsActivationPending("Nothing-Bold"));
+}
+
+TEST_F(CloudActivation, AFindWithoutANetworkReportsIt) {
+  EXPECT_EQ(Bridge()->GetLastErrorText()->Utf8(), "VLUserOffLineErr");
+  Bridge()->BulkFindFonts({"ComicNeue-Bold"});
+  EXPECT_FALSE(Bridge()->IsActivationPending("ComicNeue-Bold"));
+}
+
+TEST_F(CloudActivation, OneByteOverTheLimitWarnsUnlessTheModeIsSilent) {
+  Fonts fonts = Generate(4, 1);
+  for (auto& font : fonts) font.fileSize = 104'857'601;
+  fonts[0].fileSize = 104'857'600;
+  Service().SetFonts(fonts);
+  Service().Hold(RequestKind::kCatalog);
+  GoOnline();
+  ASSERT_TRUE(Eventually([&] { return Count(RequestKind::kCatalog) == 1; }));
+
+  const char* kNoWarning = "wait 1\nexpect state alert absent";
+  ActivateAndPlay({"Family1-Regular"}, kNoWarning);
+  SetMode(FontActivationMode::kSilent);
+  ActivateAndPlay({"Family2-Regular"}, kNoWarning);
+  SetMode(FontActivationMode::kWithWarnings);
+  ActivateAndPlay({"Family3-Regular"}, "expect state alert enabled\nclick alert-checkbox\nclick alert-ok\nwait 1");
+  ActivateAndPlay({"Family4-Regular"}, kNoWarning);
+  EXPECT_TRUE(Eventually([&] { return Count(RequestKind::kSync) == 4; }));
+}
+
+TEST_F(CloudActivation, AJobOutlastsAFailedSyncAndEndsWithTheFont) {
+  Offer(Generate(2, 1));
+  const Names names{"Family1-Regular", "Family2-Regular"};
+  Bridge()->BulkFindFonts(names);
+  SetMode(FontActivationMode::kOff);
+  EXPECT_FALSE(Bridge()->ActivateFonts(names, false));
+  SetMode(FontActivationMode::kSilent);
+
+  for (int round = 1; round <= 2; ++round) {
+    Service().FailNext(RequestKind::kSync, nimbra::ErrorKind::kOffline, 2);
+    EXPECT_TRUE(Bridge()->ActivateFonts(names, false));
+    ASSERT_TRUE(Eventually([&] {
+      return Count(RequestKind::kSync) == 2U * round && Bridge()->GetFontStatus(names[0]) == FontStatus::kNotSynced &&
+             Bridge()->GetFontStatus(names[1]) == FontStatus::kNotSynced;
+    }));
+    EXPECT_EQ(Jobs(), 2);
+  }
+
+  EXPECT_TRUE(Bridge()->ActivateFonts(names, /*resync=*/true));
+  ASSERT_TRUE(Eventually([] { return Jobs() == 0; }));
+  EXPECT_FALSE(Bridge()->IsActivationPending(names[0]));
+  EXPECT_EQ(Bridge()->GetFontStatus("Family 1 Regular"), FontStatus::kSynced);
+}
+
+TEST_F(CloudActivation, QuitsWithAJobRunning) {
+  Offer(Generate(1, 1));
+  app->GetCloud().GetSyncService().NeverDeliver();
+  ActivateAndPlay({"Family1-Regular"}, R"(expect tasks "Activating Font: Family 1 Regular")");
+  app.reset();
+}
+
+}  // namespace
