@@ -1,5 +1,7 @@
 #include "folvane/text/attributes.h"
 
+#include "folvane/text/glyph_utils.h"
+
 std::span<const AttributeDefinition> GetAttributeDefinitions() {
   static const AttributeDefinition definitions[] = {
       {"font-family", {attr::kFontFamily, UID{}}},
@@ -39,6 +41,7 @@ std::span<const AttributeDefinition> GetAttributeDefinitions() {
       {"justification-alternates", {attr::kJustificationAlternates, false}},
       {"stretch-alternates", {attr::kStretchAlternates, false}},
       {"glyph-override", {attr::kGlyphOverride, kNoGlyphOverride}},
+      {"composer", {attr::kComposer, composer::kParagraph}},
       {"underline", {attr::kUnderline, false}},
       {"underline-color", {attr::kUnderlineColor, swatch::kTextColor}},
       {"underline-gap-color", {attr::kUnderlineGapColor, swatch::kNone}},

@@ -7,6 +7,7 @@
 #include "folvane/fonts/font_mgr.h"
 #include "folvane/object/session.h"
 #include "folvane/text/features.h"
+#include "folvane/text/glyph_utils.h"
 
 namespace {
 
@@ -142,6 +143,11 @@ class Shaper {
       }
     } else {
       hb_buffer_add_utf32(buffer, characters, text_.size(), range.start, range.Length());
+    }
+    unsigned count = 0;
+    hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    for (hb_glyph_info_t& info : std::span(infos, count)) {
+      if (info.codepoint == kPageNumber) info.codepoint = ExpandSpecialChar(kPageNumber).front();
     }
     hb_buffer_set_script(buffer, script_);
     hb_buffer_guess_segment_properties(buffer);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "folvane/fonts/font_mgr.h"
+#include "folvane/incontext/popup.h"
 #include "folvane/object/implementations.h"
 #include "folvane/object/observer.h"
 #include "folvane/widgets/resource.h"
@@ -28,7 +29,10 @@ KvRect Transformed(const KvRect& rect, const KvMatrix& matrix) {
 }  // namespace
 
 StoryNode::StoryNode() : scrollBar_(UI_Add<qynui::UI_ScrollBar>({})) {
-  scrollBar_.NotifyWhenChanged([this] { UI_Invalidate(); });
+  scrollBar_.NotifyWhenChanged([this] {
+    UI_Invalidate();
+    if (adornment_) adornment_->PageMoved(false);
+  });
 }
 
 void StoryNode::Refresh(bool recompose) {
@@ -39,6 +43,7 @@ void StoryNode::Refresh(bool recompose) {
 void StoryNode::UI_SizeChanged(const KvRect& frame) {
   scrollBar_.UI_SetLocalRectF({frame.Width() - theme::kScrollBarWidth, 0, frame.Width(), frame.Height()});
   Refresh(true);
+  if (adornment_) adornment_->PageMoved(true);
 }
 
 KvReal StoryNode::FrameWidth() const {
@@ -83,6 +88,13 @@ TextIndex StoryNode::IndexAt(KvPoint global) const {
   return Composed().IndexAt({(point.x - view.e) / view.a, (point.y - view.f) / view.d});
 }
 
+RangeData StoryNode::VisibleRange() const {
+  const KvRect view = UI_GetGlobalRect();
+  const RangeData first = Composed().LineOf(IndexAt(view.Origin()));
+  const RangeData last = Composed().LineOf(IndexAt({view.left, view.bottom}));
+  return {first.start, last.end + 1};
+}
+
 void StoryNode::UI_Draw(qynui::Painter& painter) {
   scrollBar_.SetExtent(PageRect().Height() + 2 * kPasteboardMargin, UI_GetBounds().Height());
   const KvRect page = PageRect();
@@ -90,6 +102,7 @@ void StoryNode::UI_Draw(qynui::Painter& painter) {
   painter.FillRect(page.Inset(-1, -1).MovedBy({0, 1}), theme::kBorder);
   painter.FillRect(page, theme::kField);
   DrawSelection(painter);
+  if (adornment_) adornment_->Draw(painter);
 
   const auto saved = painter.Save();
   const KvMatrix view = FrameToView();
@@ -233,11 +246,23 @@ class StoryViewObserver final : public CObserver {
   void AutoAttach() override {
     Observe(QuerySelection<ITextSelection>(), ITextSelection::kIID);
     Observe(GetExecutionContextSession(), IFontMgr::kIID);
+    GetNodeOf<StoryNode>(this)->SetAdornment(&Adornment());
+    Adornment().PageShown(true);
+  }
+
+  void AutoDetach() override {
+    Adornment().PageShown(false);
+    GetNodeOf<StoryNode>(this)->SetAdornment(nullptr);
+    CObserver::AutoDetach();
   }
 
   void Update(const Notification& notification) override {
     GetNodeOf<StoryNode>(this)->Refresh(notification.change == kFontsChangedMsg);
+    Adornment().SelectionChanged(notification.change);
   }
+
+ private:
+  StoryAdornment& Adornment() const { return dynamic_cast<StoryAdornment&>(*Query<IInContextUI>(this)); }
 };
 HOST_IMPLEMENTATION(StoryViewObserver);
 

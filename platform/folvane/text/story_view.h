@@ -10,6 +10,24 @@
 /// The widget that shows the page with its one frame. Other host services add to it with `.addTo`.
 inline constexpr ClassID kStoryViewBoss = NamedID("StoryViewBoss");
 
+/// What accompanies the selection on the page.
+class StoryAdornment {
+ public:
+  virtual void PageShown(bool shown) = 0;
+
+  /// The selection, the story or the installed fonts have changed.
+  virtual void SelectionChanged(ClassID change) = 0;
+
+  /// Scrolled or resized.
+  virtual void PageMoved(bool resized) = 0;
+
+  /// Over the selection and under the text.
+  virtual void Draw(qynui::Painter& painter) const = 0;
+
+ protected:
+  ~StoryAdornment() = default;
+};
+
 /// Draws the story, and lets the user select and type. A click beside the text selects the frame, and one beside the
 /// page nothing.
 class StoryNode final : public qynui::UI_Node {
@@ -18,6 +36,12 @@ class StoryNode final : public qynui::UI_Node {
 
   /// The story, the selection or the installed fonts have changed.
   void Refresh(bool recompose);
+
+  /// Not owned; null for none.
+  void SetAdornment(StoryAdornment* adornment) { adornment_ = adornment; }
+
+  /// The lines that are in view, wholly or in part.
+  RangeData VisibleRange() const;
 
   // In this node's coordinates.
   KvRect FrameRect() const;
@@ -53,6 +77,7 @@ class StoryNode final : public qynui::UI_Node {
   const Ref<ITextSelection> selection_ = QuerySelection<ITextSelection>();
   const Ref<ITextModel> story_ = selection_->QueryStory();
   qynui::UI_ScrollBar& scrollBar_;
+  StoryAdornment* adornment_ = nullptr;
   mutable std::optional<Composition> composition_;
   mutable std::uint64_t composedAt_ = 0;
   TextIndex anchor_ = 0;  ///< The end of the selection that stays.

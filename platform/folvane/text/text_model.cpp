@@ -7,6 +7,7 @@
 #include "folvane/object/implementations.h"
 #include "folvane/object/observer.h"
 #include "folvane/object/session.h"
+#include "folvane/text/glyph_utils.h"
 #include "folvane/text/story_state.h"
 
 namespace {
@@ -154,7 +155,8 @@ RangeData ITextModel::FindWordRange(TextIndex index) const {
   const auto isInWord = [&](TextIndex i) {
     return i >= 0 && i < TotalLength() && (U_GET_GC_MASK(text[i]) & (U_GC_L_MASK | U_GC_ND_MASK | U_GC_M_MASK)) != 0;
   };
-  if (index < 0 || index >= TotalLength() || !u_isgraph(text[index])) return {index, index};
+  if (index < 0 || index >= TotalLength()) return {index, index};
+  if (!u_isgraph(text[index]) && text[index] != kPageNumber) return {index, index};
 
   RangeData word{index, index + 1};
   if (!isInWord(index)) return word;

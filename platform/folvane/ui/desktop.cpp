@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "folvane/object/event_loop.h"
+#include "folvane/ui/event_overrider.h"
 
 namespace qynui {
 namespace {
@@ -71,6 +72,21 @@ void TellHover(UI_Node& node, bool entered) {
 
 bool BlocksInput(const std::shared_ptr<UI_Window>& window) {
   return window->GetKind() == UI_Window::Kind::kDialog || window->GetKind() == UI_Window::Kind::kPopup;
+}
+
+bool IsSticky(const NodePtr& node) {
+  const auto* window = dynamic_cast<const UI_Window*>(node.get());
+  return window && window->GetKind() == UI_Window::Kind::kSticky;
+}
+
+/// Sticky windows lie below all others.
+bool IsOverridden(std::vector<std::shared_ptr<UI_Window>> windows, const auto& event) {
+  for (; !windows.empty() && IsSticky(windows.back()); windows.pop_back()) {
+    const auto content = windows.back()->UI_GetChildren();
+    auto* overrider = content.empty() ? nullptr : dynamic_cast<EventOverrider*>(content.front().get());
+    if (overrider && windows.back()->IsOpen() && overrider->Override(event)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -159,6 +175,8 @@ void Desktop::Dispatch(const MouseEvent& event) {
   UpdateHover();
   if (event.action != Action::kMove) HideTip();
 
+  if (IsOverridden(Windows(), event)) return UpdateHover();
+
   const NodePtr captor = captor_.lock();
   if (event.action == Action::kDown) {
     buttonDown_ = true;
@@ -184,8 +202,11 @@ void Desktop::Dispatch(const MouseEvent& event) {
 void Desktop::Dispatch(const KeyEvent& event) {
   modifiers_ = event.modifiers;
   HideTip();
+  if (IsOverridden(Windows(), event)) return;
   const auto windows = Windows();
-  if (!UI_GetChildren().empty() && OfferEarly(NodePtr(UI_GetChildren().back()), event)) return;
+  const auto layers = UI_GetChildren();
+  const auto top = std::find_if_not(layers.rbegin(), layers.rend(), IsSticky);
+  if (top != layers.rend() && OfferEarly(NodePtr(*top), event)) return;
   if (UI_Node* focus = Focus(); focus && focus->UI_IsVisible() && Bubble(focus, event)) return;
 
   const bool inDialog = std::ranges::count(windows, UI_Window::Kind::kDialog, &UI_Window::GetKind) > 0;

@@ -1,0 +1,121 @@
+#include "folvane/text/glyph_utils.h"
+#include "folvane/widgets/views.h"
+#include "menu_model.h"
+#include "plugin/factory.h"
+#include "preview_layout.h"
+
+PreviewLayout LayOutPreview(const FeaturePreview& preview, const PreviewArea& area, const AdvanceOf& advanceOf) {
+  constexpr int kMostGlyphsBeforeChange = 15;
+  constexpr int kGlyphsKeptBeforeChange = 5;
+  const auto& runs = preview.changedRuns;
+  if (runs.empty()) return {};
+
+  // Positions count from where the text starts, which is the right in right-to-left text.
+  const int count = static_cast<int>(preview.previewGlyphs.size());
+  const int firstChange = area.rightToLeft ? count - 1 - runs.back().last : runs.front().first;
+  const bool isCut = firstChange > kMostGlyphsBeforeChange;
+
+  PreviewLayout layout;
+  const KvReal ellipsis = area.ellipsisWidth;
+  KvReal pen = area.rightToLeft ? area.inner.right - ellipsis : 0;
+  const auto take = [&](KvReal width) { return area.rightToLeft ? pen -= width : std::exchange(pen, pen + width); };
+  const auto room = [&] { return area.rightToLeft ? pen - area.inner.left : area.inner.right - pen; };
+
+  if (isCut) layout.ellipses.push_back(take(ellipsis));
+  for (int position = isCut ? firstChange - kGlyphsKeptBeforeChange : 0; position < count; ++position) {
+    const int index = area.rightToLeft ? count - 1 - position : position;
+    const auto advance = advanceOf(preview.previewGlyphs[index]);
+    if (!advance) continue;
+    if (*advance + ellipsis > room() + kTolerance) {
+      layout.ellipses.push_back(take(ellipsis));
+      break;
+    }
+    const auto run = std::ranges::lower_bound(runs, index, {}, &GlyphRun::last);
+    layout.glyphs.push_back({index, take(*advance), run != runs.end() && run->first <= index});
+  }
+  return layout;
+}
+
+namespace {
+
+constexpr KvReal kFittingBox = 23;
+constexpr KvPoint kGlyphAreaInset{0.25, 0.5};
+constexpr KvReal kDarkBelow = 0.49999999;
+
+struct Ink {
+  KvColor changed;
+  KvColor unchanged;
+};
+
+constexpr KvColor Grey(KvReal level) { return {level, level, level}; }
+constexpr Ink kInkOnLight{Grey(0.102), Grey(0.4)};
+constexpr Ink kInkOnDark{Grey(0.702), Grey(0.502)};
+
+/// None where the font is missing.
+std::optional<FittedFont> FittedFontAt(const ITextModel& story, TextIndex index) {
+  const AttributeRun run = story.GetRunAt(index);
+  const FontPtr face = QueryFaceOf(run);
+  if (!face) return std::nullopt;
+  FittedFont fitted = UtilsBoss::QueryUtils<IGlyphUtils>()->FitFont(face, kFittingBox);
+  if (face->GetInfo().variable) fitted.instance.axes = run[attr::kDesignAxes];
+  return fitted;
+}
+
+/// Empty when the font has neither an ellipsis nor a full stop.
+std::vector<GlyphID> EllipsisGlyphs(const IKvFont& face) {
+  for (const std::u32string_view text : {U"\u2026", U"..."}) {
+    if (auto glyphs = face.GetGlyphIDs(text); !glyphs.empty() && glyphs[0] != kMissingGlyph) return glyphs;
+  }
+  return {};
+}
+
+/// The glyph of the space also stands in for invisible characters, which take no room.
+std::optional<KvReal> AdvanceInPreview(const ITextModel& story, const GlyphEntry& glyph) {
+  const auto fitted = FittedFontAt(story, glyph.textIndex);
+  if (!fitted || glyph.glyphID <= kMissingGlyph || glyph.textIndex >= story.TotalLength()) return std::nullopt;
+  const std::vector glyphs{glyph.glyphID};
+  if (glyphs == fitted->instance.font->GetGlyphIDs(U" ") && story.GetText()[glyph.textIndex] != U' ')
+    return std::nullopt;
+  return qynui::MeasureGlyphs(glyphs, fitted->instance);
+}
+
+void DrawPreview(qynui::Painter& painter, const KvRect& inner, const ITextModel& story, const FeaturePreview& preview,
+                 const Ink& ink) {
+  const auto firstFont = FittedFontAt(story, 0);
+  const auto ellipsis = firstFont ? EllipsisGlyphs(*firstFont->instance.font) : std::vector<GlyphID>();
+  const PreviewArea area{inner, firstFont ? qynui::MeasureGlyphs(ellipsis, firstFont->instance) : 0,
+                         IsComposedRightToLeft(story)};
+  const PreviewLayout layout = LayOutPreview(preview, area, std::bind_front(AdvanceInPreview, std::cref(story)));
+
+  for (const auto& [index, x, changed] : layout.glyphs) {
+    const GlyphEntry& glyph = preview.previewGlyphs[index];
+    const auto [font, baseline] = *FittedFontAt(story, glyph.textIndex);
+    painter.DrawGlyphs({&glyph.glyphID, 1}, font, {x, inner.top + baseline}, changed ? ink.changed : ink.unchanged);
+  }
+  if (!firstFont) return;
+  for (const KvReal x : layout.ellipses)
+    painter.DrawGlyphs(ellipsis, firstFont->instance, {x, firstFont->baseline}, ink.unchanged);
+}
+
+class OpentypeContextGlyphPreview final : public QYControlView {
+ public:
+  using QYControlView::QYControlView;
+
+  void QY_Draw(qynui::Painter& painter) const override {
+    const NodeID node = GetData<ITreeNodeIDData>(QueryParentFor<ITreeNodeIDData>(this));
+    const auto* row = node.As<OpenTypeContextNodeID>();
+    if (!row || !row->item.preview) return;
+
+    const bool isSelected = QueryParentFor<ITreeViewController>(this)->GetSelectedItem() == node;
+    const KvColor background = QuerySession<IInterfaceColors>()->GetColor(isSelected ? InterfaceColor::kHighlight
+                                                                                     : InterfaceColor::kListBackground);
+    painter.FillRect(GetBounds(), background);
+    if (const Ref story = QueryStory(row->item.storyUID)) {
+      DrawPreview(painter, GetBounds().Inset(kGlyphAreaInset.x, kGlyphAreaInset.y), *story, *row->item.preview,
+                  background.red < kDarkBelow ? kInkOnDark : kInkOnLight);
+    }
+  }
+};
+PERSISTENT_IMPLEMENTATION(OpentypeContextGlyphPreview);
+
+}  // namespace
