@@ -79,10 +79,25 @@ TEST_F(CloudActivation, NamesGoOutInBatchesOnlyUntilTheCatalogueIsThere) {
   EXPECT_FALSE(Bridge()->IsActivationPending("Nothing-Bold"));
 }
 
-TEST_F(CloudActivation, AFindWithoutANetworkReportsIt) {
+TEST_F(CloudActivation, AFindWithoutANetworkEndsAndALaterOneSucceeds) {
   EXPECT_EQ(Bridge()->GetLastErrorText()->Utf8(), "VLUserOffLineErr");
   Bridge()->BulkFindFonts({"ComicNeue-Bold"});
   EXPECT_FALSE(Bridge()->IsActivationPending("ComicNeue-Bold"));
+
+  LoadCatalogue();
+  Bridge()->BulkFindFonts({"ComicNeue-Bold"});
+  EXPECT_TRUE(Bridge()->IsActivationPending("ComicNeue-Bold"));
+  EXPECT_EQ(Bridge()->GetManagerErrorText(), "");
+  EXPECT_FALSE(Bridge()->GetLastErrorText());
+}
+
+TEST_F(CloudActivation, AFailedFindLeavesItsErrorText) {
+  Service().Hold(RequestKind::kCatalog);
+  GoOnline();
+  ASSERT_TRUE(Eventually([&] { return Count(RequestKind::kCatalog) == 1; }));
+  Service().FailNext(RequestKind::kBulkFind, nimbra::ErrorKind::kOffline, 4);
+  Bridge()->BulkFindFonts({"ComicNeue-Bold"});
+  EXPECT_EQ(Bridge()->GetManagerErrorText().Utf8(), "VLUserOffLineErr");
 }
 
 TEST_F(CloudActivation, OneByteOverTheLimitWarnsUnlessTheModeIsSilent) {

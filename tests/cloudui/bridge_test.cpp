@@ -3,7 +3,9 @@
 #include "folvane/fontmenu/find_list.h"
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/object/boss_table.h"
+#include "folvane/object/command.h"
 #include "folvane/object/listener.h"
+#include "fontmenu/browsing_prefs.h"
 #include "fontmenu/font_menu_utils.h"
 
 namespace {
@@ -126,6 +128,17 @@ TEST_F(CloudBridge, PreviewsComeAfterTheDelayAndFromTheCacheAtTheNextStart) {
   Bridge()->RequestFontByName("Comic Neue:Bold");
   EXPECT_TRUE(Bridge()->GetFontForName("Comic Neue Bold"));
   EXPECT_EQ(Count(RequestKind::kFont), 0);
+}
+
+TEST_F(CloudBridge, ThePreferenceKeepsTheClientFromStarting) {
+  Bridge()->Terminate("client");
+  CmdUtils::Process<IVisualFontBrowsingPrefs>(kSetVisualFontBrowsingPrefsCmdBoss,
+                                              [](auto& prefs) { prefs.SetCloudFontsEnabled(false); });
+  app.reset();
+  app.emplace(ApplicationOptions{.dataFolder = folder.Path()});
+  Skip(3s);
+  EXPECT_TRUE(Is(ClientStatus::kNotStarted));
+  EXPECT_EQ(Bridge()->GetFirstCloudNodeId(), CloudRowRange::kNone);
 }
 
 TEST_F(CloudBridge, ChangesAreBroadcastEverySecond) {
