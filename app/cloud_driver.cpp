@@ -103,6 +103,7 @@ void CloudDriver::Start() {
     if (qynui::Desktop* desktop = qynui::Desktop::Current()) desktop->UI_Invalidate();
   });
   listeners_.emplace_back(QueryActiveStory(), ITextModel::kIID, [this] { ScheduleFontCheck(); });
+  listeners_.emplace_back(session, IFontMgr::kIID, [this] { ScheduleFontCheck(); });
 }
 
 /// The access token is new each time, and is never stored.
@@ -126,14 +127,16 @@ void CloudDriver::Reconnect() {
 
   std::erase_if(activating_, [&](const std::string& name) { return !client_->IsActivationPending(name); });
   if (!activating_.empty()) client_->ActivateFonts({activating_.begin(), activating_.end()}, /*resync=*/true);
-  if (!checkingFonts_) ScheduleFontCheck();
+  if (checkingFonts_) return;
+  soughtFonts_.clear();
+  ScheduleFontCheck();
 }
 
 void CloudDriver::ScheduleFontCheck() {
   fontCheck_.StartOnce(kFontCheckDelay, [this] { ActivateMissingFonts(); });
 }
 
-// A font is sought only once, and not at all if it was there before: one that the user deactivates stays so.
+// A font that the text has had is never sought, so that one which the user deactivates stays so.
 void CloudDriver::ActivateMissingFonts() {
   if (checkingFonts_) return ScheduleFontCheck();
   const auto checking = ScopedValue(checkingFonts_, true);
@@ -143,8 +146,8 @@ void CloudDriver::ActivateMissingFonts() {
   std::set<FontName> missing;
   for (const AttributeRun& run : story->GetRuns({0, story->TotalLength()})) {
     FontName font(fonts->GetFamilyName(run[attr::kFontFamily]), run[attr::kFontStyle]);
-    if (settledFonts_.contains(font)) continue;
-    (fonts->QueryFace(run[attr::kFontFamily], font.second) ? settledFonts_ : missing).insert(std::move(font));
+    if (fonts->QueryFace(run[attr::kFontFamily], font.second)) onceInstalledFonts_.insert(font);
+    if (!onceInstalledFonts_.contains(font) && !soughtFonts_.contains(font)) missing.insert(std::move(font));
   }
   if (missing.empty() || !IsOnline()) return;
 
@@ -152,7 +155,7 @@ void CloudDriver::ActivateMissingFonts() {
   for (const auto& [family, style] : missing)
     std::ranges::move(LikelyPostScriptNames(family.Utf8(), style.Utf8()), std::back_inserter(names));
   client_->BulkFindFonts(names);
-  if (client_->GetManagerErrorText().IsEmpty()) settledFonts_.merge(missing);
+  if (client_->GetManagerErrorText().IsEmpty()) soughtFonts_.merge(missing);
   if (!client_->ActivateFonts(names, /*resync=*/false)) return;
   std::ranges::copy_if(names, std::inserter(activating_, activating_.end()), [&](const std::string& name) {
     return client_->GetFontStatus(name) != IVellocUtils::FontStatus::kSynced;

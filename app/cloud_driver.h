@@ -54,8 +54,9 @@ class CloudDriver {
   mirrant::SyncService sync_{service_, account_.UserID()};
   std::string clientID_;
 
-  std::set<FontName> settledFonts_;   ///< Those of the text that were installed at some time, or have been sought.
-  std::set<std::string> activating_;  ///< PostScript names.
+  std::set<FontName> onceInstalledFonts_;  ///< Of the text.
+  std::set<FontName> soughtFonts_;         ///< Since the last reconnect.
+  std::set<std::string> activating_;       ///< PostScript names.
   Timer fontCheck_;
   bool checkingFonts_ = false;
   std::vector<Listener> listeners_;

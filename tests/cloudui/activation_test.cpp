@@ -95,7 +95,7 @@ TEST_F(CloudActivation, AFailedFindLeavesItsErrorText) {
   Service().Hold(RequestKind::kCatalog);
   GoOnline();
   ASSERT_TRUE(Eventually([&] { return Count(RequestKind::kCatalog) == 1; }));
-  Service().FailNext(RequestKind::kBulkFind, nimbra::ErrorKind::kOffline, 4);
+  Service().FailNext(RequestKind::kBulkFind, nimbra::ErrorKind::kOffline, 5);
   Bridge()->BulkFindFonts({"ComicNeue-Bold"});
   EXPECT_EQ(Bridge()->GetManagerErrorText().Utf8(), "VLUserOffLineErr");
 }
