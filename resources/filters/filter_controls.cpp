@@ -6,6 +6,7 @@
 #include "folvane/object/observer.h"
 #include "folvane/widgets/control_view.h"
 #include "folvane/widgets/event_handler.h"
+#include "folvane/widgets/popup_controls.h"
 #include "folvane/widgets/resource.h"
 #include "plugin/implementation_ids.h"
 
@@ -18,14 +19,14 @@ constexpr ClassID kClassificationListBoss = NamedID("FontClassificationListBoss"
 const BossTable kBosses{
     {.id = kFilterButtonBoss,
      .parent = kToggleButtonWidgetBoss,
-     .with = {{IObserver::kIID, kFontFilterObserverImpl}, {ITip::kIID, kFontFilterButtonTipImpl}}},
+     .with = {{IObserver::kIID, kFontFilterObserverImpl}, {ITip::kIID, kFontFilterButtonTipImpl}, {IEventHandler::kIID, kFocuslessEventHandlerImpl}}},
     {.id = kFilterFlyoutBoss,
      .parent = kDropDownWidgetBoss,
      .with = {{IControlView::kIID, kDropDownInPopupListViewImpl}}},
     {.id = kClassificationListBoss,
      .parent = kDropDownWidgetBoss,
      .with = {{IObserver::kIID, kClassificationViewObserverImpl},
-              {IFontFilterData::kIID, kFontClassificationFilterDataImpl}}},
+              {IFontFilterData::kIID, kFontClassificationFilterDataImpl}, {IEventHandler::kIID, kFocuslessEventHandlerImpl}}},
 };
 
 WidgetResource FilterButton(KvReal left, WidgetID id, std::string_view name, std::string_view icon,

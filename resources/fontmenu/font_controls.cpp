@@ -33,7 +33,7 @@ constexpr BossEntry kAttrClasses{IFontAttrClassData::kIID, kFontAttrClassDataImp
 const BossTable kBosses{
     {.id = kFamilyListBoss,
      .parent = kDropDownWidgetBoss,
-     .with = {{IFontSource::kIID, kFontFamilySourceImpl}, {IStringListControlData::kIID, kFontRowTextsImpl}}},
+     .with = {{IFontSource::kIID, kFontFamilySourceImpl}, {IStringListControlData::kIID, kFontRowTextsImpl}, {IEventHandler::kIID, kFontFamilyDropDownEHImpl}}},
     {.id = kFontFamilyDropDownBoss,
      .parent = kFamilyListBoss,
      .with = {{IControlView::kIID, kQYFontFamilyDropDownListViewImpl},
@@ -45,7 +45,7 @@ const BossTable kBosses{
               {IOwnerDrawItem::kIID, kFontFamilyOwnerDrawItemImpl},
               {IObserver::kIID, kCharFontObserverImpl},
               kDrawing}},
-    {.id = kFontFamilyEditBoxBoss, .parent = kEditBoxWidgetBoss},
+    {.id = kFontFamilyEditBoxBoss, .parent = kEditBoxWidgetBoss, .with = {{IEventHandler::kIID, kCharFontFamilyCBEditboxEHImpl}}},
     {.id = kFontFamilyRowBoss,
      .parent = kDropDownElementBoss,
      .with = {{IControlView::kIID, kQYFontFamilyMenuElementViewImpl}, kDrawing}},

@@ -2,6 +2,7 @@
 
 #include "folvane/fontmenu/filter_manager.h"
 #include "folvane/fontmenu/find_list.h"
+#include "folvane/fontmenu/searchable_drop_down.h"
 #include "folvane/object/boss_table.h"
 #include "folvane/object/command.h"
 #include "folvane/object/observer.h"
@@ -14,9 +15,9 @@ namespace {
 
 const BossTable kBosses{
     {.id = kFontMenuBoss,
+     .parent = kSearchableDropDownWidgetBoss,
      .with =
          {
-             {ISubject::kIID, kCSubjectImpl},
              {IFontSource::kIID, kFontMenuSourceImpl},
              {IStringListControlData::kIID, kFontRowTextsImpl},
              {kCompleteFontTreeIID, kFontMenuTreeDataImpl},

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "folvane/fontmenu/font_menu_prefs.h"
-#include "folvane/object/data.h"
-#include "folvane/widgets/control_view.h"
+#include "../popup/popup_context.h"
+#include "folvane/textpanel/font_observers.h"
 #include "plugin/factory.h"
 
 namespace {
@@ -43,6 +42,25 @@ class FontMenuUIUtils final : public CKvUnknown<IFontMenuUIUtils> {
 
   bool IsInRecentList(const IKvFont& font) const override {
     return std::ranges::count(GetFontMenuPrefs().recentFonts, font.GetName()) > 0;
+  }
+
+  bool IsSeparatorNode(const IKvUnknown& widget, const NodeID& node) const override {
+    const Ref source = ::QueryFromOwner<IFontSource>(widget);
+    return source && source->IsSeparatorRow(RowOf(node));
+  }
+
+  void UpdateFlyout(const IKvUnknown& widget) const override {
+    auto* node = GetNodeOf<qynui::UI_Node>(widget);
+    if (auto* flyout = node ? node->UI_FindEnclosing<qynui::UI_SearchResultFlyout>() : nullptr) flyout->AdjustToContent();
+  }
+
+  void ShowSelectedNameInEditBox(const IKvUnknown& tree) const override {
+    const Ref controller = QuerySelfOrParentFor<ITreeViewController>(tree);
+    const Ref applies = ::QueryFromOwner<IBoolData>(tree, kAppliesChoiceIID);
+    const NodeID selected = controller ? controller->GetSelectedItem() : NodeID();
+    if (!selected || !applies) return;
+    const auto notApplied = ScopedApplySwitch(applies, false);
+    Query<ITextControlData>(applies)->SetString(Query<IStringListControlData>(applies)->GetString(RowOf(selected)));
   }
 
   bool HasFavorites() const override {

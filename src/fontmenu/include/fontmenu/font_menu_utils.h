@@ -4,6 +4,8 @@
 #include "folvane/fonts/font_mgr.h"
 #include "folvane/object/session.h"
 
+class NodeID;
+
 /// The searchable font menu: its font source, both trees, the find list and the filter manager.
 inline constexpr ClassID kFontMenuBoss = NamedID("FontMenuBoss");
 
@@ -22,7 +24,15 @@ class IFontMenuUIUtils : public IKvUnknown {
   virtual Ref<IFontMgr> QueryFontMgr() const = 0;
   virtual FamilyPtr QueryFamilyOfFontName(const KvString& fontName) const = 0;
   virtual FontPtr QueryFont(const KvString& fontName) const = 0;
+  virtual bool IsSeparatorNode(const IKvUnknown& widget, const NodeID& node) const = 0;
   virtual bool IsInRecentList(const IKvFont& font) const = 0;
+
+  /// Lets the popup that `widget` is in adjust to the rows that it has now.
+  virtual void UpdateFlyout(const IKvUnknown& widget) const = 0;
+
+  /// Puts the text of the tree's selected row into the menu's box, without applying it.
+  virtual void ShowSelectedNameInEditBox(const IKvUnknown& tree) const = 0;
+
   virtual bool HasFavorites() const = 0;
   virtual FamilyPtr QueryFamilyOfFont(const IKvFont& font) const = 0;
 };

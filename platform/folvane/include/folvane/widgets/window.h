@@ -26,7 +26,8 @@ class IWindow : public IKvUnknown {
 
 class QYWindow : public CKvUnknown<IWindow> {
  public:
-  using CKvUnknown::CKvUnknown;
+  explicit QYWindow(IKvUnknown* boss, std::shared_ptr<qynui::UI_Window> window = std::make_shared<qynui::UI_Window>())
+      : CKvUnknown(boss), window_(std::move(window)) {}
 
   qynui::UI_Window& GetFrameNode() const final { return *window_; }
   void OpenWindow(const KvRect& frame) override;
@@ -41,7 +42,7 @@ class QYWindow : public CKvUnknown<IWindow> {
   virtual void PlatformWindowClosed();
 
  private:
-  const std::shared_ptr<qynui::UI_Window> window_ = std::make_shared<qynui::UI_Window>();
+  const std::shared_ptr<qynui::UI_Window> window_;
 };
 
 /// Shows its boss's panel as a modal dialog with OK and Cancel. What its widgets do to the text shows at once;

@@ -1,0 +1,168 @@
+// The keys of the boxes in which a font's name is typed.
+
+#include "../popup/font_flyout.h"
+#include "folvane/textpanel/font_observers.h"
+#include "plugin/factory.h"
+
+using qynui::Key;
+using qynui::KeyEvent;
+using qynui::MouseEvent;
+
+namespace {
+
+using DropDown = QYSearchableDropDownListView;
+
+bool IsCommitKey(Key key) { return key == Key::kReturn || key == Key::kTab; }
+
+void BroadcastCommit() { Broadcast(GetExecutionContextSession(), kFontCommittedMsg, kFontCommitProtocol); }
+
+/// An open popup tells of the choice itself, when it closes.
+void Commit(DropDown& menu) {
+  SetData<IBoolData>(menu, true, kChoiceMadeIID);
+  if (!menu.IsPopupOpen()) BroadcastCommit();
+}
+
+FontFlyout& FlyoutOf(const DropDown& menu) { return *FontFlyout::Of(menu.GetPopup()); }
+
+/// Without results the tree is hidden, and its rows are no answer to the search.
+bool SendToTree(const DropDown& menu, const KeyEvent& event) {
+  return FlyoutOf(menu).HasNoResults() ||
+         FindWidget<IEventHandler>(menu.GetPopup(), kSearchResultTreeWidgetID)->KeyDown(event);
+}
+
+/// A missing font's name stands in square brackets.
+KvString WithoutBrackets(const KvString& text) {
+  if (!text.StartsWith("[")) return text;
+  const std::u32string characters = ToUtf32(text.Utf8());
+  return characters.size() < 2 ? KvString() : ToUtf8(characters.substr(1, characters.size() - 2));
+}
+
+bool IsCloudName(const KvString& name) {
+  const Ref cloud = IVellocUtils::Get();
+  return cloud->MatchFontName(name.Utf8()) && cloud->IsNameUnavailableLocally(name);
+}
+
+class QYSearchableEditBoxEH final : public TypeaheadComboxEditBoxEH {
+ public:
+  using TypeaheadComboxEditBoxEH::TypeaheadComboxEditBoxEH;
+
+  bool KeyDown(const KeyEvent& event) override {
+    const Ref menu = Menu();
+    if (!menu) return false;
+    if (IsCommitKey(event.key)) return CommitName(*menu, event);
+
+    bool handled = false;
+    {
+      const auto notApplied = ScopedApplySwitch(Query<IBoolData>(menu, kAppliesChoiceIID), false);
+      handled = Navigate(*menu, event) || Edit(*menu, event);
+    }
+    if (event.key != Key::kEscape) return handled;
+    return Close(*menu, /*cancel=*/true) || menu->ShowTarget() || handled;
+  }
+
+  /// In the type-ahead mode these keys are never shortcuts.
+  bool KeyCmd(const KeyEvent& event) override {
+    return Menu()->IsTypeaheadMode() && (event.key == Key::kBackspace || event.key == Key::kDelete);
+  }
+
+  /// The name is only proposed, so the box takes the focus for the Return that applies it.
+  bool MouseWheel(const MouseEvent& event) override {
+    if (event.wheel == 0) return false;
+    GetNodeOf<qynui::UI_Node>(this)->UI_GainKeyboardFocus(qynui::FocusReason::kPointer);
+    FlyoutOf(*Menu()).MoveSelection(-event.wheel);
+    return true;
+  }
+
+  void PostGiveUpKeyFocus() override {
+    const Ref menu = Menu();
+    // A menu or an alert has opened over the popup, and the search goes on afterwards.
+    if (menu && menu->IsPopupOpen()) return;
+    if (menu && menu->IsTypeaheadMode()) {
+      Query<ITextControlData>(this)->SetString(FlyoutOf(*menu).GetSelectedText(), Notify::kNo);
+      Broadcast(menu, kListSelectionChangedMsg, IStringListControlData::kIID);
+    }
+    Query<IEditBoxAttributes>(this)->SetSelection(0, 0);
+    TypeaheadComboxEditBoxEH::PostGiveUpKeyFocus();
+  }
+
+ private:
+  Ref<DropDown> Menu() const { return QueryParentFor<DropDown>(this); }
+
+  static bool Close(DropDown& menu, bool cancel) {
+    if (!menu.IsPopupOpen()) return false;
+    menu.ClosePopup(cancel);
+    return true;
+  }
+
+  static bool Navigate(DropDown& menu, const KeyEvent& event) {
+    const int direction = event.key == Key::kUp ? -1 : event.key == Key::kDown ? 1 : 0;
+    if (menu.IsPopupOpen()) {
+      const bool pages = event.key == Key::kPageUp || event.key == Key::kPageDown;
+      const bool jumps = menu.IsTypeaheadMode() && (event.key == Key::kHome || event.key == Key::kEnd);
+      return (direction != 0 || pages || jumps) && SendToTree(menu, event);
+    }
+    if (direction == 0) return false;
+    event.modifiers.option ? menu.OpenPopup() : FlyoutOf(menu).MoveSelection(direction);
+    return true;
+  }
+
+  bool Edit(DropDown& menu, const KeyEvent& event) {
+    if (!menu.IsTypeaheadMode()) return QYControlEventHandler::KeyDown(event);
+    FlyoutOf(menu).LogFirstUse(FontFlyout::Use::kTypeahead);
+    return TypeaheadComboxEditBoxEH::KeyDown(event);
+  }
+
+  /// A cloud font that is not activated cannot be chosen.
+  bool CommitName(DropDown& menu, const KeyEvent& event) {
+    const bool handled = TypeaheadComboxEditBoxEH::KeyDown(event);
+    const bool isCloudName = IsCloudName(WithoutBrackets(Query<ITextControlData>(this)->GetString()));
+    if (!isCloudName) Commit(menu);
+    const bool closed = Close(menu, /*cancel=*/isCloudName);
+    Query<IEditBoxAttributes>(menu)->SetSelection(0, IEditBoxAttributes::kEndOfText);
+    return closed || handled;
+  }
+};
+IMPLEMENTATION(QYSearchableEditBoxEH);
+
+/// On the searchable menu itself, which gets the keys that its box has left.
+class FontDropDownListEventHandler final : public QYControlEventHandler {
+ public:
+  using QYControlEventHandler::QYControlEventHandler;
+
+  bool CanHaveKeyFocus() const override { return true; }
+
+  bool KeyDown(const KeyEvent& event) override {
+    const Ref menu = Query<DropDown>(this);
+    if (IsCommitKey(event.key)) {
+      Commit(*menu);
+      return QYControlEventHandler::KeyDown(event);
+    }
+    const auto notApplied = ScopedApplySwitch(Query<IBoolData>(menu, kAppliesChoiceIID), false);
+    return menu->IsPopupOpen() && SendToTree(*menu, event);
+  }
+};
+IMPLEMENTATION(FontDropDownListEventHandler);
+
+/// A part of a family combo box, in which only Return and one other key apply what it shows.
+template <class Base, Key otherCommitKey>
+class FamilyPartEH final : public Base {
+ public:
+  using Base::Base;
+
+  bool KeyDown(const KeyEvent& event) override {
+    const Ref applies = QueryParentFor<IBoolData>(this, kAppliesChoiceIID);
+    if (!applies) return Base::KeyDown(event);
+    const bool commits = event.key == Key::kReturn || event.key == otherCommitKey;
+    const auto applied = ScopedApplySwitch(applies, commits);
+    const bool handled = Base::KeyDown(event);
+    if (commits) BroadcastCommit();
+    return handled;
+  }
+};
+
+using CharFontFamilyCBEditboxEH = FamilyPartEH<TypeaheadComboxEditBoxEH, Key::kTab>;
+using FontFamilyDropDownEH = FamilyPartEH<TypeaheadDropDownEH, Key::kEscape>;
+IMPLEMENTATION(CharFontFamilyCBEditboxEH);
+IMPLEMENTATION(FontFamilyDropDownEH);
+
+}  // namespace

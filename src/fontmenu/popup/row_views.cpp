@@ -1,0 +1,256 @@
+// What a row of the popup shows.
+
+#include <array>
+#include <cmath>
+
+#include "folvane/fontmenu/font_list_drawing.h"
+#include "folvane/widgets/popup_controls.h"
+#include "font_flyout.h"
+#include "plugin/factory.h"
+#include "zut/font_engine.h"
+
+using qynui::Painter;
+
+namespace {
+
+constexpr KvReal kButtonWidth = 24;
+
+/// " (3)" for a family of three styles.
+KvString StyleCountSuffix(const FontRow& row) {
+  const int styles = row.CountStyles();
+  return styles > 1 ? " (" + std::to_string(styles) + ")" : "";
+}
+
+class QYFontSearchtreeNodeView final : public QYTreeNodeControlView {
+ public:
+  using QYTreeNodeControlView::QYTreeNodeControlView;
+
+  void Hilite(bool hilited) override {
+    QYTreeNodeControlView::Hilite(hilited);
+    const Ref star = FindWidget(this, kRowStarWidgetID);
+    const Ref similar = FindWidget(this, kRowSimilarWidgetID);
+    if (!star || !similar) return;
+
+    const FontRow row(this);
+    const KvRect trailing = KvRect::At(GetBounds().right - kButtonWidth, 0, kButtonWidth, GetBounds().Height());
+    star->Show(row.IsUnderRoot() && !IsSearching(this) && (hilited || star->GetRsrcID() == kStarOnIcon));
+    star->SetFrame(trailing.MovedBy({-kButtonWidth, 0}));
+    similar->Show(hilited);
+    similar->SetFrame(star->GetFrame().MovedBy({star->IsShown() ? -kButtonWidth : 0, 0}));
+    FitSample(trailing.left, star->IsShown() + similar->IsShown());
+
+    if (const Ref cloud = FindWidget(this, kRowCloudIconWidgetID))
+      cloud->SetRsrcID(hilited ? kCloudHilitedIcon : kCloudPlainIcon);
+    if (IsExploring()) LayOutMoreAbout(row);
+  }
+
+ private:
+  void FitSample(KvReal limit, int buttons) const {
+    constexpr KvReal kGapBeforeButtons = 7;
+    constexpr KvReal kWidestSample = 178;
+    const Ref sample = FindWidget(this, kRowSampleWidgetID);
+    if (!sample->IsShown()) return;
+    const KvReal right = limit - (buttons > 0 ? buttons * kButtonWidth + kGapBeforeButtons : 0);
+    sample->Resize({std::clamp(right - sample->GetFrame().left, 0.0, kWidestSample), GetBounds().Height()});
+  }
+
+  /// The icon follows the name, which gives way when both do not fit.
+  void LayOutMoreAbout(const FontRow& row) const {
+    constexpr KvReal kIconWidth = 10;
+    constexpr KvReal kRoomForIcon = 34;
+    const Ref icon = FindWidget(this, kRowMoreAboutWidgetID);
+    if (!icon) return;
+    icon->Show(IsHilited() && row.IsUnderRoot());
+    if (!row.IsUnderRoot()) return;
+
+    const Ref name = FindWidget(this, kRowNameWidgetID);
+    const Ref sample = FindWidget(this, kRowSampleWidgetID);
+    const KvReal limit = sample->IsShown() ? sample->GetFrame().left - kButtonWidth : sample->GetFrame().right;
+    KvReal width = limit - name->GetFrame().left;
+    if (IsHilited()) {
+      const KvString text = Query<ITextControlData>(name)->GetString() + StyleCountSuffix(row) + "  ";
+      const KvReal wanted = std::ceil(qynui::MeasureText(text));
+      width = wanted + kRoomForIcon <= width ? wanted : std::min(wanted, width - kIconWidth);
+    }
+    name->Resize({width, GetBounds().Height()});
+    icon->SetFrame(KvRect::At(name->GetFrame().right, 0, kIconWidth, GetBounds().Height()));
+  }
+};
+PERSISTENT_IMPLEMENTATION(QYFontSearchtreeNodeView);
+
+class QYFontNameStaticTextView final : public QYStaticTextView {
+ public:
+  using QYStaticTextView::QYStaticTextView;
+
+  void DoPostCreate() override {
+    QYStaticTextView::DoPostCreate();
+    GetNode().UI_SetCustomDrawFunction([this](Painter& painter) { DrawLabel(painter); });
+  }
+
+ private:
+  /// A long name is shortened, and the count of its styles never is.
+  void DrawLabel(Painter& painter) const {
+    const KvString suffix = StyleCountSuffix(FontRow(this));
+    if (suffix.IsEmpty()) return GetNode().Draw(painter, GetNode().GetValue());
+    const KvRect bounds = GetBounds();
+    const KvReal end = std::min(std::ceil(qynui::MeasureText(GetNode().GetValue())),
+                                bounds.right - std::ceil(qynui::MeasureText(suffix)));
+    painter.DrawText(GetNode().GetValue(), {0, 0, end, bounds.bottom});
+    painter.DrawText(suffix, {end, 0, bounds.right, bounds.bottom}, {.color = theme::kTextMuted});
+  }
+};
+PERSISTENT_IMPLEMENTATION(QYFontNameStaticTextView);
+
+class QYFontTypeIconView final : public QYControlView {
+ public:
+  using QYControlView::QYControlView;
+
+  void QY_Draw(Painter& painter) const override {
+    if (const Ref drawing = QueryParentFor<IFontListDrawing>(this); drawing && GetRsrcID() == RsrcID{})
+      drawing->DrawTypeIcon(painter, GetBounds(), FontRow(this).ID());
+  }
+};
+PERSISTENT_IMPLEMENTATION(QYFontTypeIconView);
+
+class FontSeparatorView final : public QYControlView {
+ public:
+  explicit FontSeparatorView(IKvUnknown* boss) : QYControlView(boss, nullptr) {
+    Set_UI_Node(std::make_shared<FV_UI_ControlView<qynui::UI_Divider>>(*this));
+  }
+};
+PERSISTENT_IMPLEMENTATION(FontSeparatorView);
+
+/// The cloud icon, and the more-about icon.
+class VellocFontStatView final : public CFVIconSuiteButtonView {
+ public:
+  using CFVIconSuiteButtonView::CFVIconSuiteButtonView;
+
+  std::string_view GetPicture() const override {
+    if (GetWidgetID() == kRowMoreAboutWidgetID) return CFVIconSuiteButtonView::GetPicture();
+    const Pictures pictures = PicturesOf(GetStatus());
+    return GetRsrcID() == kCloudHilitedIcon ? pictures.hilited : pictures.plain;
+  }
+
+ private:
+  using FamilyStatus = IVellocUtils::FamilyStatus;
+
+  struct Pictures {
+    std::string_view plain, hilited;
+  };
+
+  static Pictures PicturesOf(FamilyStatus status) {
+    constexpr std::string_view kDownload = "S_DownloadFromCloudOutline_Sm_N";
+    constexpr std::string_view kSyncing = "S_CloudSyncing_Sm_N";
+    switch (status) {
+      case FamilyStatus::kPartlySynced: return {"S_PartialDownloadCloudOutline_Sm_N", kDownload};
+      case FamilyStatus::kSynced: return {"S_SyncedCloudOutline_Sm_N", "S_RemoveDownloadCloudOutline_Sm_N"};
+      case FamilyStatus::kInProgress: return {kSyncing, kSyncing};
+      default: return {"S_CloudOutline_Sm_N", kDownload};
+    }
+  }
+
+  bool IsOn() const override { return GetWidgetID() != kRowMoreAboutWidgetID && GetStatus() != FamilyStatus::kNotSynced; }
+
+  /// A single font has three of a family's four states.
+  FamilyStatus GetStatus() const {
+    const FontRow row(this);
+    const Ref cloud = IVellocUtils::Get();
+    const std::string name = row.Text().Utf8();
+    const bool flat = IsExploring() && IsFlatList(this);
+    if (row.IsUnderRoot() && !flat) return cloud->GetFamilyStatus(name);
+    switch (cloud->GetFontStatus(name)) {
+      case IVellocUtils::FontStatus::kInProgress: return FamilyStatus::kInProgress;
+      case IVellocUtils::FontStatus::kSynced: return FamilyStatus::kSynced;
+      default: return flat ? cloud->GetFamilyStatus(name) : FamilyStatus::kNotSynced;
+    }
+  }
+};
+PERSISTENT_IMPLEMENTATION(VellocFontStatView);
+
+// The sample.
+
+using SampleMode = IFontListDrawing::SampleMode;
+using ScriptBucketTable = std::array<FontScript, ToNumber(FontScript::kUnknown)>;
+
+/// For each script, the lowest one that has the same default sample.
+const ScriptBucketTable& GetScriptBucketTable() {
+  static const ScriptBucketTable table = [] {
+    constexpr std::uint32_t kBuckets = 32;
+    ScriptBucketTable buckets;
+    for (std::uint32_t script = 0; script < buckets.size(); ++script) {
+      std::uint32_t bucket = 0;
+      while (bucket < kBuckets && !SVFamilyListSameBucket(script, bucket)) ++bucket;
+      buckets[script] = FontScript{bucket < kBuckets ? bucket : script};
+    }
+    return buckets;
+  }();
+  return table;
+}
+
+FontScript BucketOf(const IKvFont& font) {
+  const FontScript script = font.GetInfo().script;
+  return script < FontScript::kUnknown ? GetScriptBucketTable()[ToNumber(script)] : script;
+}
+
+struct Sample {
+  SampleMode mode = SampleMode::kNoText;
+  KvString text;
+};
+
+/// The user's text if the font has all of it, or else its script's if it has all of that.
+Sample CheckSampleForFont(const IKvFont& font) {
+  const auto renders = [&](const KvString& text) {
+    const auto glyphs = font.GetGlyphIDs(ToUtf32(text.Utf8()));
+    return !glyphs.empty() && std::ranges::count(glyphs, kMissingGlyph) == 0;
+  };
+  const Ref prefs = QuerySessionPreferences<IFontMenuPrefs>();
+  const KvString& own = prefs->GetSampleText();
+  if (own != FontMenuValues::kDefaultSample && renders(own)) return {SampleMode::kUserText, own};
+  const KvString standard = prefs->GetDefaultSampleText(BucketOf(font));
+  return renders(standard) ? Sample{SampleMode::kDefaultText, standard} : Sample();
+}
+
+/// Null for a cloud font that has not arrived.
+FontPtr SampleFontOf(const FontRow& row) {
+  if (!IsCloudRow(row.ID())) return UtilsBoss::QueryUtils<IFontMenuUIUtils>()->QueryFont(row.FontName());
+  FontPtr font = IVellocUtils::Get()->GetFontForName(row.FontName().Utf8());
+  return font && font->IsAvailable() ? font : nullptr;
+}
+
+constexpr std::string_view kDownloadingPicture = "S_Downloading_Md_N";
+
+/// Scripts see the text that is drawn, or the name of the picture in its place.
+class SampleNode final : public qynui::UI_Node {
+ public:
+  std::vector<std::string> UI_Describe() const override {
+    const FontPtr font = SampleFontOf(FontRow(GetWidgetFromUI_Node(*this)));
+    return {font ? CheckSampleForFont(*font).text.Utf8() : std::string(kDownloadingPicture)};
+  }
+};
+
+class QYFontSampleTextView final : public QYHostedWidgetView<SampleNode> {
+ public:
+  using QYHostedWidgetView::QYHostedWidgetView;
+
+  void QY_Draw(Painter& painter) const override {
+    const FontRow row(this);
+    const Ref drawing = QueryParentFor<IFontListDrawing>(this);
+    if (const FontPtr font = SampleFontOf(row); font && drawing) {
+      drawing->DrawSample(painter, row.FontName(), SampleSize(), GetBounds(), BucketOf(*font),
+                          CheckSampleForFont(*font).mode);
+    } else if (IsCloudRow(row.ID())) {
+      IVellocUtils::Get()->RequestFontByName(row.FontName().Utf8());
+      painter.DrawIcon(kDownloadingPicture, {0, 0, kButtonWidth, GetBounds().bottom}, theme::kTextDisabled);
+    }
+  }
+
+ private:
+  static KvReal SampleSize() {
+    constexpr KvReal kSmall = 12, kMedium = 16, kLarge = 24;
+    const PreviewSize size = GetFontMenuPrefs().previewSize;
+    return size == PreviewSize::kSmall ? kSmall : size == PreviewSize::kLarge ? kLarge : kMedium;
+  }
+};
+PERSISTENT_IMPLEMENTATION(QYFontSampleTextView);
+
+}  // namespace
