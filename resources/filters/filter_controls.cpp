@@ -19,14 +19,17 @@ constexpr ClassID kClassificationListBoss = NamedID("FontClassificationListBoss"
 const BossTable kBosses{
     {.id = kFilterButtonBoss,
      .parent = kToggleButtonWidgetBoss,
-     .with = {{IObserver::kIID, kFontFilterObserverImpl}, {ITip::kIID, kFontFilterButtonTipImpl}, {IEventHandler::kIID, kFocuslessEventHandlerImpl}}},
+     .with = {{IObserver::kIID, kFontFilterObserverImpl},
+              {ITip::kIID, kFontFilterButtonTipImpl},
+              {IEventHandler::kIID, kFocuslessEventHandlerImpl}}},
     {.id = kFilterFlyoutBoss,
      .parent = kDropDownWidgetBoss,
      .with = {{IControlView::kIID, kDropDownInPopupListViewImpl}}},
     {.id = kClassificationListBoss,
      .parent = kDropDownWidgetBoss,
      .with = {{IObserver::kIID, kClassificationViewObserverImpl},
-              {IFontFilterData::kIID, kFontClassificationFilterDataImpl}, {IEventHandler::kIID, kFocuslessEventHandlerImpl}}},
+              {IFontFilterData::kIID, kFontClassificationFilterDataImpl},
+              {IEventHandler::kIID, kFocuslessEventHandlerImpl}}},
 };
 
 WidgetResource FilterButton(KvReal left, WidgetID id, std::string_view name, std::string_view icon,

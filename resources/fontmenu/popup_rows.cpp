@@ -62,7 +62,9 @@ WidgetResource Row(KvReal height, ImplementationID starHandler, ImplementationID
               {.boss = kIconToggleWidgetBoss,
                .id = kRowStarWidgetID,
                .name = "star",
-               .with = {{IEventHandler::kIID, starHandler}, {IObserver::kIID, kFontTreeNodeFavoriteIconObserverImpl}, kTip}},
+               .with = {{IEventHandler::kIID, starHandler},
+                        {IObserver::kIID, kFontTreeNodeFavoriteIconObserverImpl},
+                        kTip}},
           }};
 }
 
@@ -112,15 +114,13 @@ const ViewTable kViews[] = {
     RowViews(kSmallRows),
     RowViews(kMediumRows),
     RowViews(kLargeRows),
-    {{kAlternateRows.separator, SeparatorRow(kAlternateRows.height)}, {kAlternateRows.find, FindRow(kAlternateRows.height)}},
+    {{kAlternateRows.separator, SeparatorRow(kAlternateRows.height)},
+     {kAlternateRows.find, FindRow(kAlternateRows.height)}},
 };
 
 const qynui::IconTable kIcons{
-    {kStarOnIcon, "star-on"},
-    {kStarOffIcon, "filter-favorites"},
-    {kSimilarIcon, "filter-similar"},
-    {kMoreAboutIcon, "more-about"},
-    {kFilterBandIcon, "S_CloudOutline_Sm_N"},
+    {kStarOnIcon, "star-on"},       {kStarOffIcon, "filter-favorites"},       {kSimilarIcon, "filter-similar"},
+    {kMoreAboutIcon, "more-about"}, {kFilterBandIcon, "S_CloudOutline_Sm_N"},
 };
 
 const StringTable kTexts{
@@ -162,15 +162,20 @@ const StringTable kTexts{
     {"NoResultsFound", "No fonts found.", "フォントが見つかりません。"},
     {"FontClassifierCacheBuilding", "Your fonts are still being classified…", "フォントを分類しています…"},
     {"FontSimilarityCacheBuilding", "Your fonts are still being compared…", "フォントを比較しています…"},
-    {"VLUserOffLineErr", "You are offline. Cloud fonts need a connection.", "オフラインです。クラウドフォントには接続が必要です。"},
+    {"VLUserOffLineErr", "You are offline. Cloud fonts need a connection.",
+     "オフラインです。クラウドフォントには接続が必要です。"},
     {"VLUserSignedOutErr", "Sign in to see the cloud fonts.", "クラウドフォントを表示するにはサインインしてください。"},
     {"VLUserGenericErrorStr", "Cloud fonts are not available just now.", "現在クラウドフォントを利用できません。"},
-    {"VLEnterpriseUserErr", "Your organization's account has no cloud fonts.", "この組織のアカウントではクラウドフォントを利用できません。"},
+    {"VLEnterpriseUserErr", "Your organization's account has no cloud fonts.",
+     "この組織のアカウントではクラウドフォントを利用できません。"},
 
-    {"ClickActivateToActivateFonts", "Click the cloud icon to activate this font.", "クラウドアイコンをクリックしてアクティベートしてください。"},
+    {"ClickActivateToActivateFonts", "Click the cloud icon to activate this font.",
+     "クラウドアイコンをクリックしてアクティベートしてください。"},
     {"#KYT_ApplicationName", "Folvane"},
-    {"VellocSingleFontSyncAlertMsg", "Activate this font? It is downloaded and then listed under Find.", "このフォントをアクティベートしますか?"},
-    {"VellocFontSyncAlertMsg", "Activate ^1 fonts? They are downloaded and then listed under Find.", "^1 個のフォントをアクティベートしますか?"},
+    {"VellocSingleFontSyncAlertMsg", "Activate this font? It is downloaded and then listed under Find.",
+     "このフォントをアクティベートしますか?"},
+    {"VellocFontSyncAlertMsg", "Activate ^1 fonts? They are downloaded and then listed under Find.",
+     "^1 個のフォントをアクティベートしますか?"},
     {"kDontShowAgainStr", "Don't show again", "再表示しない"},
 };
 

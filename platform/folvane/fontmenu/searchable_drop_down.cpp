@@ -3,6 +3,7 @@
 #include "folvane/fontmenu/filter_manager.h"
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/object/implementations.h"
+#include "folvane/object/session.h"
 #include "folvane/textpanel/font_observers.h"
 #include "folvane/widgets/field.h"
 #include "folvane/widgets/tree_view.h"
@@ -248,9 +249,10 @@ void DropDown::OfferPolicies() {
                       Broadcast(GetExecutionContextSession(), kSearchPolicyChangedMsg, kSearchPolicyProtocol, &policy);
                     }};
   };
-  const auto menu = std::make_shared<UI_Menu>(std::vector{item("Search Entire Font Name"_key, SearchPolicy::kEntireName),
-                                                          item("Search First Word Only"_key, SearchPolicy::kFirstWord)},
-                                              UI_Menu::Options());
+  const auto menu =
+      std::make_shared<UI_Menu>(std::vector{item("Search Entire Font Name"_key, SearchPolicy::kEntireName),
+                                            item("Search First Word Only"_key, SearchPolicy::kFirstWord)},
+                                UI_Menu::Options());
   menu->UI_SetNodeID(Get_UI_Node().UI_GetNodeID() + "-policy-list");
   menu->Popup(Get_UI_Node().UI_GetGlobalRect());
 }

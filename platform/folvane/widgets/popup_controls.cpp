@@ -44,7 +44,8 @@ class Tab final : public qynui::UI_Button {
     const KvColor ink = IsChosen() || UI_IsHovered() ? theme::kText : theme::kTextMuted;
     painter.DrawText(GetText(), bounds, {.color = ink, .bold = IsChosen(), .align = qynui::Align::kCenter});
     if (IsChosen())
-      painter.FillRect({kLineInset, bounds.bottom - kLineWidth, bounds.right - kLineInset, bounds.bottom}, theme::kAccent);
+      painter.FillRect({kLineInset, bounds.bottom - kLineWidth, bounds.right - kLineInset, bounds.bottom},
+                       theme::kAccent);
   }
 
   std::vector<std::string> UI_Describe() const override { return {IsChosen() ? "on" : "off"}; }
@@ -84,12 +85,16 @@ HOST_PERSISTENT_IMPLEMENTATION(ButtonBarView);
 HOST_IMPLEMENTATION(FocuslessEventHandler);
 
 const BossTable kBosses{
-    {.id = kIconButtonWidgetBoss, .parent = kBaseWidgetBoss, .with = {{IControlView::kIID, kCFVIconSuiteButtonViewImpl}}},
+    {.id = kIconButtonWidgetBoss,
+     .parent = kBaseWidgetBoss,
+     .with = {{IControlView::kIID, kCFVIconSuiteButtonViewImpl}}},
     {.id = kIconToggleWidgetBoss,
      .parent = kIconButtonWidgetBoss,
      .with = {{ITriStateControlData::kIID, kCTriStateControlDataImpl},
               {IBooleanControlData::kIID, kCBooleanControlDataImpl}}},
-    {.id = kTreeExpanderWidgetBoss, .parent = kIconToggleWidgetBoss, .with = {{IControlView::kIID, kTreeExpanderViewImpl}}},
+    {.id = kTreeExpanderWidgetBoss,
+     .parent = kIconToggleWidgetBoss,
+     .with = {{IControlView::kIID, kTreeExpanderViewImpl}}},
     {.id = kTabWidgetBoss, .parent = kButtonWidgetBoss, .with = {{IControlView::kIID, kTabViewImpl}}},
     {.id = kButtonBarWidgetBoss, .parent = kPanelWidgetBoss, .with = {{IControlView::kIID, kButtonBarViewImpl}}},
 };
@@ -106,8 +111,8 @@ bool CFVIconSuiteButtonView::IsOn() const {
 
 void CFVIconSuiteButtonView::QY_Draw(Painter& painter) const {
   const qynui::UI_Node& node = Get_UI_Node();
-  const KvColor ink = node.UI_IsDisabled() ? theme::kTextDisabled
-                      : IsOn()             ? theme::kAccent
+  const KvColor ink = node.UI_IsDisabled()  ? theme::kTextDisabled
+                      : IsOn()              ? theme::kAccent
                       : node.UI_IsHovered() ? theme::kText
                                             : theme::kTextMuted;
   if (const std::string_view picture = GetPicture(); !picture.empty()) painter.DrawIcon(picture, GetBounds(), ink);

@@ -41,13 +41,15 @@ class CallToActionButton final : public PopupButton {
     const KvRect bounds = UI_GetBounds();
     const KvReal radius = bounds.Height() / 2;
     UI_IsHovered() ? painter.FillRect(bounds, kOnAccent, radius) : painter.StrokeRect(bounds, kOnAccent, radius);
-    painter.DrawText(Label(), bounds, {.color = UI_IsHovered() ? theme::kAccent : kOnAccent, .align = qynui::Align::kCenter});
+    painter.DrawText(Label(), bounds,
+                     {.color = UI_IsHovered() ? theme::kAccent : kOnAccent, .align = qynui::Align::kCenter});
   }
 
   void DrawBackChevron(Painter& painter, KvColor ink) const {
     constexpr KvReal kArm = 4;
     constexpr KvReal kDistanceFromText = 10;
-    const KvPoint tip{UI_GetBounds().right - qynui::MeasureText(Label()) - kDistanceFromText, UI_GetBounds().Center().y};
+    const KvPoint tip{UI_GetBounds().right - qynui::MeasureText(Label()) - kDistanceFromText,
+                      UI_GetBounds().Center().y};
     painter.DrawLine(tip, tip + KvPoint{kArm, -kArm}, ink, kPenWidth);
     painter.DrawLine(tip, tip + KvPoint{kArm, kArm}, ink, kPenWidth);
   }

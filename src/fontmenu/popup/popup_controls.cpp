@@ -93,7 +93,8 @@ class SampleFontSizePushButtonObserver final : public CObserver {
   }
 
   void Choose() {
-    static constexpr const char* kEvents[] = {"FontSizeChanged_small", "FontSizeChanged_medium", "FontSizeChanged_large"};
+    static constexpr const char* kEvents[] = {"FontSizeChanged_small", "FontSizeChanged_medium",
+                                              "FontSizeChanged_large"};
     const PreviewSize size = OwnSize();
     {
       const FontPopupChange change(QueryDropDown(this));

@@ -25,7 +25,8 @@ class HiliteMouseRollOver final : public CKvUnknown<IMouseRollOver> {
   using CKvUnknown::CKvUnknown;
 
   void MouseEnter() override {
-    if (GetData<IMousePositionData>(QueryParentFor<IMousePositionData>(this)) != qynui::GetPointerPosition()) RollMove();
+    if (GetData<IMousePositionData>(QueryParentFor<IMousePositionData>(this)) != qynui::GetPointerPosition())
+      RollMove();
   }
 
   void MouseLeave() override {}
@@ -161,7 +162,8 @@ class FontTypeIconEH final : public QYControlEventHandler {
   using QYControlEventHandler::QYControlEventHandler;
 
   bool LButtonDn(const MouseEvent&) override {
-    if (FontRow(this).IsType1()) UtilsBoss::QueryUtils<IBrowserUtils>()->OpenPage(IBrowserUtils::Site::kHelp, "/go/type_1");
+    if (FontRow(this).IsType1())
+      UtilsBoss::QueryUtils<IBrowserUtils>()->OpenPage(IBrowserUtils::Site::kHelp, "/go/type_1");
     return true;
   }
 };
@@ -213,12 +215,13 @@ class FontTypeIconEventHandler final : public QYControlEventHandler {
   /// Answers whether the user confirmed, and then stores their wish not to be asked again.
   static bool ShowSyncAlert(QYSearchableDropDownListView& menu, const IVisualFontBrowsingPrefs& prefs, int count) {
     const auto keptOpen = menu.GetResultView()->UI_FindEnclosing<qynui::UI_SearchResultFlyout>()->KeepOpen();
-    const auto answer = qynui::UI_MessageBox{.title = "#KYT_ApplicationName"_key,
-                                             .message = count < 2 ? "VellocSingleFontSyncAlertMsg"_key
-                                                                  : "VellocFontSyncAlertMsg"_key.With({std::to_string(count)}),
-                                             .cancel = "Cancel"_key,
-                                             .checkBox = "kDontShowAgainStr"_key}
-                            .RunModal();
+    const auto answer =
+        qynui::UI_MessageBox{.title = "#KYT_ApplicationName"_key,
+                             .message = count < 2 ? "VellocSingleFontSyncAlertMsg"_key
+                                                  : "VellocFontSyncAlertMsg"_key.With({std::to_string(count)}),
+                             .cancel = "Cancel"_key,
+                             .checkBox = "kDontShowAgainStr"_key}
+            .RunModal();
     if (!answer.accepted) return false;
 
     const FontPopupChange change(menu);

@@ -149,7 +149,9 @@ class VellocFontStatView final : public CFVIconSuiteButtonView {
     }
   }
 
-  bool IsOn() const override { return GetWidgetID() != kRowMoreAboutWidgetID && GetStatus() != FamilyStatus::kNotSynced; }
+  bool IsOn() const override {
+    return GetWidgetID() != kRowMoreAboutWidgetID && GetStatus() != FamilyStatus::kNotSynced;
+  }
 
   /// A single font has three of a family's four states.
   FamilyStatus GetStatus() const {

@@ -51,7 +51,8 @@ class FontMenuUIUtils final : public CKvUnknown<IFontMenuUIUtils> {
 
   void UpdateFlyout(const IKvUnknown& widget) const override {
     auto* node = GetNodeOf<qynui::UI_Node>(widget);
-    if (auto* flyout = node ? node->UI_FindEnclosing<qynui::UI_SearchResultFlyout>() : nullptr) flyout->AdjustToContent();
+    if (auto* flyout = node ? node->UI_FindEnclosing<qynui::UI_SearchResultFlyout>() : nullptr)
+      flyout->AdjustToContent();
   }
 
   void ShowSelectedNameInEditBox(const IKvUnknown& tree) const override {
