@@ -56,6 +56,15 @@ Lines ClientState(ScriptPlayer&, const Words&) {
   }
 }
 
+Lines FamilyState(ScriptPlayer&, const Words& arguments) {
+  switch (IVellocUtils::Get()->GetFamilyStatus(arguments[0])) {
+    case IVellocUtils::FamilyStatus::kPartlySynced: return {"partly active"};
+    case IVellocUtils::FamilyStatus::kSynced: return {"active"};
+    case IVellocUtils::FamilyStatus::kInProgress: return {"in progress"};
+    default: return {"inactive"};
+  }
+}
+
 Lines PreviewFont(ScriptPlayer&, const Words& arguments) {
   const FontPtr font = IVellocUtils::Get()->GetFontForName(arguments[0]);
   return font ? Lines{font->GetName().Utf8()} : Lines();
@@ -82,7 +91,7 @@ const VerbTable kVerbs{{"network", "STATE", Network}, {"hold", "KIND", Hold}, {"
 
 const SubjectTable kSubjects{
     {"cloud-client", "", ClientState},       {"requests", "KIND", Requests}, {"cloud-preview", "NAME", PreviewFont},
-    {"activated-fonts", "", ActivatedFonts}, {"tasks", "", Tasks},
+    {"activated-fonts", "", ActivatedFonts}, {"tasks", "", Tasks},           {"cloud-family", "NAME", FamilyState},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The popup's window, its content view and the observer that keeps the tree current. All three share one boss.
 
+#include "folvane/cloud/seeds.h"
 #include "folvane/widgets/views.h"
 #include "font_flyout.h"
 #include "plugin/factory.h"
@@ -60,12 +61,15 @@ class FontSearchPopupWindowObserver final : public CObserver {
   void AutoAttach() override {
     Observe(QueryFromOwner<ISubject>(this), kShownFontTreeIID);
     Observe(GetExecutionContextSession(), IFontMgr::kIID);
+    Observe(GetExecutionContextSession(), IVellocFontSeedMgr::kIID);
     listed_ = {};
     Refresh();
   }
 
   void Update(const Notification& notification) override {
     if (notification.change == kShownFontTreeRebuiltMsg) Refresh();
+    // A star is set when its row is filled, and the service can change a favourite.
+    if (notification.change == kCloudFontsChangedMsg && IsExploring()) Refresh();
     if (notification.change == kFontsChangedMsg && !GetSessionDataFlag(kPopupOpenKey))
       QueryFromOwner<IFontFilterManager>(this)->ApplyFilters();
   }
