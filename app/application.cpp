@@ -5,6 +5,8 @@
 
 #include "app/script_player.h"
 #include "app/workspace.h"
+#include "folvane/fontmenu/font_menu_prefs.h"
+#include "folvane/object/data.h"
 #include "folvane/object/event_loop.h"
 #include "folvane/text/selection.h"
 #include "os/process.h"
@@ -38,6 +40,7 @@ Application::Application(ApplicationOptions options)
                       kCharPanelPluginID);
   cloud_.emplace(options_.cloudFontFolder, !options_.offline);
   session_.Start();
+  UtilsBoss::QueryUtils<IBoolData>(kAlternateLayoutIID)->Set(options_.alternateLayout);
   cloud_->Start();
   desktop_ = std::make_shared<qynui::Desktop>(kInitialSize);
   OpenWelcomeStory();

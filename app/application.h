@@ -16,6 +16,7 @@ struct ApplicationOptions {
   KvLocaleId locale;
   std::string cloudFontFolder;  ///< What the cloud service offers; by default the packaged fonts.
   bool offline = false;
+  bool alternateLayout = false;     ///< The narrow font popup, without previews.
   std::string pictureFolder = ".";  ///< Where screenshots with a relative path go.
 };
 

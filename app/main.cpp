@@ -36,6 +36,7 @@ int main(int argc, char** argv) try {
       ->check(CLI::ExistingDirectory);
   commandLine.add_option("--locale", locale, "ja adds the CJK controls")->check(CLI::IsMember({"en", "ja"}));
   commandLine.add_flag("--offline", options.offline, "Start without a network");
+  commandLine.add_flag("--alternate-layout", options.alternateLayout, "The narrow font popup, without previews");
   commandLine.add_option("--picture-dir", options.pictureFolder, "Where a script's screenshots go");
   commandLine.add_option("--plug-in", options.plugInFile, "The library to load");
   CLI11_PARSE(commandLine, argc, argv);

@@ -162,10 +162,7 @@ const StringTable kTexts{
     {"NoResultsFound", "No fonts found.", "フォントが見つかりません。"},
     {"FontClassifierCacheBuilding", "Your fonts are still being classified…", "フォントを分類しています…"},
     {"FontSimilarityCacheBuilding", "Your fonts are still being compared…", "フォントを比較しています…"},
-    {"VLUserOffLineErr", "You are offline. Cloud fonts need a connection.",
-     "オフラインです。クラウドフォントには接続が必要です。"},
     {"VLUserSignedOutErr", "Sign in to see the cloud fonts.", "クラウドフォントを表示するにはサインインしてください。"},
-    {"VLUserGenericErrorStr", "Cloud fonts are not available just now.", "現在クラウドフォントを利用できません。"},
     {"VLEnterpriseUserErr", "Your organization's account has no cloud fonts.",
      "この組織のアカウントではクラウドフォントを利用できません。"},
 

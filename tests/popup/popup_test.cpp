@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "app/application.h"
+#include "fontmenu/font_page.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::string RowsFoundBy(const std::string& text) {
+  const test::TempFolder folder;
+  std::ostringstream rows;
+  Application({.dataFolder = folder.Path(), .offline = true})
+      .Play("click font-family\ntype \"" + text + "\"\nprint font-list", "search", rows);
+  return rows.str();
+}
+
+std::set<std::string> LinesOf(const std::string& text) {
+  std::set<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.insert(line);
+  return lines;
+}
+
+TEST(FontPopup, ListsPrefixMatchesFirstAndTakesWordsInAnyOrder) {
+  const std::string rows = RowsFoundBy("ro");
+  EXPECT_TRUE(rows.starts_with("Roboto Slab ")) << rows;
+  EXPECT_TRUE(LinesOf(rows).contains("Nimbus Roman Regular")) << rows;
+
+  const auto found = LinesOf(RowsFoundBy("bold libertine"));
+  EXPECT_TRUE(found.contains("Linux Libertine O Bold"));
+  EXPECT_EQ(found, LinesOf(RowsFoundBy("libertine bold")));
+}
+
+TEST(FontPopup, KeepsASlugWithinOneSegmentOfTheAddress) {
+  EXPECT_EQ(EncodePathSegment("lobster-two"), "lobster-two");
+  EXPECT_EQ(EncodePathSegment("../a b?é#"), "..%2Fa%20b%3F%C3%A9%23");
+  EXPECT_EQ(EncodePathSegment("."), "");
+  EXPECT_EQ(EncodePathSegment(".."), "");
+}
+
+}  // namespace
