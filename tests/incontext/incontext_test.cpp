@@ -1,0 +1,157 @@
+#include <gmock/gmock.h>
+
+#include "app/application.h"
+#include "folvane/incontext/alternates_data.h"
+#include "folvane/incontext/highlight_data.h"
+#include "folvane/incontext/popup.h"
+#include "number_features.h"
+#include "number_text.h"
+#include "preview_layout.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using Glyphs = std::vector<GlyphEntry>;
+using Suggestion = ICharacterAlternatesData::Suggestion;
+
+TEST(NumberText, KnowsNumbersAndOrdinals) {
+  for (const auto* text : {U"-5", U".5", U"1.5", U"12"}) EXPECT_TRUE(IsNumberRun(text)) << ToUtf8(text);
+  for (const auto* text : {U"", U"5.", U"-", U".", U"1-2"}) EXPECT_FALSE(IsNumberRun(text)) << ToUtf8(text);
+  for (const auto* text : {U"1st", U"2nd", U"3rd", U"4th", U"11th", U"13th", U"21st", U"112th"})
+    EXPECT_TRUE(IsOrdinal(text)) << ToUtf8(text);
+  for (const auto* text : {U"11st", U"2th", U"st", U"a1st"}) EXPECT_FALSE(IsOrdinal(text)) << ToUtf8(text);
+}
+
+TEST(DiffGlyphs, ComparesByPositionOverTheShorterList) {
+  const Glyphs baseline{{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}};
+  EXPECT_THAT(DiffGlyphs(baseline, baseline), IsEmpty());
+  EXPECT_THAT(DiffGlyphs(baseline, Glyphs{{9, 0}, {2, 1}, {8, 2}, {5, 4}}),
+              ElementsAre(GlyphRun{0, 0}, GlyphRun{2, 3}));
+}
+
+TEST(MergeNumberGlyphs, FindsEachCandidateByItsCharacters) {
+  // A ligature comes first; the first fraction becomes one glyph, and the second is one already.
+  const Glyphs baseline{{50, 0}, {1, 3}, {2, 4}, {3, 5}, {61, 7}};
+  const Glyphs on{{50, 0}, {60, 3}, {61, 7}};
+  const Glyphs off{{50, 0}, {1, 3}, {2, 4}, {3, 5}, {4, 7}, {2, 8}, {5, 9}};
+  const std::vector<RangeData> candidates{{3, 6}, {7, 10}};
+  const auto change = MergeNumberGlyphs(baseline, on, off, candidates);
+  ASSERT_TRUE(change);
+  EXPECT_EQ(change->state, FeatureState::kMixed);
+  EXPECT_EQ(change->preview.previewGlyphs, (Glyphs{{50, 0}, {60, 3}, {4, 7}, {2, 8}, {5, 9}}));
+  EXPECT_THAT(change->preview.changedRuns, ElementsAre(GlyphRun{1, 1}, GlyphRun{2, 4}));
+  EXPECT_EQ(change->preview.changedRanges, candidates);
+  EXPECT_FALSE(MergeNumberGlyphs(baseline, baseline, baseline, candidates));
+}
+
+TEST(PreviewLayout, ShowsThePartAroundTheFirstChange) {
+  const auto layOut = [](int changed, bool rightToLeft) {
+    return LayOutPreview({Glyphs(40), {{changed, changed}}}, {{0, 0, 108, 20}, 8, rightToLeft},
+                         [](const GlyphEntry&) { return 10; });
+  };
+  const PreviewLayout whole = layOut(15, false);
+  EXPECT_EQ(whole.glyphs.front().index, 0);
+  EXPECT_THAT(whole.ellipses, ElementsAre(100)) << "the tenth glyph fits exactly";
+
+  const PreviewLayout cut = layOut(16, false);
+  EXPECT_EQ(cut.glyphs.front().index, 11);
+  EXPECT_THAT(cut.ellipses, ElementsAre(0, 98));
+  for (const auto& glyph : cut.glyphs) EXPECT_EQ(glyph.changed, glyph.index == 16);
+
+  EXPECT_EQ(layOut(24, true).glyphs.front().index, 39);
+  EXPECT_EQ(layOut(24, true).glyphs.front().x, 90);
+  EXPECT_EQ(layOut(23, true).glyphs.front().index, 28);
+}
+
+class InContext : public testing::Test {
+ protected:
+  void Select(const std::string& font, const std::u32string& text, RangeData range) {
+    CmdUtils::ProcessCommand(story->ReplaceCmd(story->WholeRange(), text));
+    app.Play("select nothing\nfont " + font);
+    QuerySelection<ITextSelection>()->SelectText(range);
+  }
+
+  /// As the popup would have it.
+  Ref<ICharacterAlternatesData> Offer() {
+    popup = CreateWidget(kAlternatesPopupView);
+    return FindWidget<ICharacterAlternatesData>(popup, kAlternatesPanelWidgetID);
+  }
+
+  test::TempFolder folder;
+  Application app{{.dataFolder = folder.Path(), .offline = true}};
+  const Ref<ITextModel> story = QueryActiveStory();
+  Ref<IControlView> popup;
+};
+
+TEST_F(InContext, FindsOnlyNumbersThatLieWhollyInTheRange) {
+  Select("Inter", U"1/25 1.5/2 3\u20444 1/a 2024 21st 11st \x18st 1/", {});
+  const NumberCandidates found = FindNumberCandidates(*story, story->WholeRange());
+  EXPECT_THAT(found.fractions, ElementsAre(RangeData{0, 4}, RangeData{5, 10}, RangeData{11, 14}));
+  EXPECT_THAT(found.ordinals, ElementsAre(RangeData{24, 28}, RangeData{34, 37}));
+  EXPECT_THAT(FindNumberCandidates(*story, {0, 3}).fractions, IsEmpty());
+  EXPECT_THAT(FindNumberCandidates(*story, {24, 27}).ordinals, IsEmpty());
+}
+
+TEST_F(InContext, SuggestsByTheWordAroundTheSelection) {
+  const struct {
+    std::u32string text;
+    RangeData range;
+    Suggestion expected;
+  } cases[] = {
+      {U"1st", {1, 3}, Suggestion::kOrdinal},  {U"\x18st", {0, 3}, Suggestion::kOrdinal},
+      {U"11st", {0, 4}, Suggestion::kNone},    {U"1st 2nd", {0, 7}, Suggestion::kNone},
+      {U"1/2", {0, 3}, Suggestion::kFraction}, {U"1/2a", {0, 4}, Suggestion::kNone},
+      {U"1./2", {0, 4}, Suggestion::kNone},    {U" a", {0, 2}, Suggestion::kNone},
+  };
+  for (const auto& [text, range, expected] : cases) {
+    Select("\"EB Garamond\" \"12 Regular\"", text, range);
+    const Ref offer = Offer();
+    EXPECT_EQ(offer->GetSuggestion(), expected) << ToUtf8(text);
+    EXPECT_EQ(offer->GetOrdinalSuffixGlyph(1) > 0, expected == Suggestion::kOrdinal);
+    EXPECT_EQ(offer->GetOrdinalSuffixGlyph(2), -1);
+  }
+}
+
+TEST_F(InContext, OffersNothingOutsideItsLimits) {
+  std::u32string word = U"st";
+  while (word.size() < 46) word += U"on";
+  const auto cells = [&](const std::u32string& text, RangeData range) {
+    Select("Vollkorn Regular", text, range);
+    return Offer()->GetCellCount();
+  };
+  EXPECT_EQ(cells(word, {0, 45}), 1);
+  EXPECT_EQ(cells(word, {0, 46}), 0);
+  EXPECT_EQ(cells(U"ago", {1, 1}), 0);
+  EXPECT_EQ(cells(U"   \u200D", {0, 4}), 0);
+  EXPECT_EQ(cells(U"\u00AD", {0, 1}), 0);
+  EXPECT_EQ(cells(U"ago", {1, 2}), 2);
+  app.Play("attribute composer 0x2078");
+  EXPECT_EQ(Offer()->GetCellCount(), 0);
+}
+
+TEST_F(InContext, AppliesAFractionBehindALigatureToItsOwnCharacters) {
+  Select("\"Linux Libertine O\"", U"office 1/2 x", {});
+  app.Play(R"(select frame
+              click opentype-icon
+              click opentype-menu "Fractions"
+              expect-all runs fractions "0-7 0 | 7-10 1 | 10-12 0")");
+  const Ref highlights = Query<IOpenTypeFeatureHLData>(story);
+  EXPECT_THAT(highlights->CollectRanges(0, 12), ElementsAre(std::pair(7, 9)));
+  app.Play("click opentype-menu \"Fractions\"");
+  EXPECT_THAT(highlights->CollectRanges(0, 12), IsEmpty());
+  app.Play("key Escape");
+  EXPECT_FALSE(highlights->IsHighlightOn());
+}
+
+TEST_F(InContext, JoinsHighlightsThatTouch) {
+  const Ref highlights = Query<IOpenTypeFeatureHLData>(story);
+  for (const auto& [first, last] : {std::pair(5, 6), {0, 1}, {10, 12}, {2, 4}}) highlights->AddRange(0, first, last);
+  EXPECT_THAT(highlights->CollectRanges(0, 20), IsEmpty());
+  highlights->ActivateRow(0);
+  EXPECT_THAT(highlights->CollectRanges(6, 10), ElementsAre(std::pair(0, 6), std::pair(10, 12)));
+  EXPECT_THAT(highlights->CollectRanges(7, 9), IsEmpty());
+}
+
+}  // namespace
