@@ -24,8 +24,7 @@ class CloudFixture : public testing::Test {
 
   CloudFixture() {
     app.emplace(ApplicationOptions{.dataFolder = folder.Path(), .offline = true});
-    // The client refreshes its token three times before it rests. A refresh can overtake the one before, so fewer than
-    // four requests may reach the service.
+    // The client refreshes its token three times and then rests: wait for the last request, or for a second of rest.
     const auto leaves = [] { return !Is(ClientStatus::kError); };
     EXPECT_TRUE(Eventually([&] {
       return !leaves() && (Count(RequestKind::kCdnDetails) >= 4 ? !leaves() : !test::Eventually(leaves, 1s));
