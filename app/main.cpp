@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/sdl_window.h"
 #include "os/file_system.h"
+#include "os/memory.h"
 #include "os/process.h"
 
 namespace {
@@ -24,6 +25,7 @@ void Run(const ApplicationOptions& options, const std::string& scriptFile) {
 }  // namespace
 
 int main(int argc, char** argv) try {
+  os::StartHeapInLargePages();
   ApplicationOptions options{.dataFolder = os::RoamingFolder()};
   std::string scriptFile;
   std::string locale = "en";

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <stdexcept>
 
 #include "app/application.h"
@@ -19,6 +20,8 @@ void ShapePlainly(const Face& face, std::u32string_view text) {
 double MenuOverShape(std::size_t length) {
   constexpr int kRepeats = 7;
 
+  // The figure is for one of the packaged fonts, whichever library the others measure.
+  unsetenv("FONTCONFIG_FILE");
   const bench::Folder folder;
   Application application({.dataFolder = folder.Path(), .offline = true});
   const Ref story = QueryActiveStory();

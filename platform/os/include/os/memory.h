@@ -8,4 +8,7 @@ namespace os {
 /// faults, which can cost more than the filling. Changes no byte. Any thread.
 void PreferLargePages(void* memory, std::size_t size);
 
+/// The same hint for the first tens of megabytes that the process will allocate. For the start of `main`.
+void StartHeapInLargePages();
+
 }  // namespace os
