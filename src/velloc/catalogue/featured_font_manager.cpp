@@ -15,6 +15,10 @@ constexpr std::size_t kCapacity = 25;
 
 void FeaturedFontManager::InitWithFontRepo(std::shared_ptr<FontRepo> repo) {
   VL_LOG(VL_TRACE, "Initializing featured fonts manager.");
+  if (!repo) {
+    VL_LOG(VL_DEBUG, "FeaturedFontManager::InitWithFontRepo : fontrepo is null");
+    return;
+  }
   const std::scoped_lock lock(mMutex);
   mRepo.swap(repo);
   RebuildList();
@@ -42,11 +46,19 @@ std::vector<FontFamilyPtr> FeaturedFontManager::GetFeaturedFonts() {
 }
 
 void FeaturedFontManager::FamilySynced(const FontFamilyPtr& family) {
+  if (!family) {
+    VL_LOG(VL_DEBUG, "FeaturedFontManager::FamilySynced : familyPtr is null");
+    return;
+  }
   const std::scoped_lock lock(mMutex);
   std::erase(mFamilies, family);
 }
 
 void FeaturedFontManager::FamilyUnsynced(const FontFamilyPtr& family) {
+  if (!family) {
+    VL_LOG(VL_DEBUG, "FeaturedFontManager::FamilyUnsynced : familyPtr is null");
+    return;
+  }
   const std::scoped_lock lock(mMutex);
   const std::int32_t rank = family->GetFeaturedRank();
   if (!mFamilies.empty() && rank <= mFamilies.back()->GetFeaturedRank()) return;

@@ -12,11 +12,13 @@ namespace vl {
 /// Its lock comes before the repository's.
 class FeaturedFontManager {
  public:
+  /// Builds the list anew from the repository. A null one changes nothing.
   void InitWithFontRepo(std::shared_ptr<FontRepo> repo);
 
   /// At most five, the highest rank first.
   std::vector<FontFamilyPtr> GetFeaturedFonts();
 
+  /// Each ignores a null family.
   void FamilySynced(const FontFamilyPtr& family);
   void FamilyUnsynced(const FontFamilyPtr& family);
 
