@@ -64,7 +64,10 @@ class TraitFilter final : public IFontFilter {
   FontHierarchy Apply(const IFontSource& source, const FontHierarchy& input) const override {
     const Ref classifier = QuerySession<IFontClassifier>();
     if (!classifier) return {};
+    const FontRowID firstListRow = source.GetFirstListRowId();
     const auto passes = [&](FontRowID row) {
+      // The recent fonts above the list are rows of the list as well: kept, they would show twice.
+      if (row < firstListRow) return false;
       const FontPtr& font = source.GetRowFont(row);
       if (!font || font->GetInfo().variable) return false;
       const FontTraits traits = classifier->GetTraits(*font);

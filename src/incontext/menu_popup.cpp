@@ -157,8 +157,17 @@ class OpentypeContextPopupOverridenEH final : public OverriddenEventHandler {
     return false;
   }
 
+  /// The menu's own keys leave the popup open, even while it shows no rows.
   bool KeyDown(const KeyEvent& event) override {
-    return HandleMenuKey(this, event.key) || OverriddenEventHandler::KeyDown(event);
+    switch (event.key) {
+      case Key::kReturn:
+      case Key::kSpace: HandleMenuKey(this, event.key); return true;
+      case Key::kUp:
+      case Key::kLeft:
+      case Key::kDown:
+      case Key::kRight: return HandleMenuKey(this, event.key);
+      default: return OverriddenEventHandler::KeyDown(event);
+    }
   }
 
  private:

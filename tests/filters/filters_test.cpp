@@ -104,6 +104,15 @@ TEST_F(FontFilters, FavoritesLeaveOutTheRecentRowsAndNarrowWithOthers) {
   EXPECT_THAT(Shown(), ElementsAre("Vollkorn :Black", "Vollkorn :Black Italic"));
 }
 
+TEST_F(FontFilters, PropertiesLeaveOutTheRecentRows) {
+  Use("Vollkorn");
+  WaitForTraits();
+  for (const FilterID filter : {kLowercaseFigures, kHeavyWeight}) {
+    SCOPED_TRACE(ToNumber(filter));
+    EXPECT_THAT(Only({filter}), AllOf(Contains("Vollkorn").Times(1), Not(Contains("-"))));
+  }
+}
+
 TEST_F(FontFilters, RecentlyAddedPutsNewFontsFirstAndRemembersThem) {
   Use("Vollkorn");
   WaitForTraits();
