@@ -1,6 +1,7 @@
 #include <span>
 
 #include "cjk_values.h"
+#include "folvane/text/selection.h"
 #include "plugin/factory.h"
 #include "plugin/observers.h"
 
@@ -135,20 +136,34 @@ IMPLEMENTATION(CharMojikumiAfterSpacingObserver);
 
 /// Keeps the widget's `IIntData` and the attribute alike. The menu's items read and flip the bits there, and then ask
 /// the server for a write.
+///
+/// Over text whose sets differ the data holds the sets that all of it has, and a write turns a set on or off in each
+/// stretch while the stretch keeps its other sets.
 class OTStylisticSetMenuObserver final
     : public BoundObserver<TextTargetObserver, TextAttrBindingRecord{.attribute = attr::kStylisticSets}> {
  public:
   using BoundObserver::BoundObserver;
 
  private:
-  bool ApplyAttrToWidget(const Attribute& attribute, bool mixed) override {
-    if (!mixed) SetData<IIntData>(this, attribute.Get(attr::kStylisticSets));
+  bool TargetToWidget(const ITextTargetAttributes& target) override {
+    const auto values = target.GetAttributes(attr::kStylisticSets);
+    if (values.empty()) return SetWidgetToUnknown();
+    shared_ = ~std::int32_t{0};
+    for (const Attribute& value : values) shared_ &= value.Get(attr::kStylisticSets);
+    SetData<IIntData>(this, shared_);
     return true;
+  }
+
+  bool WidgetToTarget(ITextTargetAttributes& target) override {
+    if (target.CountAttributes(attr::kStylisticSets) <= 1) return BoundObserver::WidgetToTarget(target);
+    const std::int32_t sets = GetData<IIntData>(this);
+    return ApplyToEachRun(sets & ~shared_, shared_ & ~sets);
   }
 
   bool SetAttribute(Attribute& attribute) const override { return attribute.SetNumber(GetData<IIntData>(this)); }
 
   bool SetWidgetToUnknown() override {
+    shared_ = 0;
     SetData<IIntData>(this, 0);
     return true;
   }
@@ -157,6 +172,20 @@ class OTStylisticSetMenuObserver final
     if (GetData<IIntData>(this) != 0) return false;
     return target.CountAttributes(attr::kStylisticSets) == 0 || target.RemoveAttribute(attr::kStylisticSets);
   }
+
+  /// Only a selection has stretches that differ.
+  static bool ApplyToEachRun(std::int32_t added, std::int32_t removed) {
+    const Ref selection = QuerySelection<ITextSelection>();
+    const Ref story = selection ? selection->QueryStory() : nullptr;
+    if (!story || (added == 0 && removed == 0)) return false;
+    std::vector<AttributeEdit> edits;
+    for (const AttributeRun& run : story->GetRuns(selection->GetRange()))
+      edits.push_back({run.range, {{attr::kStylisticSets, (run[attr::kStylisticSets] | added) & ~removed}}});
+    const CmdUtils::SequenceContext sequence("Change Text Attributes"_key);
+    return CmdUtils::ProcessCommand(story->ApplyCmd(std::move(edits)));
+  }
+
+  std::int32_t shared_ = 0;  ///< The sets that all of the target has.
 };
 IMPLEMENTATION(OTStylisticSetMenuObserver);
 

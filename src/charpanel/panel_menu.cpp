@@ -67,6 +67,19 @@ KvString GetStylisticSetName(AnyInterface widget, int set) {
   return kStylisticSetPrefix + (hasSet ? numbered : "[" + numbered + "]");
 }
 
+/// On where all of the text has the set, mixed where only some of it has.
+TriState StylisticSetMark(const Ref<IIntData>& sets, int set) {
+  const std::int32_t bit = 1 << set;
+  if ((sets->Get() & bit) != 0) return TriState::kOn;
+  const Ref server = QuerySelfOrParentFor<CTextTargetServer>(sets);
+  const auto target = server ? server->CreateTarget() : nullptr;
+  const bool partly =
+      target && std::ranges::any_of(target->GetAttributes(attr::kStylisticSets), [&](const Attribute& value) {
+        return (value.Get(attr::kStylisticSets) & bit) != 0;
+      });
+  return partly ? TriState::kMixed : TriState::kOff;
+}
+
 void ToggleStylisticSet(AnyInterface widget, int set) {
   const Ref sets = RelatedWidget<IIntData>(widget, kStylisticSetsWidgetID);
   if (!sets) return;
@@ -106,7 +119,7 @@ class CharPanelMenuComponent final : public CActionComponent {
   static void UpdateStylisticSet(ActionState& state, IKvUnknown* widget, int set) {
     const Ref sets = RelatedWidget<IIntData>(widget, kStylisticSetsWidgetID);
     state.enabled = static_cast<bool>(sets);
-    state.checked = CheckMarkFor(sets && (sets->Get() >> set & 1) != 0);
+    state.checked = sets ? StylisticSetMark(sets, set) : TriState::kOff;
     state.name = GetStylisticSetName(widget, set);
     QuerySession<IActionManager>()->SetActionName(state.action, state.name);
   }
