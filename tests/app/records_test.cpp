@@ -3,6 +3,8 @@
 #include <fmt/core.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "app/application.h"
@@ -42,12 +44,23 @@ constexpr std::string_view kJapaneseWindows = R"(
   key Ctrl+Alt+R Escape Ctrl+Alt+G Escape Ctrl+Alt+M Escape
 )";
 
-/// Notes the classes of every boss that is made while it lives.
+/// Where an implementation sits: a boss, as its class and its entries, and the interface that it answers there.
+struct Place {
+  ClassID boss;
+  std::vector<BossEntry> entries;
+  KvIID iid;
+};
+
+/// Notes the classes of every boss that is made while it lives, and one place of each.
 class Census {
  public:
   Census() {
     object_model::WatchCreation([this](Boss& boss) {
-      for (const BossEntry& entry : boss.Entries()) seen_.insert(entry.implementation);
+      for (const BossEntry& entry : boss.Entries()) {
+        if (!places_.contains(entry.implementation))
+          places_.emplace(entry.implementation,
+                          Place{boss.GetClass(), {boss.Entries().begin(), boss.Entries().end()}, entry.iid});
+      }
     });
   }
   ~Census() { object_model::WatchCreation({}); }
@@ -55,14 +68,21 @@ class Census {
   std::vector<std::string> Unseen() const {
     std::vector<std::string> ids;
     for (const Registration& record : object_model::Registrations()) {
-      if (!seen_.contains(record.id)) ids.push_back(fmt::format("{:#x}", ToNumber(record.id)));
+      if (!places_.contains(record.id)) ids.push_back(fmt::format("{:#x}", ToNumber(record.id)));
     }
     return ids;
   }
 
+  const std::map<ImplementationID, Place>& Places() const { return places_; }
+
  private:
-  std::set<ImplementationID> seen_;
+  std::map<ImplementationID, Place> places_;
 };
+
+bool IsPlugInClass(ImplementationID id) {
+  const auto registrations = object_model::Registrations();
+  return std::ranges::find(registrations, id, &Registration::id) != registrations.end();
+}
 
 TEST(Records, TheHostReceivesEachClassOnce) {
   const test::TempFolder folder;
@@ -71,6 +91,7 @@ TEST(Records, TheHostReceivesEachClassOnce) {
   int hooks = 0;
   for (const Registration& record : object_model::Registrations()) {
     EXPECT_TRUE(ids.insert(record.id).second) << fmt::format("{:#x}", ToNumber(record.id));
+    EXPECT_TRUE(record.functions.create && record.functions.destroy && record.functions.size() > 0);
     hooks += record.functions.readWrite != nullptr ? 1 : 0;
   }
   EXPECT_EQ(ids.size(), 242U);
@@ -93,6 +114,25 @@ TEST(Records, EachClassSitsOnABossThatTheApplicationBuilds) {
 
   // That one is only a base class.
   EXPECT_THAT(census.Unseen(), testing::ElementsAre(fmt::format("{:#x}", ToNumber(kCharHangObserverImpl))));
+
+  // Many bosses of the application live to its end, and an implementation is made only when it is first asked for.
+  // So each class is made once more on a boss of its own, and goes with it; the leak check sees what it keeps.
+  const auto makeAndRelease = [](ImplementationID id, const Place& place) {
+    const std::size_t bosses = Boss::LiveCount();
+    {
+      const Ref boss = CreateBoss(place.boss, place.entries);
+      ASSERT_TRUE(boss);
+      EXPECT_TRUE(boss->QueryInterface(place.iid)) << fmt::format("{:#x} is not made", ToNumber(id));
+    }
+    EXPECT_EQ(Boss::LiveCount(), bosses) << fmt::format("{:#x} keeps a boss alive", ToNumber(id));
+  };
+  for (const auto& [id, place] : census.Places()) {
+    if (IsPlugInClass(id)) makeAndRelease(id, place);
+  }
+  // The base class takes the place of one of its kinds.
+  Place base = census.Places().at(kCharHangBaselineObserverImpl);
+  base.entries.push_back({base.iid, kCharHangObserverImpl});
+  makeAndRelease(kCharHangObserverImpl, base);
 }
 
 }  // namespace
