@@ -77,6 +77,8 @@ class FontRow {
 
   int CountStyles() const { return adapter_ && node_ ? adapter_->GetNumChildren(node_) : 0; }
   bool IsUnderRoot() const { return !adapter_ || adapter_->GetParentNode(node_) == adapter_->GetRootNode(); }
+  /// Unlike `IsUnderRoot`, false outside a tree.
+  bool IsFamilyInTree() const { return adapter_ && IsUnderRoot(); }
 
   /// Activating it means a whole family, not one font.
   bool SyncsAsFamily() const { return !adapter_ || (IsUnderRoot() && CountStyles() > 0); }
