@@ -47,7 +47,7 @@ KvString FontFlyout::GetSelectedText() const {
   const KvString text = selectedIndex_ >= 0 ? Owner<IStringListControlData>()->GetString(selectedIndex_)
                                             : Owner<ITextControlData>()->GetString();
   const auto parts = UtilsBoss::QueryUtils<IFontNameUtils>()->Split(text);
-  const KvString shown = parts.size() > 1 ? parts.front() : text;
+  KvString shown = parts.size() > 1 ? parts.front() : text;
   // In the type-ahead mode the box shows a name, not the blank that was typed after it.
   const Ref menu = QueryDropDown(host_);
   const std::string& name = shown.Utf8();
