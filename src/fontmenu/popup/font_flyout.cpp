@@ -47,7 +47,13 @@ KvString FontFlyout::GetSelectedText() const {
   const KvString text = selectedIndex_ >= 0 ? Owner<IStringListControlData>()->GetString(selectedIndex_)
                                             : Owner<ITextControlData>()->GetString();
   const auto parts = UtilsBoss::QueryUtils<IFontNameUtils>()->Split(text);
-  return parts.size() > 1 ? parts.front() : text;
+  KvString shown = parts.size() > 1 ? parts.front() : text;
+  // In the type-ahead mode the box shows a name, not the blank that was typed after it.
+  const Ref menu = QueryDropDown(host_);
+  const std::string& name = shown.Utf8();
+  if (menu && menu->IsTypeaheadMode() && !shown.IsTranslatable() && name.ends_with(' '))
+    return KvString(name.substr(0, name.size() - 1));
+  return shown;
 }
 
 void FontFlyout::MoveSelection(int delta) {
