@@ -263,8 +263,10 @@ bool FontManager::StartServiceClient() {
   return false;
 }
 
-void FontManager::RefreshFavorites() {
-  if (Config()->HasMode(cache_mode::kCloudFonts)) GetFavoriteFamilies(*this);
+bool FontManager::RefreshFavorites() {
+  if (!Config()->HasMode(cache_mode::kCloudFonts)) return false;
+  GetFavoriteFamilies(*this);
+  return true;
 }
 
 void FontManager::ExpirePendingSyncRequests() { Adapter()->Syncs().ExpirePendingSyncRequests(); }

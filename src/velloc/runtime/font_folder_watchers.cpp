@@ -43,7 +43,11 @@ void FontFolderWatchers::RegisterSystemFontsUpdateNotification() {
   if (!mWatchers.empty()) return;
   Watch(Folder::kSystemFonts, GetWendleSystemFontsDir());
   Watch(Folder::kPseudoFonts, GetWendlePseudoFontsDir());
-  if (CacheManager* cache = mManager.Caches().InUse()) Watch(Folder::kOwnFonts, cache->Folder());
+  if (CacheManager* cache = mManager.Caches().InUse()) {
+    Watch(Folder::kOwnFonts, cache->Folder());
+  } else {
+    VL_LOG_AS("VLFontManager", VL_INFO, "Empty path encountered in VL cache fonts Directory Watcher ");
+  }
 }
 
 void FontFolderWatchers::DeRegisterSystemFontsUpdateNotification() {
