@@ -57,7 +57,7 @@ FontsUsedTracker::FontsUsedTracker(std::shared_ptr<ServiceLink> link, std::strin
 
 void FontsUsedTracker::MarkFontUsed(const std::string& fontId, VLFontUseOperation operation, const AppInfo& app,
                                     const std::string& documentId) {
-  if (operation >= VLFontUseOperation::kClose) return;
+  if (operation >= VLFontUseOperation::kClose || mRetired) return;
   const char* operationName = operation == VLFontUseOperation::kOpen ? "open" : "apply";
   Serialize(JsonEncode(CreateFontUsedRecord(fontId, documentId, operationName, app)));
 }
@@ -86,6 +86,7 @@ void FontsUsedTracker::ScheduleReport(std::chrono::seconds delay) {
 }
 
 void FontsUsedTracker::MakeFontsUsedRequest() {
+  if (mRetired) return;
   VL_LOG(VL_TRACE, "vl::FontsUsedTracker::MakeFontsUsedRequest: Sending used fonts list to server");
   FlushUsedFontsFile();
   for (const UsedFontsRequest& request : BuildRequestBodyFromFile()) {

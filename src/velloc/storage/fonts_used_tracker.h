@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,11 @@ class FontsUsedTracker : public std::enable_shared_from_this<FontsUsedTracker> {
   /// Sets the records aside for the next report.
   void FlushUsedFontsFile();
 
+  /// The folder of one user's records.
+  const std::string& Folder() const { return mFolder; }
+  /// Records and reports nothing more, for its folder has been given up.
+  void Retire() { mRetired = true; }
+
  private:
   struct UsedFontsRequest {
     std::string file;
@@ -53,6 +59,7 @@ class FontsUsedTracker : public std::enable_shared_from_this<FontsUsedTracker> {
   const std::string mFolder;
   const std::string mRecordFile;
   std::mutex mFileMutex;
+  std::atomic<bool> mRetired = false;
 };
 
 }  // namespace vl

@@ -216,6 +216,34 @@ TEST_F(VellocUsedFonts, RecordsOfAnEarlierRunGoOutInChunksAndALockedFileIsKept) 
   EXPECT_TRUE(os::Exists(metadata + ".uf_locked.tmp"));
 }
 
+TEST_F(VellocUsedFonts, ASecondUserWhoRestartsTheLibraryHasUsesOfTheirOwn) {
+  // A first client without a tracking identifier lets another join; a fatal error makes that join start again.
+  params.trackingID.clear();
+  service->AnswerNextWith(RequestKind::kCatalog, "not json", 4);
+  Initialize();
+  errors.Await(1);
+  test::WriteFile(metadata + ".uf", R"({"left":"by the first user"})");
+
+  // A user without a domain works in the common folder, which leaves the first user's folder in place.
+  InitParams second = params;
+  second.userID = "guest";
+  ASSERT_FALSE(VLInitialize(second).empty());
+  AwaitStatus(VLStatusCode::Done_Initialized);
+  const std::string secondMetadata = folder / "Orvik/velloc/common/.1/.m/";
+
+  Pass(1s);
+  VLFont font = Find({"Family1-Bold"}).first.at(0).second;
+  font.MarkFontUsed("Room 406", VLFontUseOperation::kOpen);
+  EXPECT_TRUE(os::Exists(secondMetadata + ".uf"));
+  Pass(60s);
+  const auto reports = service->Requests(RequestKind::kFontUse);
+  ASSERT_THAT(reports, SizeIs(1));
+  EXPECT_EQ(reports[0].userID, second.userID);
+  EXPECT_THAT(reports[0].subjects,
+              ElementsAre(AllOf(HasSubstr(R"("document_id":"Room 406")"), Not(HasSubstr("first user")))));
+  EXPECT_THAT(RecordFiles(), ElementsAre(".uf"));
+}
+
 TEST_F(VellocUsedFonts, ALargeRecordFileRollsOver) {
   Start();
   VLFont font = Find({"Family1-Bold"}).first.at(0).second;
