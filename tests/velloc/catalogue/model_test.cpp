@@ -196,6 +196,28 @@ TEST_F(VellocModel, TheFeaturedFamiliesAreTheFiveBestThatAreNotSynced) {
   EXPECT_THAT(featured(), ElementsAre("9", "8", "7", "6", "5"));
 }
 
+TEST_F(VellocModel, AFamilyOfAnEarlierCatalogueLeavesTheFeaturedListWithTheCurrentOne) {
+  std::vector<std::string> families;
+  for (int rank = 1; rank <= 6; ++rank) {
+    const std::string name = std::to_string(rank);
+    families.push_back(FamilyJson({FontJson("x-" + name + "-v", name, "R")}, R"("featured_rank":)" + name + ","));
+  }
+  Load(List(families));
+  VLFontFamily earlier = Family("6");
+  service->AnswerNextWith(RequestKind::kCatalog, List(families));
+  Refresh();
+  const auto featured = [] { return Names(VLGetExploreFonts().FeaturedFonts()); };
+  ASSERT_THAT(featured(), ElementsAre("6", "5", "4", "3", "2"));
+
+  // A handle of the earlier model, as a client may still hold one, puts that model's family back on the list.
+  Family("6").Sync(false);
+  earlier.Sync(false);
+  earlier.UnSync(false);
+  Family("6").UnSync(false);
+  Family("6").Sync(false);
+  EXPECT_THAT(featured(), ElementsAre("5", "4", "3", "2", "1"));
+}
+
 TEST_F(VellocModel, EmptyHandlesAnswerTheirDefaults) {
   EXPECT_EQ(std::tuple(VLFont().GetFontUseState(), VLFont().GetUsageFlags(), VLFont().GetFamily()),
             std::tuple(1, 0x40000000, nullptr));
