@@ -26,16 +26,19 @@ class FamilyReader {
   void CreateFontFamilyFromJson(const plexar::serialize::JsonValue& value);
 
   /// Whether the font's file lay in one of the cache's folders.
-  bool IsCached(const Font& font) const { return !CachedPath(font.GetKey()).empty(); }
+  bool IsCached(const Font& font) const { return IsCached(font.GetKey()); }
 
  private:
   using JsonValue = plexar::serialize::JsonValue;
 
   void ReadFamily(const JsonValue& value);
-  FontPtr CreateFontFromJson(const JsonValue& value, bool isDisplayFont);
+  /// `sync` is the value's "font"."sync" object.
+  FontPtr CreateFontFromJson(const JsonValue& value, const JsonValue& sync, bool isDisplayFont);
   FontPtr HeldFont(const std::string& id, const std::string& key, const std::string& familyName) const;
   FontFamilyPtr FamilyOf(const Font& font, FamilyRecord record, bool keep);
-  void Complete(const FontPtr& font, const JsonValue& value, bool recentlyAdded);
+  void Complete(const FontPtr& font, const JsonValue& value, const JsonValue& sync, bool recentlyAdded);
+  bool IsCached(const std::string& key) const;
+  /// Empty when the file lies in none of the cache's folders.
   std::string CachedPath(const std::string& key) const;
 
   const Configuration& mConfig;
