@@ -124,7 +124,7 @@ void FamiliesCatalog::PrepareFamily(const FontFamilyPtr& family, const FamilyRea
       VL_LOG(VL_INFO, "font: ", font->GetFontName(), " is available on disk");
     }
   }
-  if (family->IsReady()) mManager.Notifier().SendFontFamilyUpdateCallBack(family, {});
+  if (!mManager.IsStopping() && family->IsReady()) mManager.Notifier().SendFontFamilyUpdateCallBack(family, {});
 }
 
 void FamiliesCatalog::Publish(const std::shared_ptr<FontSet>& set, const CatalogText& catalog) {
