@@ -40,19 +40,19 @@ VLFontType FontTypeOf(std::string_view type) {
 }
 
 /// Everything but the font's id and its file.
-FontRecord ReadFontRecord(const JsonValue& value, const JsonValue& sync, std::string_view name) {
+FontRecord ReadFontRecord(const JsonValue& value, const FamilyReader::FontMembers& members, std::string_view name) {
   value["family"]["slug"].GetString();  // Not kept, but a record must have one.
-  const JsonValue size = sync["font_size"];
+  const JsonValue size = members.sync["font_size"];
   JsonValue localized = value["localized_names"];
   if (localized.GetType() != Type::kObject) localized = {};
   return {.name = std::string(name),
           .familyName = Text(value["preferred_family_name"]),
           .styleName = Text(value["preferred_subfamily_name"]),
-          .postScriptName = std::string(OptionalText(value["postscript_name"])),
+          .postScriptName = std::string(members.postScriptName),
           .localizedNameEn = std::string(OptionalText(localized["en"])),
           .localizedNameJa = std::string(OptionalText(localized["ja"])),
           .fileSize = size.GetType() == Type::kNumber ? size.GetUInt32() : 0,
-          .fontType = FontTypeOf(OptionalText(sync["type"])),
+          .fontType = FontTypeOf(OptionalText(members.sync["type"])),
           .defaultLanguage =
               OptionalText(value["default_language"]) == "ja" ? VLLanguage::kJapanese : VLLanguage::kDefault};
 }
@@ -156,8 +156,7 @@ void FamilyReader::CreateFontFamilyFromJson(const JsonValue& value) try {
 void FamilyReader::ReadFamily(const JsonValue& value) {
   const FamilyRecord record{.slug = Text(value["slug"]), .featuredRank = OptionalRank(value["featured_rank"])};
   const double statedCount = std::trunc(value["matched_font_count"].GetNumber());
-  const JsonValue displayValue = value["display_font"];
-  const FontPtr displayFont = CreateFontFromJson(displayValue, displayValue["font"]["sync"], /*isDisplayFont=*/true);
+  const FontPtr displayFont = CreateFontFromJson(value["display_font"], /*known=*/nullptr, /*isDisplayFont=*/true);
   if (!displayFont) return;
 
   const bool keep = mConfig.params.keepOtherLanguages || mConfig.params.language != VLLanguage::kDefault ||
@@ -170,12 +169,12 @@ void FamilyReader::ReadFamily(const JsonValue& value) {
   double count = 0;
   for (const JsonValue& element : value["fonts"].GetList()) {
     if (IsVLBackgroundTerminated()) return;
-    const JsonValue sync = element["font"]["sync"];
-    const bool isDisplayFont = OptionalText(sync["font_id"]) == displayFontId;
-    const FontPtr font = isDisplayFont ? displayFont : CreateFontFromJson(element, sync, /*isDisplayFont=*/false);
+    const FontMembers members = MembersOf(element);
+    const bool isDisplayFont = members.id == displayFontId;
+    const FontPtr font = isDisplayFont ? displayFont : CreateFontFromJson(element, &members, /*isDisplayFont=*/false);
     if (!font) continue;
 
-    Complete(font, element, sync, recentlyAdded);
+    Complete(font, element, members, recentlyAdded);
     if (font->GetFontIndex() == Font::kInNoFamily) {
       // A font that names another family splits that family off.
       (font->GetFamilyName() == family->GetFamilyName() ? family : FamilyOf(*font, record, keep))->AddFont(font);
@@ -189,15 +188,23 @@ void FamilyReader::ReadFamily(const JsonValue& value) {
   }
 }
 
-FontPtr FamilyReader::CreateFontFromJson(const JsonValue& value, const JsonValue& sync, bool isDisplayFont) {
+auto FamilyReader::MembersOf(const JsonValue& value) -> FontMembers {
+  FontMembers members{.sync = value["font"]["sync"], .postScriptName = OptionalText(value["postscript_name"])};
+  members.id = OptionalText(members.sync["font_id"]);
+  return members;
+}
+
+FontPtr FamilyReader::CreateFontFromJson(const JsonValue& value, const FontMembers* known, bool isDisplayFont) {
   std::string_view name;
   try {
     name = value["name"].GetString();
-    std::string id = Text(sync["font_id"]);
+    const FontMembers members = known ? *known : MembersOf(value);
+    // An id that is no string has no key either.
+    std::string id(members.id);
     const std::string key = utils::GetFontKey(id);
     if (key.empty()) throw JsonTypeError("the font's id cannot name a file");
 
-    FontRecord record = ReadFontRecord(value, sync, name);
+    FontRecord record = ReadFontRecord(value, members, name);
     record.isDisplayFont = isDisplayFont;
     record.fontFilePath = CachedPath(key);
     FontPtr held = HeldFont(id, key, record.familyName);
@@ -232,12 +239,13 @@ FontFamilyPtr FamilyReader::FamilyOf(const Font& font, FamilyRecord record, bool
 }
 
 /// Adds what only the entries of "fonts" say, and what the sync service's folders say.
-void FamilyReader::Complete(const FontPtr& font, const JsonValue& value, const JsonValue& sync, bool recentlyAdded) {
+void FamilyReader::Complete(const FontPtr& font, const JsonValue& value, const FontMembers& members,
+                            bool recentlyAdded) {
   const bool hasTags = font->GetDefaultLanguage() == VLLanguage::kDefault;
-  font->SetTraits(SimilarFontsDetail(sync), hasTags ? GetFontAttrsFromJson(value["filters"]) : FontTags(),
+  font->SetTraits(SimilarFontsDetail(members.sync), hasTags ? GetFontAttrsFromJson(value["filters"]) : FontTags(),
                   recentlyAdded, mSyncedKeys.contains(font->GetKey()));
 
-  const std::string_view postScriptName = OptionalText(value["postscript_name"]);
+  const std::string_view postScriptName = members.postScriptName;
   if (postScriptName.empty()) return;
   mLookup.AddFont(std::string(postScriptName), font);
   if (const JsonValue prefix = value["variations_postscript_name_prefix"]; prefix.GetType() == Type::kString) {

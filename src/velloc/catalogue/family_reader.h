@@ -28,15 +28,25 @@ class FamilyReader {
   /// Whether the font's file lay in one of the cache's folders.
   bool IsCached(const Font& font) const { return IsCached(font.GetKey()); }
 
- private:
   using JsonValue = plexar::serialize::JsonValue;
 
+  /// The members of a font object that more than one step reads. Texts are empty when they are no strings.
+  struct FontMembers {
+    JsonValue sync;  ///< "font"."sync"
+    std::string_view id;
+    std::string_view postScriptName;
+  };
+
+ private:
+  /// Throws for a value that is neither an object nor null.
+  static FontMembers MembersOf(const JsonValue& value);
+
   void ReadFamily(const JsonValue& value);
-  /// `sync` is the value's "font"."sync" object.
-  FontPtr CreateFontFromJson(const JsonValue& value, const JsonValue& sync, bool isDisplayFont);
+  /// Without the members that the caller knows, it looks them up.
+  FontPtr CreateFontFromJson(const JsonValue& value, const FontMembers* known, bool isDisplayFont);
   FontPtr HeldFont(const std::string& id, const std::string& key, const std::string& familyName) const;
   FontFamilyPtr FamilyOf(const Font& font, FamilyRecord record, bool keep);
-  void Complete(const FontPtr& font, const JsonValue& value, const JsonValue& sync, bool recentlyAdded);
+  void Complete(const FontPtr& font, const JsonValue& value, const FontMembers& members, bool recentlyAdded);
   bool IsCached(const std::string& key) const;
   /// Empty when the file lies in none of the cache's folders.
   std::string CachedPath(const std::string& key) const;

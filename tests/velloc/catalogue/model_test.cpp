@@ -80,14 +80,17 @@ TEST_F(VellocModel, AFontAnswersWhatItsRecordSays) {
 
 TEST_F(VellocModel, UnreadableRecordsAreLeftOutAndTouchNothing) {
   test::WriteFile(cacheFolder + "x", "no font");
-  Load(List({"null", "7", R"({"slug":"s"})", FamilyJson({FontJson("a-./../x-b", "Escape", "Regular")}),
+  Load(List({"null", "7", R"({"slug":"s"})", R"({"slug":"s","matched_font_count":0,"display_font":3,"fonts":[]})",
+             FamilyJson({FontJson("a-./../x-b", "Escape", "Regular")}),
              FamilyJson({FontJson("x-1-v", "Good", "Regular"), R"({"name":"Half"})",
                          FontJson("a-./../x-b", "Good", "Bad"), FontJson("x-2-v", "Good", "Bold")})}));
   EXPECT_THAT(Names(VLGetExploreFonts()), ElementsAre("Good"));
   EXPECT_EQ(Family("Good").GetNumFonts(), 2);
   EXPECT_THAT(
       errors.All(),
-      testing::AllOf(SizeIs(5), Each(testing::FieldsAre(VLErrorCode::Error_JsonParseError, testing::_, false))));
+      testing::AllOf(SizeIs(6), Each(testing::FieldsAre(VLErrorCode::Error_JsonParseError, testing::_, false))));
+  // A display font that is no object is an unreadable font, not an unreadable family.
+  EXPECT_EQ(errors.All().at(2).text, "FontManager::CreateFontFromJson: Exception occurred while parsing json.");
   EXPECT_EQ(test::Contents(cacheFolder + "x"), "no font");
 
   Load(R"({"no":"list"})");
