@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "os/clock.h"
 #include "runtime/library_status.h"
@@ -198,7 +199,8 @@ FontPtr FamilyReader::CreateFontFromJson(const JsonValue& value, const FontMembe
   std::string_view name;
   try {
     name = value["name"].GetString();
-    const FontMembers members = known ? *known : MembersOf(value);
+    std::optional<FontMembers> own;
+    const FontMembers& members = known ? *known : own.emplace(MembersOf(value));
     // An id that is no string has no key either.
     std::string id(members.id);
     const std::string key = utils::GetFontKey(id);
