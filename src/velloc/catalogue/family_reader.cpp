@@ -113,7 +113,7 @@ bool Skip(std::string_view& text, char expected) {
 
 }  // namespace
 
-bool IsRecentlyPublished(const std::string& text) {
+bool IsRecentlyPublished(std::string_view text) {
   constexpr int kFirstYear = 1900;
   std::tm time{.tm_isdst = -1};
   std::string_view rest = text;
@@ -164,7 +164,7 @@ void FamilyReader::ReadFamily(const JsonValue& value) {
                     displayFont->GetDefaultLanguage() == VLLanguage::kDefault;
   const FontFamilyPtr family = FamilyOf(*displayFont, record, keep);
   family->SetDisplayFont(displayFont);
-  const bool recentlyAdded = IsRecentlyPublished(std::string(OptionalText(value["public_at"])));
+  const bool recentlyAdded = IsRecentlyPublished(OptionalText(value["public_at"]));
   const std::string displayFontId = displayFont->GetNbID();
 
   double count = 0;

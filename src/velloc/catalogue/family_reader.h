@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "catalogue/configuration.h"
@@ -13,7 +14,7 @@
 namespace vl {
 
 /// Whether a "public_at" time, which is read as local time, lies no more than 31 days back.
-bool IsRecentlyPublished(const std::string& text);
+bool IsRecentlyPublished(std::string_view text);
 
 /// Turns the family objects of one catalogue into families and fonts of the repository. A font that the repository
 /// holds already is brought up to date, so that the handles on it stay good. One thread.
