@@ -245,7 +245,8 @@ void Desktop::SetFocus(UI_Node* node, FocusReason reason) {
   const NodePtr former = std::exchange(focus_, next).lock();
   if (reason != FocusReason::kProgram) focusFromKeyboard_ = reason != FocusReason::kPointer;
   if (former == next) return;
-  if (next) RevealInScrollViews(*next);
+  // Only for Tab: what the pointer presses must not move away under it.
+  if (next && reason == FocusReason::kAdvance) RevealInScrollViews(*next);
   if (former) TellFocus(*former, false);
   if (next && Focus() == node) TellFocus(*next, true);
 }

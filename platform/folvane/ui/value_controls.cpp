@@ -169,9 +169,11 @@ void UI_ScrollView::UI_SizeChanged(const KvRect& frame) {
 
 void UI_ScrollView::Reveal(const UI_Node& descendant) {
   if (&descendant == this || !content_.UI_Contains(&descendant)) return;
+  // Not flush with the edge, where it would look cut off.
+  constexpr KvReal kBreathingSpace = 8;
   const KvReal contentTop = content_.UI_GetGlobalRect().top;
   const KvRect rect = descendant.UI_GetGlobalRect();
-  scrollBar_.Reveal(rect.top - contentTop, rect.bottom - contentTop);
+  scrollBar_.Reveal(rect.top - contentTop - kBreathingSpace, rect.bottom - contentTop + kBreathingSpace);
 }
 
 bool UI_ScrollView::UI_DoMouseEvent(const MouseEvent& event) {
