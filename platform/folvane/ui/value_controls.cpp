@@ -168,7 +168,7 @@ void UI_ScrollView::UI_SizeChanged(const KvRect& frame) {
 }
 
 void UI_ScrollView::Reveal(const UI_Node& descendant) {
-  if (&descendant == this || !content_.UI_Contains(&descendant)) return;
+  if (!content_.UI_Contains(&descendant)) return;
   // Not flush with the edge, where it would look cut off.
   constexpr KvReal kBreathingSpace = 8;
   const KvReal contentTop = content_.UI_GetGlobalRect().top;

@@ -86,7 +86,6 @@ class UI_ScrollView : public UI_Node {
   UI_SubView& GetContentView() const { return content_; }
   void SetContentRectF(const KvRect& rect);
   void SetScrollBarSize(KvReal size) { scrollBarSize_ = size; }
-  bool IsScrollBarNeeded() const { return scrollBar_.IsNeeded(); }
 
   /// Scrolls as little as it takes to show this node of the content.
   void Reveal(const UI_Node& descendant);
