@@ -60,7 +60,7 @@ class WorkspaceRoot final : public UI_Node {
 };
 
 NodePtr MakeHeader(const PanelResource& resource, const Ref<IControlView>& view) {
-  const auto header = std::make_shared<UI_Node>();
+  auto header = std::make_shared<UI_Node>();
   const KvRect bounds = KvRect::At(0, 0, view->GetFrame().Width(), kHeaderHeight);
   header->UI_SetLocalRectF(bounds);
   header->UI_SetBackground(theme::kPanelHeader);
