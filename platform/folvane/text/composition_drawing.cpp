@@ -167,17 +167,19 @@ void Composition::Draw(cairo_t* context) const {
 }
 
 void Composition::DrawGlyphs(cairo_t* context, const Line& line) const {
+  constexpr KvReal kPivotHeight = 1.0 / 3;  ///< Above the baseline, in em: a glyph turns and leans about it.
   SetColor(context, kInk);
   const auto first = std::ranges::lower_bound(glyphs_, line.range.start, {}, &Glyph::index);
   for (auto glyph = first; glyph != glyphs_.end() && glyph->index < line.range.end; ++glyph) {
     const Character& character = characters_[glyph->index];
     const PlacedGlyph placed{glyph->placed.id, glyph->placed.origin + KvPoint{character.x, line.baseline}};
     glyph->item->face->Draw(context, {&placed, 1}, glyph->size,
-                            ShapeOf(*character.run, {glyph->advance / 2, -glyph->size / 3}));
+                            ShapeOf(*character.run, {glyph->advance / 2, -glyph->size * kPivotHeight}));
   }
 }
 
 void Composition::DrawDecorations(cairo_t* context, const Line& line, bool aboveText) const {
+  constexpr KvReal kAutoStrikeThroughHeight = 1.0 / 3;  ///< Above the baseline, in em.
   for (TextIndex start = line.range.start, end = 0; start < line.range.end; start = end) {
     const AttributeRun& run = *characters_[start].run;
     const ShapedItem* item = characters_[start].item;
@@ -195,8 +197,8 @@ void Composition::DrawDecorations(cairo_t* context, const Line& line, bool above
       return IsNear(run[key], kAutoStroke) ? automatic : run[key];
     };
     const KvReal weight = chosenOr(keys.weight, size * item->face->Underline().thickness);
-    const KvReal down =
-        aboveText ? -chosenOr(keys.offset, size / 3) : chosenOr(keys.offset, size * item->face->Underline().position);
+    const KvReal down = aboveText ? -chosenOr(keys.offset, size * kAutoStrikeThroughHeight)
+                                  : chosenOr(keys.offset, size * item->face->Underline().position);
     const KvReal y = line.baseline - run[attr::kBaselineShift] + down;
     DrawStroke(context, {box.left, y - weight / 2, box.right, y + weight / 2}, run[keys.type],
                Tinted(run[keys.color], run[keys.tint]), Tinted(run[keys.gapColor], run[keys.gapTint]));
@@ -205,6 +207,9 @@ void Composition::DrawDecorations(cairo_t* context, const Line& line, bool above
 
 void Composition::DrawKenten(cairo_t* context, const Line& line, RangeData range) const {
   constexpr KvReal kHeightAboveBaseline = 1.08;
+  // A custom mark is a character, in em.
+  constexpr KvReal kCustomMarkSize = 0.5;
+  constexpr KvReal kCustomMarkDrop = 1.0 / 6;
   const AttributeRun& run = *characters_[range.start].run;
   const std::int32_t kind = run[attr::kKentenKind];
   if (kind <= 0) return;
@@ -222,9 +227,10 @@ void Composition::DrawKenten(cairo_t* context, const Line& line, RangeData range
       DrawMark(context, kKentenMarks[kind - 1]);
     } else {
       std::vector<PlacedGlyph> mark;
-      const KvReal width = face.Shape(ToUtf32(run[attr::kKentenCharacter].Utf8()), size / 2, mark);
-      cairo_translate(context, -width / 2, size / 6);
-      face.Draw(context, mark, size / 2);
+      const KvReal markSize = size * kCustomMarkSize;
+      const KvReal width = face.Shape(ToUtf32(run[attr::kKentenCharacter].Utf8()), markSize, mark);
+      cairo_translate(context, -width / 2, size * kCustomMarkDrop);
+      face.Draw(context, mark, markSize);
     }
     cairo_restore(context);
   }
