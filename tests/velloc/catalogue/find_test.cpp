@@ -244,6 +244,32 @@ TEST_F(VellocUsedFonts, ASecondUserWhoRestartsTheLibraryHasUsesOfTheirOwn) {
   EXPECT_THAT(RecordFiles(), ElementsAre(".uf"));
 }
 
+TEST_F(VellocUsedFonts, ASecondUserWhoRestartsTheLibraryHasFontsOfTheirOwn) {
+  // The first user has a font when a fatal error makes another's join start again, in the common folder, which
+  // leaves the first user's folder in place.
+  params.trackingID.clear();
+  Start();
+  Find({"Family2-Bold"}, VLFontOperationMode::kFetch);
+  answers.Await(1);
+  service->AnswerNextWith(RequestKind::kCatalog, "not json", 4);
+  VLRefresh("token");
+  errors.Await(1);
+
+  InitParams second = params;
+  second.userID = "guest";
+  ASSERT_FALSE(VLInitialize(second).empty());
+  AwaitStatus(VLStatusCode::Done_Initialized);
+  answers.Clear();
+  const VLFont font = Find({"Family2-Bold"}, VLFontOperationMode::kFetch).first.at(0).second;
+  EXPECT_EQ(answers.Await(1).at(0).status, VLFontDictStatus::kAdded);
+  EXPECT_TRUE(SVFontDictIsUsable(font.GetSharvelFontDict()));
+  // Not the first user's file, which stays theirs.
+  EXPECT_EQ(font.GetFontFilePath(), folder / "Orvik/velloc/common/.1/.a/.a4");
+  EXPECT_EQ(Downloads("nb-a4-v1"), 2);
+  EXPECT_THAT(NamesIn(cacheFolder + ".a"), ElementsAre(".a4"));
+  EXPECT_EQ(VLGetError(), VLError());
+}
+
 TEST_F(VellocUsedFonts, ALargeRecordFileRollsOver) {
   Start();
   VLFont font = Find({"Family1-Bold"}).first.at(0).second;
