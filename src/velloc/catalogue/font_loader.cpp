@@ -1,5 +1,8 @@
 #include "catalogue/font_loader.h"
 
+#include <algorithm>
+#include <array>
+
 #include "catalogue/font_caches.h"
 #include "catalogue/font_downloader.h"
 #include "catalogue/font_manager.h"
@@ -35,6 +38,12 @@ void MarkReady(Font& font, std::string path) {
 
 VLError CreationFailure(const std::string& name) {
   return {VLErrorCode::Error_SharvelFontDictCreationFailed, "SharvelFontDict creation failed for font: " + name};
+}
+
+/// A font kept from before a start in another user's name can name a file of that user.
+bool IsOwnFontFile(const std::string& path, const CacheLayout& folders) {
+  return std::ranges::any_of(std::array{&folders.cloudFonts, &folders.activatedFonts},
+                             [&](const std::string* folder) { return !folder->empty() && path.starts_with(*folder); });
 }
 
 void LogDiscarded(const Font& font) {
@@ -122,7 +131,7 @@ bool FontLoader::GetFontFromDisk(const FontPtr& font, const RequestCallbacks& ca
   CacheManager* cache = mManager.Caches().InUse();
   if (!cache || font->IsDirty() || font->GetKey().empty()) return false;
   std::string path = font->GetFontFilePath();
-  if (path.empty()) path = cache->Folder() + font->GetKey();
+  if (!IsOwnFontFile(path, mManager.Config()->folders)) path = cache->Folder() + font->GetKey();
   if (!utils::FileExists(path)) {
     VL_LOG(VL_INFO, "FontManager::GetFontFromDisk - font not available on disk: ", font->GetNbID());
     return false;

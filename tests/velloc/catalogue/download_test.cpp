@@ -267,5 +267,38 @@ TEST_F(VellocDownloads, RefreshesDoNotGrowTheDiskCache) {
   EXPECT_THAT(NamesIn(fontsFolder), SizeIs(3));
 }
 
+TEST_F(VellocDownloads, AnotherUserWhoRestartsTheLibraryCachesFontsInTheirOwnFolder) {
+  InitParams second = params;
+  second.userID = "other@example.org";
+  const std::string secondFonts = folder / "Orvik/velloc/common/.1/.730899674924722773/.f/";
+  (void)ChildProcess([&] {
+    // A first client without a tracking identifier lets another join; a fatal error makes that join start again.
+    params.trackingID.clear();
+    StartAndSettle();
+    service->AnswerNextWith(RequestKind::kCatalog, "not json", 4);
+    VLRefresh("token");
+    errors.Await(1);
+    ASSERT_FALSE(VLInitialize(second).empty());
+    AwaitStatus(VLStatusCode::Done_Initialized);
+
+    // The cache learns what another process of the new user stores.
+    os::WriteFileAtomically(secondFonts + ".a4", Served());
+    EXPECT_TRUE(Eventually([&] { return Purge(VLPurgeKind::kDisk) && !os::Exists(secondFonts + ".a4"); }));
+
+    Request(Bold());
+    EXPECT_THAT(answers.Await(1), ElementsAre(kBoldAdded));
+    EXPECT_EQ(Bold().GetFontFilePath(), secondFonts + ".a2");
+    EXPECT_EQ(VLGetError(), VLError());
+    // The first user's folder went with the start, and nothing brings it back.
+    EXPECT_FALSE(os::Exists(cacheFolder));
+    Terminate();
+  });
+  params = second;
+  Start();
+  EXPECT_TRUE(SVFontDictIsUsable(Bold().GetSharvelFontDict()));
+  EXPECT_EQ(Bold().GetFontFilePath(), secondFonts + ".a2");
+  EXPECT_EQ(Downloads(kBoldId), 0);
+}
+
 }  // namespace
 }  // namespace vl

@@ -227,7 +227,8 @@ TEST_F(VellocUsedFonts, ASecondUserWhoRestartsTheLibraryHasUsesOfTheirOwn) {
   // A user without a domain works in the common folder, which leaves the first user's folder in place.
   InitParams second = params;
   second.userID = "guest";
-  ASSERT_FALSE(VLInitialize(second).empty());
+  const std::string secondId = VLInitialize(second);
+  ASSERT_FALSE(secondId.empty());
   AwaitStatus(VLStatusCode::Done_Initialized);
   const std::string secondMetadata = folder / "Orvik/velloc/common/.1/.m/";
 
@@ -242,6 +243,35 @@ TEST_F(VellocUsedFonts, ASecondUserWhoRestartsTheLibraryHasUsesOfTheirOwn) {
   EXPECT_THAT(reports[0].subjects,
               ElementsAre(AllOf(HasSubstr(R"("document_id":"Room 406")"), Not(HasSubstr("first user")))));
   EXPECT_THAT(RecordFiles(), ElementsAre(".uf"));
+  VLTerminate(secondId);
+}
+
+TEST_F(VellocUsedFonts, ASecondUserWhoRestartsTheLibraryHasFontsOfTheirOwn) {
+  // The first user has a font when a fatal error makes another's join start again, in the common folder, which
+  // leaves the first user's folder in place.
+  params.trackingID.clear();
+  Start();
+  Find({"Family2-Bold"}, VLFontOperationMode::kFetch);
+  answers.Await(1);
+  service->AnswerNextWith(RequestKind::kCatalog, "not json", 4);
+  VLRefresh("token");
+  errors.Await(1);
+
+  InitParams second = params;
+  second.userID = "guest";
+  const std::string secondId = VLInitialize(second);
+  ASSERT_FALSE(secondId.empty());
+  AwaitStatus(VLStatusCode::Done_Initialized);
+  answers.Clear();
+  const VLFont font = Find({"Family2-Bold"}, VLFontOperationMode::kFetch).first.at(0).second;
+  EXPECT_EQ(answers.Await(1).at(0).status, VLFontDictStatus::kAdded);
+  EXPECT_TRUE(SVFontDictIsUsable(font.GetSharvelFontDict()));
+  // Not the first user's file, which stays theirs.
+  EXPECT_EQ(font.GetFontFilePath(), folder / "Orvik/velloc/common/.1/.a/.a4");
+  EXPECT_EQ(Downloads("nb-a4-v1"), 2);
+  EXPECT_THAT(NamesIn(cacheFolder + ".a"), ElementsAre(".a4"));
+  EXPECT_EQ(VLGetError(), VLError());
+  VLTerminate(secondId);
 }
 
 TEST_F(VellocUsedFonts, ALargeRecordFileRollsOver) {
