@@ -43,7 +43,11 @@ void FontDownloader::ScheduleFontDownloadTask(const DownloadRequest& request) {
   }
   mManager.Post({.mTask = [adapter, request] { adapter->Downloads().DownloadFont(request); },
                  .mPriority = request.priority,
-                 .mOnDiscarded = [font] { font->SetDownloadScheduled(false); }});
+                 .mOnDiscarded =
+                     [this, request] {
+                       request.font->SetDownloadScheduled(false);
+                       mManager.Loader().SendCancelled(request);
+                     }});
 }
 
 /// Call it under the font manager's lock.

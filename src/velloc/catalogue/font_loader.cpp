@@ -37,6 +37,10 @@ VLError CreationFailure(const std::string& name) {
   return {VLErrorCode::Error_SharvelFontDictCreationFailed, "SharvelFontDict creation failed for font: " + name};
 }
 
+VLError Cancelled(const std::string& name) {
+  return {VLErrorCode::Error_RetryLater, "Retry after the refresh: the download of font " + name + " was cancelled."};
+}
+
 void LogDiscarded(const Font& font) {
   VL_LOG(VL_INFO, "FontManager::ReceivedFontFile - Discarding downloaded file: ", font.GetNbID());
 }
@@ -154,6 +158,12 @@ bool FontLoader::GetFontFromDisk(const FontPtr& font, const RequestCallbacks& ca
 void FontLoader::EndDownload(Font& font) const {
   if (CacheManager* cache = mManager.Caches().InUse()) cache->RemoveFontCount(DownloadName(font.GetKey()));
   font.DestroyFileLock();
+}
+
+void FontLoader::SendCancelled(const DownloadRequest& request) const {
+  if (!request.isExplicitRequest) return;
+  mManager.Notifier().SendFontRequestCallBacks(request.callbacks, request.font, Cancelled(request.font->GetFontName()),
+                                               VLFontDictStatus::kFailed);
 }
 
 void FontLoader::SendFontAdded(const FontPtr& font, const RequestCallbacks& callbacks) const {
