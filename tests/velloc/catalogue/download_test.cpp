@@ -173,12 +173,20 @@ TEST_F(VellocDownloads, ARefreshTellsTheRequesterWhoseDownloadWaitedInTheQueue) 
   ASSERT_TRUE(otherProcess->TryLock());
   Request(Family("Family 2").GetNthFont(1));  // Holds the event loop while the other process downloads.
   AwaitLog("TimedLockSharable called for : 10000ms!");
-  Request(Bold());
+  // Asked again at once, during the refresh, the request is refused with the same answer, twice.
+  std::atomic<int> asked = 0;
+  VLFontCallback askAgainOnce = [&](void* data, int index, const VLFont& font, const VLError& error,
+                                    VLFontDictStatus status) {
+    RecordInto(answers)(data, index, font, error, status);
+    if (asked++ < 2) VLFont(font).ScheduleFontDownload(askAgainOnce, VLFontOperationMode::kFetch, {});
+    return true;
+  };
+  Bold().ScheduleFontDownload(askAgainOnce, VLFontOperationMode::kFetch, {});
 
   VLRefresh("fresh-token");
-  EXPECT_THAT(answers.All(), ElementsAre(kBoldCancelled));
+  EXPECT_THAT(answers.All(), ElementsAre(kBoldCancelled, kBoldCancelled, kBoldCancelled));
   otherProcess.reset();
-  EXPECT_THAT(answers.Await(2).at(1), FieldsAre(otherId, kAdded, _));
+  EXPECT_THAT(answers.Await(4).at(3), FieldsAre(otherId, kAdded, _));
   AwaitStatus(VLStatusCode::Done_Initialized);
 
   answers.Clear();
