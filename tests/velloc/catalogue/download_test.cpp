@@ -175,13 +175,13 @@ TEST_F(VellocDownloads, ARefreshTellsTheRequesterWhoseDownloadWaitedInTheQueue) 
   AwaitLog("TimedLockSharable called for : 10000ms!");
   // Asked again at once, during the refresh, the request is refused with the same answer, twice.
   std::atomic<int> asked = 0;
-  VLFontCallback askAgainOnce = [&](void* data, int index, const VLFont& font, const VLError& error,
-                                    VLFontDictStatus status) {
+  VLFontCallback askAgain = [&](void* data, int index, const VLFont& font, const VLError& error,
+                                VLFontDictStatus status) {
     RecordInto(answers)(data, index, font, error, status);
-    if (asked++ < 2) VLFont(font).ScheduleFontDownload(askAgainOnce, VLFontOperationMode::kFetch, {});
+    if (asked++ < 2) VLFont(font).ScheduleFontDownload(askAgain, VLFontOperationMode::kFetch, {});
     return true;
   };
-  Bold().ScheduleFontDownload(askAgainOnce, VLFontOperationMode::kFetch, {});
+  Bold().ScheduleFontDownload(askAgain, VLFontOperationMode::kFetch, {});
 
   VLRefresh("fresh-token");
   EXPECT_THAT(answers.All(), ElementsAre(kBoldCancelled, kBoldCancelled, kBoldCancelled));
