@@ -33,12 +33,12 @@ void MarkReady(Font& font, std::string path) {
   font.SetValid(true);
 }
 
-VLError CreationFailure(const std::string& name) {
-  return {VLErrorCode::Error_SharvelFontDictCreationFailed, "SharvelFontDict creation failed for font: " + name};
-}
-
 VLError Cancelled(const std::string& name) {
   return {VLErrorCode::Error_RetryLater, "Retry after the refresh: the download of font " + name + " was cancelled."};
+}
+
+VLError CreationFailure(const std::string& name) {
+  return {VLErrorCode::Error_SharvelFontDictCreationFailed, "SharvelFontDict creation failed for font: " + name};
 }
 
 void LogDiscarded(const Font& font) {
