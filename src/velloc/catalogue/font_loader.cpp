@@ -36,6 +36,10 @@ void MarkReady(Font& font, std::string path) {
   font.SetValid(true);
 }
 
+VLError Cancelled(const std::string& name) {
+  return {VLErrorCode::Error_RetryLater, "Retry after the refresh: the download of font " + name + " was cancelled."};
+}
+
 VLError CreationFailure(const std::string& name) {
   return {VLErrorCode::Error_SharvelFontDictCreationFailed, "SharvelFontDict creation failed for font: " + name};
 }
@@ -163,6 +167,12 @@ bool FontLoader::GetFontFromDisk(const FontPtr& font, const RequestCallbacks& ca
 void FontLoader::EndDownload(Font& font) const {
   if (CacheManager* cache = mManager.Caches().InUse()) cache->RemoveFontCount(DownloadName(font.GetKey()));
   font.DestroyFileLock();
+}
+
+void FontLoader::SendCancelled(const DownloadRequest& request) const {
+  if (!request.isExplicitRequest) return;
+  mManager.Notifier().SendFontRequestCallBacks(request.callbacks, request.font, Cancelled(request.font->GetFontName()),
+                                               VLFontDictStatus::kFailed);
 }
 
 void FontLoader::SendFontAdded(const FontPtr& font, const RequestCallbacks& callbacks) const {

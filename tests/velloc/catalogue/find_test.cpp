@@ -194,6 +194,48 @@ TEST_F(VellocUsedFonts, UsesAreReportedAMinuteLaterAndKeptUntilAccepted) {
   EXPECT_TRUE(Eventually([&] { return RecordFiles().empty(); }));
 }
 
+TEST_F(VellocUsedFonts, AReportThatWaitsForItsAnswerIsNotSentAgain) {
+  test::WriteFile(metadata + ".uf", R"({"left":"by an earlier run"})");
+  service->Hold(RequestKind::kFontUse);
+  Start();
+  Pass(1s);
+  AwaitRequests(RequestKind::kFontUse, 1);
+
+  // A use asks for another report, which finds the file still on disk.
+  Find({"Family1-Bold"}).first.at(0).second.MarkFontUsed("Room 406", VLFontUseOperation::kClose);
+  Pass(60s);
+  EXPECT_EQ(Count(RequestKind::kFontUse), 1);
+
+  service->Release(RequestKind::kFontUse);
+  EXPECT_TRUE(Eventually([&] { return RecordFiles().empty(); }));
+  EXPECT_THAT(LockFiles(), IsEmpty());
+}
+
+TEST_F(VellocUsedFonts, AnotherProcessDoesNotSendWhatOneProcessHasSentAlready) {
+  test::WriteFile(metadata + ".uf_1_0000000000000000", R"({"left":"by an earlier run"})");
+  {
+    const ChildProcess sender([&] {
+      service->Hold(RequestKind::kFontUse);
+      Start();
+      Pass(1s);
+      AwaitRequests(RequestKind::kFontUse, 1);
+      Signal("sent");
+      AwaitSignal("looked");
+      Terminate();
+    });
+    AwaitSignal("sent");
+    Start();
+    Pass(1s);
+    EXPECT_EQ(Count(RequestKind::kFontUse), 0);
+    Signal("looked");
+  }
+  // The other process ended without an answer, so the records are still to be reported.
+  Find({"Family1-Bold"}).first.at(0).second.MarkFontUsed("Room 406", VLFontUseOperation::kClose);
+  Pass(60s);
+  EXPECT_EQ(Count(RequestKind::kFontUse), 1);
+  EXPECT_TRUE(Eventually([&] { return RecordFiles().empty(); }));
+}
+
 TEST_F(VellocUsedFonts, RecordsOfAnEarlierRunGoOutInChunksAndALockedFileIsKept) {
   std::string records = "broken";
   for (int i = 1; i < 450; ++i) records += "\r\n{}";
