@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstring>
 #include <limits>
 
 #include "os/memory.h"
@@ -192,8 +193,15 @@ std::uint32_t JsonView::GetUInt32() const {
 JsonView JsonView::operator[](std::string_view key) const {
   const rapidjson::Value& node = JsonTree::NodeOf(*this);
   if (node.IsNull()) return {};
-  for (const auto& member : Expect(*this, Type::kObject, "not a JSON object").GetObject()) {
-    if (TextOf(member.name) == key) return JsonTree::ViewOf(member.value);
+  if (!node.IsObject()) throw JsonTypeError("not a JSON object");
+  for (const auto& member : node.GetObject()) {
+    // Most names differ from the key in their length or their first letter, which is quicker to see.
+    const std::size_t length = member.name.GetStringLength();
+    if (length != key.size()) continue;
+    const char* name = member.name.GetString();
+    if (length == 0 || (name[0] == key[0] && std::memcmp(name, key.data(), length) == 0)) {
+      return JsonTree::ViewOf(member.value);
+    }
   }
   return {};
 }
