@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstring>
 #include <limits>
 
 #include "os/memory.h"
@@ -27,6 +28,21 @@ struct JsonTree {
 
   static const rapidjson::Value& NodeOf(const JsonValue& value) {
     return value.node_ ? *static_cast<const rapidjson::Value*>(value.node_.get()) : kNull;
+  }
+
+  static const rapidjson::Value& NodeOf(JsonView view) {
+    return view.node_ ? *static_cast<const rapidjson::Value*>(view.node_) : kNull;
+  }
+
+  static JsonView ViewOf(const rapidjson::Value& node) { return JsonView(&node); }
+
+  static JsonView::Elements ElementsOf(rapidjson::Value::ConstArray elements) {
+    using Iterator = JsonView::Elements::Iterator;
+    return {Iterator(elements.Begin()), Iterator(elements.End()), elements.Size()};
+  }
+
+  static void Step(JsonView::Elements::Iterator& iterator) {
+    iterator.node_ = static_cast<const rapidjson::Value*>(iterator.node_) + 1;
   }
 
   static JsonValue Share(const std::shared_ptr<const void>& tree, const rapidjson::Value& node) {
@@ -88,7 +104,7 @@ class DepthLimiter {
   unsigned levelsLeft_;
 };
 
-const rapidjson::Value& Expect(const JsonValue& value, JsonValue::Type type, const char* complaint) {
+const rapidjson::Value& Expect(JsonView value, JsonValue::Type type, const char* complaint) {
   if (value.GetType() != type) throw JsonTypeError(complaint);
   return JsonTree::NodeOf(value);
 }
@@ -120,7 +136,38 @@ JsonValue::JsonValue(const Map& map)
         }
       })) {}
 
-JsonValue::Type JsonValue::GetType() const {
+JsonView JsonValue::View() const { return node_ ? JsonTree::ViewOf(JsonTree::NodeOf(*this)) : JsonView(); }
+
+JsonValue::Type JsonValue::GetType() const { return View().GetType(); }
+
+JsonValue::Map JsonValue::GetMap() const {
+  Map map;
+  for (const auto& member : Expect(View(), Type::kObject, "not a JSON object").GetObject()) {
+    map.emplace(TextOf(member.name), JsonTree::Share(node_, member.value));
+  }
+  return map;
+}
+
+JsonValue::List JsonValue::GetList() const {
+  const auto elements = Expect(View(), Type::kList, "not a JSON list").GetArray();
+  List list;
+  list.reserve(elements.Size());
+  for (const auto& element : elements) list.push_back(JsonTree::Share(node_, element));
+  return list;
+}
+
+std::string_view JsonValue::GetString() const { return View().GetString(); }
+
+double JsonValue::GetNumber() const { return View().GetNumber(); }
+
+std::uint32_t JsonValue::GetUInt32() const { return View().GetUInt32(); }
+
+JsonValue JsonValue::operator[](std::string_view key) const {
+  const JsonView member = View()[key];
+  return member.GetType() == Type::kNull ? JsonValue() : JsonTree::Share(node_, JsonTree::NodeOf(member));
+}
+
+JsonView::Type JsonView::GetType() const {
   switch (JsonTree::NodeOf(*this).GetType()) {
     case rapidjson::kObjectType: return Type::kObject;
     case rapidjson::kArrayType: return Type::kList;
@@ -133,41 +180,46 @@ JsonValue::Type JsonValue::GetType() const {
   return Type::kNull;
 }
 
-JsonValue::Map JsonValue::GetMap() const {
-  Map map;
-  for (const auto& member : Expect(*this, Type::kObject, "not a JSON object").GetObject()) {
-    map.emplace(TextOf(member.name), JsonTree::Share(node_, member.value));
-  }
-  return map;
-}
+std::string_view JsonView::GetString() const { return TextOf(Expect(*this, Type::kString, "not a JSON string")); }
 
-JsonValue::List JsonValue::GetList() const {
-  const auto elements = Expect(*this, Type::kList, "not a JSON list").GetArray();
-  List list;
-  list.reserve(elements.Size());
-  for (const auto& element : elements) list.push_back(JsonTree::Share(node_, element));
-  return list;
-}
+double JsonView::GetNumber() const { return Expect(*this, Type::kNumber, "not a JSON number").GetDouble(); }
 
-std::string_view JsonValue::GetString() const { return TextOf(Expect(*this, Type::kString, "not a JSON string")); }
-
-double JsonValue::GetNumber() const { return Expect(*this, Type::kNumber, "not a JSON number").GetDouble(); }
-
-std::uint32_t JsonValue::GetUInt32() const {
+std::uint32_t JsonView::GetUInt32() const {
   const double number = GetNumber();
   if (number < 0 || number > std::numeric_limits<std::uint32_t>::max()) throw JsonTypeError("not a 32-bit count");
   return static_cast<std::uint32_t>(number);
 }
 
-JsonValue JsonValue::operator[](std::string_view key) const {
-  if (JsonTree::NodeOf(*this).IsNull()) return {};
-  for (const auto& member : Expect(*this, Type::kObject, "not a JSON object").GetObject()) {
-    if (TextOf(member.name) == key) return JsonTree::Share(node_, member.value);
+JsonView JsonView::operator[](std::string_view key) const {
+  const rapidjson::Value& node = JsonTree::NodeOf(*this);
+  if (node.IsNull()) return {};
+  if (!node.IsObject()) throw JsonTypeError("not a JSON object");
+  for (const auto& member : node.GetObject()) {
+    // Most names differ from the key in their length or their first letter, which is quicker to see.
+    const std::size_t length = member.name.GetStringLength();
+    if (length != key.size()) continue;
+    const char* name = member.name.GetString();
+    if (length == 0 || (name[0] == key[0] && std::memcmp(name, key.data(), length) == 0)) {
+      return JsonTree::ViewOf(member.value);
+    }
   }
   return {};
 }
 
+JsonView::Elements JsonView::GetElements() const {
+  return JsonTree::ElementsOf(Expect(*this, Type::kList, "not a JSON list").GetArray());
+}
+
+JsonView::Elements::Iterator& JsonView::Elements::Iterator::operator++() {
+  JsonTree::Step(*this);
+  return *this;
+}
+
 std::optional<JsonValue> JsonDecode(std::string text, unsigned depthLimit) {
+  // The parser scans 16 aligned bytes at a time, which can reach 15 bytes past the end of the text.
+  static_assert(kJsonTextPadding >= 15);
+  const std::size_t size = text.size();
+  text.resize(size + kJsonTextPadding);
   bool decoded = false;
   JsonValue value = JsonTree::Build(
       [&](JsonTree& tree) {
@@ -176,7 +228,7 @@ std::optional<JsonValue> JsonDecode(std::string text, unsigned depthLimit) {
           DepthLimiter limiter(document, depthLimit);
           constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
           // The parser takes a zero byte for the end of the text.
-          decoded = !rapidjson::Reader().Parse<kFlags>(stream, limiter).IsError() && stream.Tell() == tree.text.size();
+          decoded = !rapidjson::Reader().Parse<kFlags>(stream, limiter).IsError() && stream.Tell() == size;
           return decoded;
         };
         tree.document.Populate(parse);

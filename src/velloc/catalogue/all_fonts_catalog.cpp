@@ -16,6 +16,7 @@ namespace vl {
 namespace {
 
 using plexar::serialize::JsonValue;
+using plexar::serialize::JsonView;
 
 constexpr std::string_view kLogComponent = "VLFontManager";
 
@@ -85,12 +86,12 @@ void RetryOrGiveUp(CatalogStore& store) {
 }
 
 /// The entry's texts are the record's own. Also enters the prefix of a variable font.
-FontMapTables::Entry CreateAllFontMapFromJson(const JsonValue& record, FontLookup& lookup) {
-  const JsonValue prefix = record["variations_postscript_name_prefix"];
+FontMapTables::Entry CreateAllFontMapFromJson(JsonView record, FontLookup& lookup) {
+  const JsonView prefix = record["variations_postscript_name_prefix"];
   const FontMapTables::Entry entry{.postScriptName = record["postscript_name"].GetString(),
                                    .fontId = record["sync_font_id"].GetString(),
                                    .fileSize = record["sync_font_size"].GetUInt32(),
-                                   .isVariable = prefix.GetType() == JsonValue::Type::kString};
+                                   .isVariable = prefix.GetType() == JsonView::Type::kString};
   if (entry.isVariable) lookup.AddVariationPrefix(std::string(prefix.GetString()), std::string(entry.postScriptName));
   return entry;
 }
@@ -103,7 +104,7 @@ std::optional<std::vector<FontMapTables::Entry>> ReadEntries(const JsonValue::Li
     if (record.GetType() == JsonValue::Type::kNull) {
       VL_LOG(VL_ERROR, "Json value is NULL!");
     } else {
-      entries.push_back(CreateAllFontMapFromJson(record, lookup));
+      entries.push_back(CreateAllFontMapFromJson(record.View(), lookup));
     }
     if (IsVLBackgroundTerminated()) return std::nullopt;
   }

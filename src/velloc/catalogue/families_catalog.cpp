@@ -24,11 +24,12 @@ constexpr double kMostReservedFonts = 1'000'000;
 
 /// The number of fonts that the families claim to have, as a hint.
 std::size_t StatedFontCount(const plexar::serialize::JsonValue::List& families) {
-  using plexar::serialize::JsonValue;
+  using plexar::serialize::JsonView;
   double count = 0;
-  for (const JsonValue& family : families) {
-    const JsonValue stated = family.GetType() == JsonValue::Type::kObject ? family["matched_font_count"] : JsonValue();
-    if (stated.GetType() == JsonValue::Type::kNumber) count += std::clamp(stated.GetNumber(), 0.0, kMostReservedFonts);
+  for (const auto& family : families) {
+    const JsonView view = family.View();
+    const JsonView stated = view.GetType() == JsonView::Type::kObject ? view["matched_font_count"] : JsonView();
+    if (stated.GetType() == JsonView::Type::kNumber) count += std::clamp(stated.GetNumber(), 0.0, kMostReservedFonts);
   }
   return static_cast<std::size_t>(std::min(count, kMostReservedFonts));
 }
@@ -96,7 +97,7 @@ std::shared_ptr<FontSet> FamiliesCatalog::BuildModel(plexar::serialize::JsonValu
   mManager.Lookup().Reserve(fonts);
   for (const auto& family : families) {
     if (mManager.IsStopping()) return nullptr;
-    reader.CreateFontFamilyFromJson(family);
+    reader.CreateFontFamilyFromJson(family.View());
   }
   families.clear();  // The fonts that are read next can have the memory of the text.
 

@@ -17,20 +17,20 @@ namespace vl {
 namespace {
 
 using plexar::serialize::JsonTypeError;
-using plexar::serialize::JsonValue;
-using Type = JsonValue::Type;
+using plexar::serialize::JsonView;
+using Type = JsonView::Type;
 
 constexpr std::string_view kLogComponent = "VLFontManager";
 constexpr std::chrono::days kRecentPeriod(31);
 constexpr std::chrono::days kWidestZoneSlack(2);
 
-std::string Text(const JsonValue& value) { return std::string(value.GetString()); }
+std::string Text(JsonView value) { return std::string(value.GetString()); }
 
-std::string_view OptionalText(const JsonValue& value) {
+std::string_view OptionalText(JsonView value) {
   return value.GetType() == Type::kString ? value.GetString() : std::string_view();
 }
 
-std::int32_t OptionalRank(const JsonValue& value) {
+std::int32_t OptionalRank(JsonView value) {
   using Limits = std::numeric_limits<std::int32_t>;
   if (value.GetType() != Type::kNumber) return 0;
   return static_cast<std::int32_t>(std::clamp<double>(value.GetNumber(), Limits::min(), Limits::max()));
@@ -41,10 +41,10 @@ VLFontType FontTypeOf(std::string_view type) {
 }
 
 /// Everything but the font's id and its file.
-FontRecord ReadFontRecord(const JsonValue& value, const FamilyReader::FontMembers& members, std::string_view name) {
+FontRecord ReadFontRecord(JsonView value, const FamilyReader::FontMembers& members, std::string_view name) {
   value["family"]["slug"].GetString();  // Not kept, but a record must have one.
-  const JsonValue size = members.sync["font_size"];
-  JsonValue localized = value["localized_names"];
+  const JsonView size = members.sync["font_size"];
+  JsonView localized = value["localized_names"];
   if (localized.GetType() != Type::kObject) localized = {};
   return {.name = std::string(name),
           .familyName = Text(value["preferred_family_name"]),
@@ -58,23 +58,23 @@ FontRecord ReadFontRecord(const JsonValue& value, const FamilyReader::FontMember
               OptionalText(value["default_language"]) == "ja" ? VLLanguage::kJapanese : VLLanguage::kDefault};
 }
 
-std::vector<std::string> SimilarFontsDetail(const JsonValue& sync) {
+std::vector<std::string> SimilarFontsDetail(JsonView sync) {
   std::vector<std::string> ids;
   try {
-    const JsonValue::List similarFonts = sync["similar_fonts"].GetList();
+    const auto similarFonts = sync["similar_fonts"].GetElements();
     ids.reserve(similarFonts.size());
-    for (const JsonValue& similar : similarFonts) ids.push_back(Text(similar["font_id"]));
+    for (const JsonView similar : similarFonts) ids.push_back(Text(similar["font_id"]));
   } catch (const JsonTypeError&) {
     VL_LOG(VL_ERROR, "FontManager::SimilarFontsDetail: Error occurred while parsing similar fonts list");
   }
   return ids;
 }
 
-FontTags GetFontAttrsFromJson(const JsonValue& filters) {
+FontTags GetFontAttrsFromJson(JsonView filters) {
   FontTags tags;
   if (filters.GetType() != Type::kList) return tags;
   try {
-    for (const JsonValue& tag : filters.GetList()) tags.Add(tag.GetString());
+    for (const JsonView tag : filters.GetElements()) tags.Add(tag.GetString());
   } catch (const JsonTypeError&) {
     VL_LOG(VL_ERROR, "FontManager::GetFontAttrsFromJson: Error occurred while parsing filters list");
   }
@@ -143,7 +143,7 @@ FamilyReader::FamilyReader(const Configuration& config, FontRepo& repo, FontLook
       mActivatedFiles(NamesIn(config.folders.activatedFonts)),
       mSyncedKeys(ListWendleFontKeys()) {}
 
-void FamilyReader::CreateFontFamilyFromJson(const JsonValue& value) try {
+void FamilyReader::CreateFontFamilyFromJson(JsonView value) try {
   if (value.GetType() == Type::kNull) {
     VL_LOG(VL_ERROR, "Families json value is NULL!");
     return;
@@ -154,7 +154,7 @@ void FamilyReader::CreateFontFamilyFromJson(const JsonValue& value) try {
   ReportUnreadable("FontManager::CreateFontFamilyFromJson");
 }
 
-void FamilyReader::ReadFamily(const JsonValue& value) {
+void FamilyReader::ReadFamily(JsonView value) {
   const FamilyRecord record{.slug = Text(value["slug"]), .featuredRank = OptionalRank(value["featured_rank"])};
   const double statedCount = std::trunc(value["matched_font_count"].GetNumber());
   const FontPtr displayFont = CreateFontFromJson(value["display_font"], /*known=*/nullptr, /*isDisplayFont=*/true);
@@ -168,7 +168,7 @@ void FamilyReader::ReadFamily(const JsonValue& value) {
   const std::string displayFontId = displayFont->GetNbID();
 
   double count = 0;
-  for (const JsonValue& element : value["fonts"].GetList()) {
+  for (const JsonView element : value["fonts"].GetElements()) {
     if (IsVLBackgroundTerminated()) return;
     const FontMembers members = MembersOf(element);
     const bool isDisplayFont = members.id == displayFontId;
@@ -189,13 +189,13 @@ void FamilyReader::ReadFamily(const JsonValue& value) {
   }
 }
 
-auto FamilyReader::MembersOf(const JsonValue& value) -> FontMembers {
+auto FamilyReader::MembersOf(JsonView value) -> FontMembers {
   FontMembers members{.sync = value["font"]["sync"], .postScriptName = OptionalText(value["postscript_name"])};
   members.id = OptionalText(members.sync["font_id"]);
   return members;
 }
 
-FontPtr FamilyReader::CreateFontFromJson(const JsonValue& value, const FontMembers* known, bool isDisplayFont) {
+FontPtr FamilyReader::CreateFontFromJson(JsonView value, const FontMembers* known, bool isDisplayFont) {
   std::string_view name;
   try {
     name = value["name"].GetString();
@@ -241,8 +241,7 @@ FontFamilyPtr FamilyReader::FamilyOf(const Font& font, FamilyRecord record, bool
 }
 
 /// Adds what only the entries of "fonts" say, and what the sync service's folders say.
-void FamilyReader::Complete(const FontPtr& font, const JsonValue& value, const FontMembers& members,
-                            bool recentlyAdded) {
+void FamilyReader::Complete(const FontPtr& font, JsonView value, const FontMembers& members, bool recentlyAdded) {
   const bool hasTags = font->GetDefaultLanguage() == VLLanguage::kDefault;
   font->SetTraits(SimilarFontsDetail(members.sync), hasTags ? GetFontAttrsFromJson(value["filters"]) : FontTags(),
                   recentlyAdded, mSyncedKeys.contains(font->GetKey()));
@@ -250,7 +249,7 @@ void FamilyReader::Complete(const FontPtr& font, const JsonValue& value, const F
   const std::string_view postScriptName = members.postScriptName;
   if (postScriptName.empty()) return;
   mLookup.AddFont(std::string(postScriptName), font);
-  if (const JsonValue prefix = value["variations_postscript_name_prefix"]; prefix.GetType() == Type::kString) {
+  if (const JsonView prefix = value["variations_postscript_name_prefix"]; prefix.GetType() == Type::kString) {
     mLookup.AddVariationPrefix(Text(prefix), std::string(postScriptName));
   }
 }

@@ -24,30 +24,30 @@ class FamilyReader {
   FamilyReader(const Configuration& config, FontRepo& repo, FontLookup& lookup);
 
   /// What cannot be read is left out and reported as an error that is not fatal.
-  void CreateFontFamilyFromJson(const plexar::serialize::JsonValue& value);
+  void CreateFontFamilyFromJson(plexar::serialize::JsonView value);
 
   /// Whether the font's file lay in one of the cache's folders.
   bool IsCached(const Font& font) const { return IsCached(font.GetKey()); }
 
-  using JsonValue = plexar::serialize::JsonValue;
+  using JsonView = plexar::serialize::JsonView;
 
   /// The members of a font object that more than one step reads. Texts are empty when they are no strings.
   struct FontMembers {
-    JsonValue sync;  ///< "font"."sync"
+    JsonView sync;  ///< "font"."sync"
     std::string_view id;
     std::string_view postScriptName;
   };
 
  private:
   /// Throws for a value that is neither an object nor null.
-  static FontMembers MembersOf(const JsonValue& value);
+  static FontMembers MembersOf(JsonView value);
 
-  void ReadFamily(const JsonValue& value);
+  void ReadFamily(JsonView value);
   /// Without the members that the caller knows, it looks them up.
-  FontPtr CreateFontFromJson(const JsonValue& value, const FontMembers* known, bool isDisplayFont);
+  FontPtr CreateFontFromJson(JsonView value, const FontMembers* known, bool isDisplayFont);
   FontPtr HeldFont(const std::string& id, const std::string& key, const std::string& familyName) const;
   FontFamilyPtr FamilyOf(const Font& font, FamilyRecord record, bool keep);
-  void Complete(const FontPtr& font, const JsonValue& value, const FontMembers& members, bool recentlyAdded);
+  void Complete(const FontPtr& font, JsonView value, const FontMembers& members, bool recentlyAdded);
   bool IsCached(const std::string& key) const;
   /// Empty when the file lies in none of the cache's folders.
   std::string CachedPath(const std::string& key) const;

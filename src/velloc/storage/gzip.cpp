@@ -20,6 +20,8 @@ constexpr std::string_view kLogComponent = "VLUtils";
 constexpr int kGzipWindowBits = 31;
 constexpr int kMemoryLevel = 8;
 constexpr std::size_t kBufferSize = 16384;
+/// Room past the text, so that a reader that pads it, as the JSON decoder does, need not move it.
+constexpr std::size_t kReadersPadding = 64;
 
 using StreamEnd = std::unique_ptr<z_stream, int (*)(z_stream*)>;
 
@@ -79,7 +81,7 @@ bool DecompressGzip(std::string_view in, std::string& out, std::size_t limit) {
     return false;
   }
   const StreamEnd end(&stream, inflateEnd);
-  out.reserve(out.size() + ExpectedSize(in, limit));
+  out.reserve(out.size() + ExpectedSize(in, limit) + kReadersPadding);
   os::PreferLargePages(out.data(), out.capacity());
   const int result = Pump(stream, inflate, Z_NO_FLUSH, out, limit);
   if (result == Z_STREAM_ERROR) {

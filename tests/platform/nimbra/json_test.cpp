@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace plexar::serialize {
 namespace {
 
@@ -36,6 +40,46 @@ TEST(NimbraJson, BuiltValuesOutliveTheirParts) {
       {"a", JsonValue(std::int64_t{1} << 40)},
       {"c", JsonValue("line\nend")}});
   EXPECT_EQ(JsonEncode(value), R"({"a":1099511627776,"b":[["a long enough borrowed text"],null],"c":"line\nend"})");
+}
+
+TEST(NimbraJson, AViewReadsTheTreeOfItsValue) {
+  const JsonValue value = *JsonDecode(R"({"list":[{"k":"a"},{"k":"b"},3],"text":"t","none":null})");
+  const JsonView view = value.View();
+  std::string texts;
+  std::vector<JsonView::Type> types;
+  for (const JsonView element : view["list"].GetElements()) {
+    types.push_back(element.GetType());
+    if (element.GetType() == JsonView::Type::kObject) texts += element["k"].GetString();
+  }
+  EXPECT_EQ(texts, "ab");
+  EXPECT_EQ(types, (std::vector{JsonView::Type::kObject, JsonView::Type::kObject, JsonView::Type::kNumber}));
+  EXPECT_EQ(view["list"].GetElements().size(), 3);
+  EXPECT_EQ(view["text"].GetString().data(), value["text"].GetString().data());
+  EXPECT_EQ(view["absent"]["deeper"].GetType(), JsonView::Type::kNull);
+  EXPECT_EQ(view["none"]["deeper"].GetType(), JsonView::Type::kNull);
+  EXPECT_EQ(JsonValue().View().GetType(), JsonView::Type::kNull);
+
+  EXPECT_THROW(view["list"]["k"], JsonTypeError);
+  EXPECT_THROW(view["text"].GetElements(), JsonTypeError);
+  EXPECT_THROW(view["none"].GetElements(), JsonTypeError);
+  EXPECT_THROW((*view["list"].GetElements().begin()).GetUInt32(), JsonTypeError);
+}
+
+TEST(NimbraJson, TextsOfEveryLengthDecodeWithTheirEscapesWherever) {
+  for (const auto& [escape, meaning] :
+       {std::pair<std::string, std::string>{"", ""}, {R"(\n)", "\n"}, {R"(\u00e9)", "\u00e9"}}) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        const std::string plain(length, 'x');
+        std::string text = "[\"" + plain.substr(0, at) + escape + plain.substr(at) + "\"]";
+        text.shrink_to_fit();
+        const auto value = JsonDecode(text);
+        ASSERT_TRUE(value) << text;
+        EXPECT_EQ((*value->View().GetElements().begin()).GetString(), plain.substr(0, at) + meaning + plain.substr(at));
+        if (escape.empty()) break;
+      }
+    }
+  }
 }
 
 }  // namespace
