@@ -37,7 +37,7 @@ void Hover(ScriptPlayer& player, const Words& target) {
 
 void Drag(ScriptPlayer& player, const Words& arguments) {
   constexpr int kMoves = 4;
-  constexpr milliseconds kTimePerMove{25};
+  static constexpr milliseconds kTimePerMove{25};
   const KvPoint distance{ParseNumber(arguments[arguments.size() - 2]), ParseNumber(arguments.back())};
   PointAt(player, {arguments.begin(), arguments.end() - 2}, [&player, distance](KvPoint start) {
     // The first move comes with the press, for handlers that look ahead.
