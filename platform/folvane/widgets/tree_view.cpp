@@ -49,6 +49,7 @@ class TreeNode final : public qynui::UI_Node {
   std::vector<std::string> UI_Describe() const override {
     const Ref tree = Manager();
     std::vector<std::string> lines;
+    lines.reserve(tree->CountRows());
     for (int row = 0; row < tree->CountRows(); ++row) lines.push_back(tree->DescribeRow(row));
     return lines;
   }

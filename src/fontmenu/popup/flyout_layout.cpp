@@ -34,7 +34,7 @@ KvString ListActiveFilters(const IFontFilterManager& filters) {
 
 KvString ExploreMessage() {
   const Ref cloud = IVellocUtils::Get();
-  const KvString lastError = cloud->GetLastErrorText().value_or("NoResultsFound"_key);
+  KvString lastError = cloud->GetLastErrorText().value_or("NoResultsFound"_key);
   if (!IsOnline()) {
     using enum IVellocUtils::ClientStatus;
     const auto status = cloud->GetClientStatus();

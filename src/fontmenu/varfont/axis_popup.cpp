@@ -57,7 +57,7 @@ void NotifyAxisChange(const WeakRef<IKvUnknown>& button, const UI_InteractiveCon
 }
 
 /// Each change of `control` is copied to the other control of its row, and broadcast.
-void Connect(UI_InteractiveControlView& control, UI_InteractiveControlView& other, WeakRef<IKvUnknown> button) {
+void Connect(UI_InteractiveControlView& control, UI_InteractiveControlView& other, const WeakRef<IKvUnknown>& button) {
   const auto report = [&control, &other, button](InteractionPhase kind) {
     other.SetValue(control.GetValue());
     NotifyAxisChange(button, control, kind);
@@ -66,7 +66,7 @@ void Connect(UI_InteractiveControlView& control, UI_InteractiveControlView& othe
   control.NotifyWhenChanged([report] { report(InteractionPhase::kEnds); });
 }
 
-void AddCheckBox(UI_Node& row, const VarFontAxisRecord& record, WeakRef<IKvUnknown> button) {
+void AddCheckBox(UI_Node& row, const VarFontAxisRecord& record, const WeakRef<IKvUnknown>& button) {
   auto& box = row.UI_Add<UI_Checkbox>(kCheckBoxRect);
   box.SetValue(record.checkBoxValue ? TriState::kOn : TriState::kOff);
   box.UI_SetNodeID(MakeNodeID("CheckBox", record.index));
