@@ -10,6 +10,7 @@
 #include "app/application.h"
 #include "folvane/object/event_loop.h"
 #include "folvane/object/translation.h"
+#include "folvane/ui/value_controls.h"
 #include "folvane/widgets/action.h"
 
 namespace {
@@ -196,6 +197,7 @@ KvPoint ScriptPlayer::Locate(std::span<const std::string> target) const {
     return {ParseNumber(target[0].substr(1, comma - 1)), ParseNumber(target[0].substr(comma + 1))};
   }
   UI_Node* control = &FindControl(target[0]);
+  qynui::RevealInScrollViews(*control);
   KvRect place = control->UI_GetGlobalRect();
   if (target.size() > 1) {
     const auto row = control->UI_RevealItem(target[1]);

@@ -60,7 +60,7 @@ class WorkspaceRoot final : public UI_Node {
 };
 
 NodePtr MakeHeader(const PanelResource& resource, const Ref<IControlView>& view) {
-  const auto header = std::make_shared<UI_Node>();
+  auto header = std::make_shared<UI_Node>();
   const KvRect bounds = KvRect::At(0, 0, view->GetFrame().Width(), kHeaderHeight);
   header->UI_SetLocalRectF(bounds);
   header->UI_SetBackground(theme::kPanelHeader);
@@ -90,8 +90,9 @@ void Workspace::Open(Desktop& desktop) {
   story_ = CreateWidgetNoInit({.boss = kStoryViewBoss, .name = "story"});
   story_->DoPostCreate();
   root_->UI_AddChild(story_->Get_UI_Node().shared_from_this());
-  sideDock_ = root_->UI_Add<UI_Node>({}).shared_from_this();
+  sideDock_ = std::make_shared<UI_ScrollView>();
   sideDock_->UI_SetBackground(theme::kPanel);
+  root_->UI_AddChild(sideDock_);
   for (const PanelResource& resource : PanelTable::All()) AddPanel(resource);
 
   root_->UI_SetLocalRectF(desktop.UI_GetBounds());
@@ -110,9 +111,9 @@ void Workspace::AddPanel(const PanelResource& resource) {
   node.UI_SetBackground(theme::kPanel);
   if (resource.dock == Dock::kSide) {
     panel.header = MakeHeader(resource, panel.view);
-    sideDock_->UI_AddChild(panel.header);
+    sideDock_->GetContentView().UI_AddChild(panel.header);
   }
-  (resource.dock == Dock::kSide ? sideDock_ : root_)->UI_AddChild(node.shared_from_this());
+  (resource.dock == Dock::kSide ? &sideDock_->GetContentView() : root_.get())->UI_AddChild(node.shared_from_this());
   panels_.push_back(std::move(panel));
 }
 
@@ -152,6 +153,9 @@ void Workspace::LayOut() {
       sideWidth = std::max(sideWidth, size.x);
     }
   }
-  sideDock_->UI_SetLocalRectF({bounds.right - sideWidth, top, bounds.right, bounds.bottom});
-  story_->SetFrame({0, top, bounds.right - sideWidth - 1, bounds.bottom});
+  // Panels that are higher than the window scroll, beside a bar of their own rather than under it.
+  const KvReal dockWidth = sideWidth + (sideTop > bounds.bottom - top ? theme::kScrollBarWidth : 0);
+  sideDock_->UI_SetLocalRectF({bounds.right - dockWidth, top, bounds.right, bounds.bottom});
+  sideDock_->SetContentRectF(KvRect::At(0, 0, sideWidth, sideTop));
+  story_->SetFrame({0, top, bounds.right - dockWidth - 1, bounds.bottom});
 }

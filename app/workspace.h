@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "folvane/ui/desktop.h"
+#include "folvane/ui/value_controls.h"
 #include "folvane/widgets/action.h"
 
 /// The main window's content: the story, with the panels of the `PanelTable`s above and beside it. On the session.
@@ -29,7 +30,7 @@ class Workspace final : public CKvUnknown<IPanelMgr> {
   void AddPanel(const PanelResource& resource);
 
   qynui::NodePtr root_;
-  qynui::NodePtr sideDock_;
+  std::shared_ptr<qynui::UI_ScrollView> sideDock_;
   Ref<IControlView> story_;
   std::vector<Panel> panels_;
 };

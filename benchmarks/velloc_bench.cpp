@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kStylesPerFamily = 4;
 constexpr int kRuns = 9;
+constexpr int kCatalogueFonts = 20'000;
 
 /// A service of generated fonts on a data folder of its own.
 class Cloud {
@@ -54,8 +55,9 @@ class Cloud {
 
   /// Until the library has stopped fetching display fonts.
   void Settle() const {
+    constexpr std::chrono::milliseconds kQuietPeriod{300};
     for (std::size_t requests = 0, before = 1; requests != before;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::this_thread::sleep_for(kQuietPeriod);
       before = std::exchange(requests, service_->Requests(nimbra::RequestKind::kFont).size());
     }
   }
@@ -72,7 +74,7 @@ class Cloud {
 
 /// From `VLInitialize` to the loaded model, with the catalogue and 200 display fonts on disk from an earlier run.
 double CatalogueWarmMilliseconds() {
-  Cloud cloud(5000, vl::cache_mode::kCloudFonts);
+  Cloud cloud(kCatalogueFonts / kStylesPerFamily, vl::cache_mode::kCloudFonts);
   cloud.Start();
   cloud.Settle();
   std::vector<double> times;

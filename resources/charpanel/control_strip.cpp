@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::string_view kPrefix = "strip-";
 constexpr KvPoint kGap{8, kStripFontControlsSize.y - 2 * kRowHeight};
-constexpr KvReal kStripHeight = kStripFontControlsSize.y + 16;
+constexpr KvReal kStripPadding = 8;  ///< above and below the controls
+constexpr KvReal kStripHeight = kStripFontControlsSize.y + 2 * kStripPadding;
+constexpr KvReal kToggleGap = 2;
 constexpr KvReal kWideField = 132;
 constexpr KvReal kField = 108;
 constexpr KvReal kNarrowField = 100;
@@ -25,7 +27,7 @@ WidgetResource Fields(KvReal width, const Rows& rows, KvReal left = 0) {
 }
 
 WidgetResource Toggles(const Rows& rows) {
-  return IconGrid({kPrefix, {}, {kRowHeight, kRowHeight}, {2, kGap.y}}, rows);
+  return IconGrid({kPrefix, {}, {kRowHeight, kRowHeight}, {kToggleGap, kGap.y}}, rows);
 }
 
 WidgetResource ModeButton(std::string_view name, KvString tip, std::string_view icon, ImplementationID observer) {
@@ -50,11 +52,12 @@ constexpr std::string_view kTouchPrefix = "touch-";
 constexpr KvPoint kTouchMargin{12, 8};
 constexpr KvPoint kTouchButton{44, 40};
 constexpr KvPoint kTouchField{144, kTouchButton.y};
+constexpr KvPoint kTouchButtonGap{4, 0};
 
 WidgetResource TouchCharacterWidgets() {
   const WidgetResource size = IconGrid({kTouchPrefix, {}, kTouchField}, {{"size"}});
   const WidgetResource toggles = IconGrid(
-      {kTouchPrefix, {size.frame.right + kTouchMargin.x, 0}, kTouchButton, {4, 0}},
+      {kTouchPrefix, {size.frame.right + kTouchMargin.x, 0}, kTouchButton, kTouchButtonGap},
       {{"bold", "italic", "underline", "strikethrough", "all-caps", "small-caps", "superscript", "subscript"}});
   return {.frame = KvRect::At(kTouchMargin, {toggles.frame.right, kTouchButton.y}), .children = {size, toggles}};
 }

@@ -32,56 +32,65 @@ const BossTable kBosses{
               {IEventHandler::kIID, kFocuslessEventHandlerImpl}}},
 };
 
-WidgetResource FilterButton(KvReal left, WidgetID id, std::string_view name, std::string_view icon,
-                            ImplementationID filter) {
+constexpr KvReal kGap = 4;
+constexpr KvReal kFlyoutWidth = 36;
+constexpr KvReal kClassificationListWidth = 140;
+
+/// Places the controls from left to right, a gap apart, keeping their sizes.
+std::vector<WidgetResource> InARow(std::vector<WidgetResource> controls) {
+  KvReal left = 0;
+  for (WidgetResource& control : controls) {
+    control.frame = KvRect::At(left, 0, control.frame.Width(), control.frame.Height());
+    left = control.frame.right + kGap;
+  }
+  return controls;
+}
+
+WidgetResource FilterButton(WidgetID id, std::string_view name, std::string_view icon, ImplementationID filter) {
   return {.boss = kFilterButtonBoss,
           .id = id,
           .name = name,
-          .frame = KvRect::At(left, 0, theme::kControlHeight, theme::kControlHeight),
+          .frame = KvRect::At(0, 0, theme::kControlHeight, theme::kControlHeight),
           .icon = icon,
           .with = {{IFontFilterData::kIID, filter}}};
 }
 
-WidgetResource FavoritesButton(KvReal left) {
-  return FilterButton(left, kFavoriteFilterWidgetID, "filter-favorites", "filter-favorites",
-                      kFontFavoriteFilterDataImpl);
+WidgetResource FavoritesButton() {
+  return FilterButton(kFavoriteFilterWidgetID, "filter-favorites", "filter-favorites", kFontFavoriteFilterDataImpl);
 }
 
-WidgetResource CloudButton(KvReal left) {
-  return FilterButton(left, kCloudFilterWidgetID, "filter-cloud", "filter-cloud", kFontNimbraFilterDataImpl);
+WidgetResource CloudButton() {
+  return FilterButton(kCloudFilterWidgetID, "filter-cloud", "filter-cloud", kFontNimbraFilterDataImpl);
 }
 
 const ViewTable kViews{
     {kFontFilterControlsRsrcID,
      {.frame = KvRect::At({}, kFontFilterControlsSize),
-      .children =
-          {
-              {.boss = kFilterFlyoutBoss,
-               .id = kFilterFlyoutWidgetID,
-               .name = "filters",
-               .frame = KvRect::At(0, 0, 36, 24),
-               .tip = "FilterFlyoutTip"_key},
-              FavoritesButton(40),
-              FilterButton(68, kRecentlyAddedFilterWidgetID, "filter-recent", "filter-recent",
-                           kFontRecentlyAddedDataImpl),
-              CloudButton(96),
-          }}},
+      .children = InARow({
+          {.boss = kFilterFlyoutBoss,
+           .id = kFilterFlyoutWidgetID,
+           .name = "filters",
+           .frame = KvRect::At(0, 0, kFlyoutWidth, theme::kControlHeight),
+           .tip = "FilterFlyoutTip"_key},
+          FavoritesButton(),
+          FilterButton(kRecentlyAddedFilterWidgetID, "filter-recent", "filter-recent", kFontRecentlyAddedDataImpl),
+          CloudButton(),
+      })}},
     {kAlternateFontFilterControlsRsrcID,
      {.frame = KvRect::At({}, kAlternateFontFilterControlsSize),
-      .children =
-          {
-              {.boss = kClassificationListBoss,
-               .name = "filter-class",
-               .frame = KvRect::At(0, 0, 140, 24),
-               .tip = "ClassificationLabelStr"_key,
-               .items = {"AllClassesStr"_key, "Serif LabelStr"_key, "Slab Serif LabelStr"_key,
-                         "Sans Serif LabelStr"_key, "Script LabelStr"_key, "Blackletter LabelStr"_key,
-                         "Mono LabelStr"_key, "Handwritten LabelStr"_key, "Decorative LabelStr"_key}},
-              FavoritesButton(144),
-              CloudButton(172),
-              FilterButton(200, {}, "filter-opentype", "filter-opentype", kFontOpenTypeFilterDataImpl),
-              FilterButton(228, {}, "filter-similar", "filter-similar", kFontSimilarityFilterDataImpl),
-          }}},
+      .children = InARow({
+          {.boss = kClassificationListBoss,
+           .name = "filter-class",
+           .frame = KvRect::At(0, 0, kClassificationListWidth, theme::kControlHeight),
+           .tip = "ClassificationLabelStr"_key,
+           .items = {"AllClassesStr"_key, "Serif LabelStr"_key, "Slab Serif LabelStr"_key, "Sans Serif LabelStr"_key,
+                     "Script LabelStr"_key, "Blackletter LabelStr"_key, "Mono LabelStr"_key, "Handwritten LabelStr"_key,
+                     "Decorative LabelStr"_key}},
+          FavoritesButton(),
+          CloudButton(),
+          FilterButton({}, "filter-opentype", "filter-opentype", kFontOpenTypeFilterDataImpl),
+          FilterButton({}, "filter-similar", "filter-similar", kFontSimilarityFilterDataImpl),
+      })}},
 };
 
 const StringTable kTexts{

@@ -28,7 +28,11 @@ constexpr TextStyle kCaptionStyle{.color = theme::kTextMuted, .size = 9, .align 
 
 /// The frame of the cell at `index` in a grid that begins at the left margin.
 KvRect Cell(std::size_t index, std::size_t columns, KvPoint size, KvReal top) {
-  return KvRect::At({kMargin + index % columns * (size.x + kMargin), top + index / columns * (size.y + kMargin)}, size);
+  const std::size_t row = index / columns;
+  const std::size_t column = index % columns;
+  return KvRect::At(
+      {kMargin + static_cast<KvReal>(column) * (size.x + kMargin), top + static_cast<KvReal>(row) * (size.y + kMargin)},
+      size);
 }
 
 class ClearAllButton final : public UI_Button {

@@ -17,10 +17,11 @@ TempFolder::TempFolder() : path_(std::filesystem::temp_directory_path() / ("char
 TempFolder::~TempFolder() { os::RemoveTree(path_); }
 
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  constexpr std::chrono::milliseconds kPollInterval{2};
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(kPollInterval);
   }
   return true;
 }

@@ -172,10 +172,16 @@ FontTraits TraitsOf(const IKvFont::Info& font, const FontMeasures& measures) {
 
 FontLook::FontLook(const IKvFont::Info& font, const FontMeasures& m, std::uint32_t classMask)
     : classMask_(classMask), script_(font.script) {
-  std::ranges::copy(std::array{m.xHeight / kXHeightUnit, m.letterWidth / kWidthUnit, m.stem / kStemUnit,
-                               std::log(std::max(m.contrast, 1.0)) / kContrastUnit, m.serifReach / kSerifUnit,
-                               m.slant / kSlantUnit, m.angularity / kAngularityUnit, m.capitalsOnly / kCapitalsUnit},
-                    coordinates_.begin());
+  const std::array coordinates{m.xHeight / kXHeightUnit,
+                               m.letterWidth / kWidthUnit,
+                               m.stem / kStemUnit,
+                               std::log(std::max(m.contrast, 1.0)) / kContrastUnit,
+                               m.serifReach / kSerifUnit,
+                               m.slant / kSlantUnit,
+                               m.angularity / kAngularityUnit,
+                               m.capitalsOnly / kCapitalsUnit};
+  static_assert(std::tuple_size_v<decltype(coordinates)> == kDimensions);
+  std::ranges::copy(coordinates, coordinates_.begin());
 }
 
 float FontLook::DistanceTo(const FontLook& other) const {

@@ -59,7 +59,10 @@ class FontLook {
   float DistanceTo(const FontLook& other) const;
 
  private:
-  std::array<float, 8> coordinates_;
+  /// x-height, letter width, stem, contrast, serif reach, slant, angularity, and capitals only.
+  static constexpr std::size_t kDimensions = 8;
+
+  std::array<float, kDimensions> coordinates_;
   std::uint32_t classMask_;
   FontScript script_;
 };

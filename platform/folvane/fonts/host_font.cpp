@@ -7,15 +7,9 @@
 #include <tuple>
 
 #include "folvane/fonts/face.h"
+#include "folvane/fonts/font_names.h"
 
 namespace {
-
-KvString NameOf(hb_face_t* tables, hb_ot_name_id_t id) {
-  char text[256];
-  unsigned length = sizeof text;
-  hb_ot_name_get_utf8(tables, id, hb_language_from_string("en", -1), &length, text);
-  return std::string(text, length);
-}
 
 std::vector<hb_ot_var_axis_info_t> AxesOf(hb_face_t* tables) {
   unsigned count = hb_ot_var_get_axis_count(tables);
@@ -61,7 +55,7 @@ KvString HostFont::GetFeatureUIName(std::string_view tag) const {
     hb_ot_name_id_t label = HB_OT_NAME_ID_INVALID;
     if (tags[i] == TagOf(tag) &&
         hb_ot_layout_feature_get_name_ids(tables, HB_OT_TAG_GSUB, i, &label, nullptr, nullptr, nullptr, nullptr)) {
-      return NameOf(tables, label);
+      return EnglishName(tables, label);
     }
   }
   return {};
@@ -78,7 +72,7 @@ std::vector<FontAxis> HostFont::GetAxes() const {
   hb_face_t* tables = hb_font_get_face(face->Shaper());
   std::vector<FontAxis> axes;
   for (const auto& axis : AxesOf(tables)) {
-    axes.push_back({NameOf(tables, axis.name_id), ToFixed(axis.min_value), ToFixed(axis.max_value),
+    axes.push_back({EnglishName(tables, axis.name_id), ToFixed(axis.min_value), ToFixed(axis.max_value),
                     (axis.flags & HB_OT_VAR_AXIS_FLAG_HIDDEN) != 0});
   }
   return axes;

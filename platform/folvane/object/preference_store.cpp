@@ -53,7 +53,14 @@ void PreferenceStore::NoteChange() {
 }
 
 void PreferenceStore::Load() {
-  auto stored = PreferenceFile::Parse(os::ReadFile(path_).value_or(""));
+  const std::optional<std::string> bytes = os::ReadFile(path_);
+  if (!bytes) {
+    // What could not be read may still be sound, so it is neither set aside nor written over.
+    fmt::print(stderr, "warning: cannot read {}; using the default preferences, which will not be saved\n", path_);
+    keepFile_ = true;
+    return;
+  }
+  auto stored = PreferenceFile::Parse(*bytes);
   if (!stored) {
     fmt::print(stderr, "warning: {} is damaged; using the default preferences\n", path_);
     // Setting it aside keeps it for whoever wants to look, and the next start is quiet.
@@ -83,6 +90,8 @@ void PreferenceStore::Convert() {
 }
 
 void PreferenceStore::Save() {
+  unsaved_ = false;
+  if (keepFile_) return;
   ForEachPersistent(*preferences_, [&](ImplementationID id, auto transfer) {
     auto stream = IKvStream::Writing();
     transfer(stream);

@@ -8,7 +8,8 @@
 /// Keeps the persistent implementations of one boss in a file. Problems are warnings on standard error.
 class PreferenceStore {
  public:
-  /// Reads the file into the boss. Without one, or with a damaged one, the defaults stand.
+  /// Reads the file into the boss. Without one, or with a damaged one, the defaults stand. A file that exists but
+  /// cannot be read is left alone: the defaults stand and nothing is saved over it.
   PreferenceStore(Ref<IKvUnknown> preferences, std::string path);
 
   /// Writes what is still unsaved.
@@ -27,4 +28,5 @@ class PreferenceStore {
   PreferenceFile file_;  ///< Also holds the records of plug-ins that are not loaded, which are kept.
   Timer saveTimer_;
   bool unsaved_ = false;
+  bool keepFile_ = false;
 };

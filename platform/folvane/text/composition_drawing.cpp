@@ -82,10 +82,13 @@ constexpr std::array<KentenMark, 10> kKentenMarks{{
 
 /// Around the origin, for a size of 1.
 void DrawMark(cairo_t* context, const KentenMark& mark) {
+  constexpr KvReal kSesameTilt = kPi / 4;
+  constexpr KvReal kSesameThinness = 0.55;  ///< its width over its length
+  constexpr KvReal kOutline = 0.03;         ///< In em.
   cairo_save(context);
   if (mark.shape == KentenMark::Shape::kSesame) {
-    cairo_rotate(context, kPi / 4);
-    cairo_scale(context, 1, 0.55);
+    cairo_rotate(context, kSesameTilt);
+    cairo_scale(context, 1, kSesameThinness);
   }
   if (mark.shape == KentenMark::Shape::kTriangle) {
     for (const KvReal angle : {-90.0, 30.0, 150.0})
@@ -96,7 +99,7 @@ void DrawMark(cairo_t* context, const KentenMark& mark) {
   cairo_close_path(context);
   cairo_restore(context);
 
-  cairo_set_line_width(context, 0.03);
+  cairo_set_line_width(context, kOutline);
   (mark.filled ? cairo_fill : cairo_stroke)(context);
   if (mark.inner == KentenMark::Inner::kNone) return;
   cairo_arc(context, 0, 0, mark.radius / 2, 0, 2 * kPi);
@@ -107,32 +110,40 @@ void DrawMark(cairo_t* context, const KentenMark& mark) {
 
 void DrawStroke(cairo_t* context, const KvRect& band, std::int32_t type, KvColor color, KvColor gap) {
   constexpr KvReal kThinnestPattern = 0.25;
+  // In weights, the height of the band.
+  constexpr KvReal kDoubleLine = 1.0 / 3;
+  constexpr KvReal kWaveHalfLength = 1.5;
+  constexpr KvReal kWaveLine = 0.4;
+  constexpr KvReal kDash = 3;
+  constexpr KvReal kDashGap = 2;
   const KvReal weight = band.Height();
   if (band.IsEmpty()) return;
   if (type == stroke::kSolid || weight < kThinnestPattern) return Fill(context, band, color);
 
   Fill(context, band, gap);
   if (type == stroke::kDouble) {
-    Fill(context, {band.left, band.top, band.right, band.top + weight / 3}, color);
-    Fill(context, {band.left, band.bottom - weight / 3, band.right, band.bottom}, color);
+    Fill(context, {band.left, band.top, band.right, band.top + kDoubleLine * weight}, color);
+    Fill(context, {band.left, band.bottom - kDoubleLine * weight, band.right, band.bottom}, color);
     return;
   }
 
   cairo_save(context);
-  cairo_rectangle(context, band.left, band.top - weight, band.Width(), 3 * weight);
+  // A wave and a round dot swing out of the band by up to a weight.
+  cairo_rectangle(context, band.left, band.top - weight, band.Width(), band.Height() + 2 * weight);
   cairo_clip(context);
   SetColor(context, color);
   const KvReal y = band.Center().y;
   cairo_move_to(context, band.left + (type == stroke::kDotted ? weight / 2 : 0), y);
   if (type == stroke::kWavy) {
-    const KvReal half = 1.5 * weight;
+    const KvReal half = kWaveHalfLength * weight;
     for (int i = 0; i * half < band.Width(); ++i) {
       const KvReal swing = i % 2 == 0 ? -weight / 2 : weight / 2;
       cairo_rel_curve_to(context, half / 3, swing, 2 * half / 3, swing, half, 0);
     }
-    cairo_set_line_width(context, weight / 2.5);
+    cairo_set_line_width(context, kWaveLine * weight);
   } else {
-    const auto dashes = type == stroke::kDotted ? std::array{0.0, 2 * weight} : std::array{3 * weight, 2 * weight};
+    const auto dashes =
+        type == stroke::kDotted ? std::array{0.0, kDashGap * weight} : std::array{kDash * weight, kDashGap * weight};
     cairo_set_dash(context, dashes.data(), dashes.size(), 0);
     cairo_set_line_cap(context, type == stroke::kDotted ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
     cairo_set_line_width(context, weight);
@@ -156,17 +167,19 @@ void Composition::Draw(cairo_t* context) const {
 }
 
 void Composition::DrawGlyphs(cairo_t* context, const Line& line) const {
+  constexpr KvReal kPivotHeight = 1.0 / 3;  ///< Above the baseline, in em: a glyph turns and leans about it.
   SetColor(context, kInk);
   const auto first = std::ranges::lower_bound(glyphs_, line.range.start, {}, &Glyph::index);
   for (auto glyph = first; glyph != glyphs_.end() && glyph->index < line.range.end; ++glyph) {
     const Character& character = characters_[glyph->index];
     const PlacedGlyph placed{glyph->placed.id, glyph->placed.origin + KvPoint{character.x, line.baseline}};
     glyph->item->face->Draw(context, {&placed, 1}, glyph->size,
-                            ShapeOf(*character.run, {glyph->advance / 2, -glyph->size / 3}));
+                            ShapeOf(*character.run, {glyph->advance / 2, -glyph->size * kPivotHeight}));
   }
 }
 
 void Composition::DrawDecorations(cairo_t* context, const Line& line, bool aboveText) const {
+  constexpr KvReal kAutoStrikeThroughHeight = 1.0 / 3;  ///< Above the baseline, in em.
   for (TextIndex start = line.range.start, end = 0; start < line.range.end; start = end) {
     const AttributeRun& run = *characters_[start].run;
     const ShapedItem* item = characters_[start].item;
@@ -184,8 +197,8 @@ void Composition::DrawDecorations(cairo_t* context, const Line& line, bool above
       return IsNear(run[key], kAutoStroke) ? automatic : run[key];
     };
     const KvReal weight = chosenOr(keys.weight, size * item->face->Underline().thickness);
-    const KvReal down =
-        aboveText ? -chosenOr(keys.offset, size / 3) : chosenOr(keys.offset, size * item->face->Underline().position);
+    const KvReal down = aboveText ? -chosenOr(keys.offset, size * kAutoStrikeThroughHeight)
+                                  : chosenOr(keys.offset, size * item->face->Underline().position);
     const KvReal y = line.baseline - run[attr::kBaselineShift] + down;
     DrawStroke(context, {box.left, y - weight / 2, box.right, y + weight / 2}, run[keys.type],
                Tinted(run[keys.color], run[keys.tint]), Tinted(run[keys.gapColor], run[keys.gapTint]));
@@ -194,6 +207,9 @@ void Composition::DrawDecorations(cairo_t* context, const Line& line, bool above
 
 void Composition::DrawKenten(cairo_t* context, const Line& line, RangeData range) const {
   constexpr KvReal kHeightAboveBaseline = 1.08;
+  // A custom mark is a character, in em.
+  constexpr KvReal kCustomMarkSize = 0.5;
+  constexpr KvReal kCustomMarkDrop = 1.0 / 6;
   const AttributeRun& run = *characters_[range.start].run;
   const std::int32_t kind = run[attr::kKentenKind];
   if (kind <= 0) return;
@@ -211,9 +227,10 @@ void Composition::DrawKenten(cairo_t* context, const Line& line, RangeData range
       DrawMark(context, kKentenMarks[kind - 1]);
     } else {
       std::vector<PlacedGlyph> mark;
-      const KvReal width = face.Shape(ToUtf32(run[attr::kKentenCharacter].Utf8()), size / 2, mark);
-      cairo_translate(context, -width / 2, size / 6);
-      face.Draw(context, mark, size / 2);
+      const KvReal markSize = size * kCustomMarkSize;
+      const KvReal width = face.Shape(ToUtf32(run[attr::kKentenCharacter].Utf8()), markSize, mark);
+      cairo_translate(context, -width / 2, size * kCustomMarkDrop);
+      face.Draw(context, mark, markSize);
     }
     cairo_restore(context);
   }

@@ -5,6 +5,7 @@
 
 #include "folvane/object/event_loop.h"
 #include "folvane/ui/event_overrider.h"
+#include "folvane/ui/value_controls.h"
 
 namespace qynui {
 namespace {
@@ -169,6 +170,26 @@ bool Desktop::DismissWindowsOutside(KvPoint point) {
   return swallowed;
 }
 
+/// A new size moves what the popups were opened from, so they close, as they would at a press on the window's edge.
+/// Below a dialog nothing closes, since the dialog is still at work for them. Dialogs stay in the middle, and the rest
+/// on the screen.
+void Desktop::WindowsFollowSize() {
+  bool underDialog = false;
+  for (auto windows = Windows(); !windows.empty(); windows.pop_back()) {
+    UI_Window& window = *windows.back();
+    if (!window.IsOpen()) continue;
+    const UI_Window::Kind kind = window.GetKind();
+    if (kind == UI_Window::Kind::kDialog) {
+      window.Open(UI_Window::PlaceCentered(window.UI_GetBounds().Size()));
+      underDialog = true;
+    } else if (kind == UI_Window::Kind::kSticky || underDialog) {
+      window.Open(window.UI_GetLocalRectF());
+    } else {
+      window.Dismiss();
+    }
+  }
+}
+
 void Desktop::Dispatch(const MouseEvent& event) {
   pointer_ = event.position;
   modifiers_ = event.modifiers;
@@ -224,6 +245,8 @@ void Desktop::SetFocus(UI_Node* node, FocusReason reason) {
   const NodePtr former = std::exchange(focus_, next).lock();
   if (reason != FocusReason::kProgram) focusFromKeyboard_ = reason != FocusReason::kPointer;
   if (former == next) return;
+  // Only for Tab: what the pointer presses must not move away under it.
+  if (next && reason == FocusReason::kAdvance) RevealInScrollViews(*next);
   if (former) TellFocus(*former, false);
   if (next && Focus() == node) TellFocus(*next, true);
 }

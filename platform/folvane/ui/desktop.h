@@ -80,6 +80,7 @@ class Desktop final : public UI_Node {
   void Dispatch(const MouseEvent& event);
   void Dispatch(const KeyEvent& event);
   bool DismissWindowsOutside(KvPoint point);
+  void WindowsFollowSize();
   void AdvanceFocus(int direction);
   void UpdateHover();
   void ShowTip();

@@ -52,6 +52,7 @@ void PaintWindow(UI_Window& window, Painter& painter) {
 void Desktop::UI_SizeChanged(const KvRect& frame) {
   surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.Width(), frame.Height()), cairo_surface_destroy);
   damage_ = frame;
+  WindowsFollowSize();
 }
 
 KvRect Desktop::Paint() {

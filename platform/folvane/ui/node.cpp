@@ -39,8 +39,11 @@ void UI_Node::UI_SetLocalRectF(const KvRect& frame) {
   UI_Invalidate();
   if (growth == KvPoint()) return;
 
-  for (const NodePtr& child : children_) {
-    const auto& [left, top, right, bottom] = child->frame_;
+  // A child's new size may open or close windows, which are children of the desktop.
+  const std::vector<NodePtr> children = children_;
+  for (const NodePtr& child : children) {
+    if (child->parent_ != this) continue;
+    const auto [left, top, right, bottom] = child->frame_;
     const Anchor& follows = child->anchor_;
     child->UI_SetLocalRectF({left + follows.left * growth.x, top + follows.top * growth.y,
                              right + follows.right * growth.x, bottom + follows.bottom * growth.y});

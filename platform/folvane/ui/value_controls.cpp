@@ -167,6 +167,15 @@ void UI_ScrollView::UI_SizeChanged(const KvRect& frame) {
   scrollBar_.UI_Show(scrollBar_.IsNeeded());
 }
 
+void UI_ScrollView::Reveal(const UI_Node& descendant) {
+  if (!content_.UI_Contains(&descendant)) return;
+  // Not flush with the edge, where it would look cut off.
+  constexpr KvReal kBreathingSpace = 8;
+  const KvReal contentTop = content_.UI_GetGlobalRect().top;
+  const KvRect rect = descendant.UI_GetGlobalRect();
+  scrollBar_.Reveal(rect.top - contentTop - kBreathingSpace, rect.bottom - contentTop + kBreathingSpace);
+}
+
 bool UI_ScrollView::UI_DoMouseEvent(const MouseEvent& event) {
   if (event.action == Action::kWheel) scrollBar_.Wheel(event);
   return event.action == Action::kWheel;
@@ -179,6 +188,12 @@ std::optional<UI_Node::ItemPlace> UI_ScrollView::UI_RevealItem(const std::string
     return ItemPlace{row->UI_GetGlobalRect(), row.get()};
   }
   return std::nullopt;
+}
+
+void RevealInScrollViews(const UI_Node& node) {
+  for (UI_Node* parent = node.UI_GetParent(); parent; parent = parent->UI_GetParent()) {
+    if (auto* scroller = dynamic_cast<UI_ScrollView*>(parent)) scroller->Reveal(node);
+  }
 }
 
 UI_PopupModalDialog::UI_PopupModalDialog(std::string name) {

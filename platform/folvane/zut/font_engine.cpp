@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "folvane/fonts/font_names.h"
 #include "folvane/fonts/script.h"
 #include "folvane/zut/host.h"
 #include "folvane/zut/objects.h"
@@ -18,22 +19,37 @@ std::uint32_t BigEndian(std::string_view bytes, std::size_t offset, std::size_t 
   return value;
 }
 
+std::uint32_t Uint16At(std::string_view bytes, std::size_t offset) { return BigEndian(bytes, offset, 2); }
+std::uint32_t Uint32At(std::string_view bytes, std::size_t offset) { return BigEndian(bytes, offset, 4); }
+
+/// Where things stand in an OpenType table directory and in a collection's header, in bytes.
+namespace layout {
+constexpr std::size_t kTagSize = 4;
+constexpr std::size_t kFirstFontOffset = 12;  ///< in a collection's header: where its first font's directory starts
+constexpr std::size_t kTableCountOffset = 4;
+constexpr std::size_t kDirectoryHeaderSize = 12;
+constexpr std::size_t kRecordSize = 16;
+constexpr std::size_t kTableOffsetOffset = 8;  ///< within a record
+constexpr std::size_t kTableLengthOffset = 12;
+}  // namespace layout
+
 /// True when the bytes are an OpenType font, or a collection, whose tables are all there.
 bool HasSoundTableDirectory(std::string_view font) {
-  constexpr std::size_t kHeaderSize = 12;
-  constexpr std::size_t kRecordSize = 16;
-  const std::size_t start = font.starts_with("ttcf") ? BigEndian(font, kHeaderSize, 4) : 0;
-  const std::size_t records = start + kHeaderSize;
-  const std::size_t end = records + kRecordSize * BigEndian(font, start + 4, 2);
+  using namespace layout;
+  const std::size_t start = font.starts_with("ttcf") ? Uint32At(font, kFirstFontOffset) : 0;
+  const std::size_t records = start + kDirectoryHeaderSize;
+  const std::size_t end = records + kRecordSize * Uint16At(font, start + kTableCountOffset);
   if (end > font.size()) return false;
 
-  const std::string_view version = font.substr(start, 4);
-  if (version != std::string_view("\0\1\0\0", 4) && version != "OTTO" && version != "true") return false;
+  const std::string_view version = font.substr(start, kTagSize);
+  if (version != std::string_view("\0\1\0\0", kTagSize) && version != "OTTO" && version != "true") return false;
 
   std::set<std::string_view> tags;
   for (std::size_t record = records; record < end; record += kRecordSize) {
-    if (std::size_t{BigEndian(font, record + 8, 4)} + BigEndian(font, record + 12, 4) > font.size()) return false;
-    tags.insert(font.substr(record, 4));
+    const std::size_t tableEnd =
+        std::size_t{Uint32At(font, record + kTableOffsetOffset)} + Uint32At(font, record + kTableLengthOffset);
+    if (tableEnd > font.size()) return false;
+    tags.insert(font.substr(record, kTagSize));
   }
   const auto has = [&](std::string_view tag) { return tags.contains(tag); };
   return has("head") && has("maxp") && has("cmap") && (has("glyf") || has("CFF ") || has("CFF2"));
@@ -75,10 +91,7 @@ class FontDict final : public SVObject {
         hb_blob_create(font.bytes.data(), font.bytes.size(), HB_MEMORY_MODE_READONLY, nullptr, nullptr),
         hb_blob_destroy);
     const std::unique_ptr<hb_face_t, void (*)(hb_face_t*)> face(hb_face_create(blob.get(), 0), hb_face_destroy);
-    char text[256];
-    unsigned length = sizeof text;
-    hb_ot_name_get_utf8(face.get(), id, hb_language_from_string("en", -1), &length, text);
-    return {text, length};
+    return EnglishName(face.get(), id);
   }
 
   /// A desktop font of the cloud service carries its font id as its unique name.

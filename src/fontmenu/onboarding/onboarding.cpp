@@ -96,9 +96,12 @@ class VFBCallToActionButtonObserver final : public ButtonObserver {
  private:
   void Pressed() override {
     const Ref filters = QueryFromOwner<IFontFilterManager>(this);
-    if (Query<IControlView>(this)->GetWidgetID() == kClearFiltersWidgetID)
+    const WidgetID pressed = Query<IControlView>(this)->GetWidgetID();
+    if (pressed == kClearFiltersWidgetID)
       return filters->AddFilter(IsExploring() ? FilterID::kExploreTab : FilterID::kFindTab, /*exclusive=*/true);
+    if (pressed != kCallToActionWidgetID) return;
 
+    // As on the tab bar: the similar fonts go first, since removing them brings back the Find tab that they put aside.
     filters->RemoveFilter(FilterID::kSimilar);
     filters->RemoveFilter(FilterID::kFindTab);
     filters->AddFilter(FilterID::kExploreTab);

@@ -135,9 +135,11 @@ void FontFlyout::LayOutBand() {
   clear->Show(!IsExploring() || ActiveFilters().size() > 1);
   clear->Invalidate();
 
+  // Beside the icon the line keeps to the clear button's height.
   const Ref line = FindWidget(band, kFilterInfoWidgetID);
   const KvReal left = (IsExploring() ? icon->GetFrame().right : 0) + kGap;
-  line->SetFrame({left, kBandPadding, clear->GetFrame().left - kGap, kFilterBandHeight - kBandPadding});
+  const KvReal padding = IsExploring() ? kBandPadding : 0;
+  line->SetFrame({left, padding, clear->GetFrame().left - kGap, kFilterBandHeight - padding});
   Query<ITextControlData>(line)->SetString(FilterInfoLine(*filters));
 }
 

@@ -47,10 +47,19 @@ KvString FontFlyout::GetSelectedText() const {
   const KvString text = selectedIndex_ >= 0 ? Owner<IStringListControlData>()->GetString(selectedIndex_)
                                             : Owner<ITextControlData>()->GetString();
   const auto parts = UtilsBoss::QueryUtils<IFontNameUtils>()->Split(text);
-  return parts.size() > 1 ? parts.front() : text;
+  KvString shown = parts.size() > 1 ? parts.front() : text;
+  // In the type-ahead mode the box shows a name, not the blank that was typed after it.
+  const Ref menu = QueryDropDown(host_);
+  const std::string& name = shown.Utf8();
+  if (menu && menu->IsTypeaheadMode() && !shown.IsTranslatable() && name.ends_with(' '))
+    return KvString(name.substr(0, name.size() - 1));
+  return shown;
 }
 
 void FontFlyout::MoveSelection(int delta) {
+  // The tabs belong to the open popup. The closed box steps through the fonts that can be applied, also when the
+  // popup was last left on Explore, whose rows it cannot apply.
+  if (IsExploring() && !QueryDropDown(host_)->IsPopupOpen()) ReturnToFindTab(*Owner<IFontFilterManager>());
   const Ref tree = Tree<ITreeViewMgr>();
   NodeID target = NodeOf(selectedIndex_);
   // The styles of a collapsed family have no rows to walk from.

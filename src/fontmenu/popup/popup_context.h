@@ -29,6 +29,14 @@ inline const FilterIDs& ActiveFilters() { return QuerySessionPreferences<IActive
 inline bool IsActive(FilterID id) { return QuerySessionPreferences<IActiveFontFilterListData>()->Contains(id); }
 inline bool IsExploring() { return IsActive(FilterID::kExploreTab); }
 
+/// Where every opening of the popup starts. The similar-fonts filter goes first: removing it brings back the filters
+/// that it had put aside, the tab among them.
+inline void ReturnToFindTab(IFontFilterManager& filters) {
+  for (const FilterID id : {FilterID::kSimilar, FilterID::kCloudSimilar, FilterID::kExploreTab})
+    filters.RemoveFilter(id);
+  filters.AddFilter(FilterID::kFindTab);
+}
+
 inline bool IsSearching(AnyInterface widget) {
   const Ref filters = QueryFromOwner<IFontFilterManager>(widget);
   return filters && filters->HasSearchString();
@@ -77,6 +85,8 @@ class FontRow {
 
   int CountStyles() const { return adapter_ && node_ ? adapter_->GetNumChildren(node_) : 0; }
   bool IsUnderRoot() const { return !adapter_ || adapter_->GetParentNode(node_) == adapter_->GetRootNode(); }
+  /// Unlike `IsUnderRoot`, false outside a tree.
+  bool IsFamilyInTree() const { return adapter_ && IsUnderRoot(); }
 
   /// Activating it means a whole family, not one font.
   bool SyncsAsFamily() const { return !adapter_ || (IsUnderRoot() && CountStyles() > 0); }

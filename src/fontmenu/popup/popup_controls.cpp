@@ -22,7 +22,7 @@ class FontMenuButtonBarObserver final : public CObserver {
     Observe(this, kButtonBarProtocol);
     Observe(GetSessionPreferences(), IActiveFontFilterListData::kIID);
     IVellocUtils::Get()->LogAnalytics("font_menu_opened", "findOpened");
-    Replace({FilterID::kSimilar, FilterID::kCloudSimilar, FilterID::kExploreTab}, FilterID::kFindTab);
+    ReturnToFindTab(*QueryFromOwner<IFontFilterManager>(this));
   }
 
   void Update(const Notification& notification) override {

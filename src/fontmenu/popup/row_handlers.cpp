@@ -145,7 +145,9 @@ class FontTreeNodeFavoriteIconObserver final : public CObserver {
 
   void AutoAttach() override { Observe(this, ITriStateControlData::kIID); }
 
+  /// Only a star that went on or off says anything about the favourites.
   void Update(const Notification& notification) override {
+    if (notification.change != kTrueStateMsg && notification.change != kFalseStateMsg) return;
     const FamilyPtr family = FontRow(this).Family();
     if (!family) return;
     const bool favorite = notification.change == kTrueStateMsg;

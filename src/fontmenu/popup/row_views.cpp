@@ -127,7 +127,9 @@ class VellocFontStatView final : public CFVIconSuiteButtonView {
 
   std::string_view GetPicture() const override {
     if (GetWidgetID() == kRowMoreAboutWidgetID) return CFVIconSuiteButtonView::GetPicture();
-    const Pictures pictures = PicturesOf(GetStatus());
+    const FontRow row(this);
+    if (row.Text().IsEmpty()) return {};
+    const Pictures pictures = PicturesOf(GetStatus(row));
     return GetRsrcID() == kCloudHilitedIcon ? pictures.hilited : pictures.plain;
   }
 
@@ -150,16 +152,15 @@ class VellocFontStatView final : public CFVIconSuiteButtonView {
   }
 
   bool IsOn() const override {
-    return GetWidgetID() != kRowMoreAboutWidgetID && GetStatus() != FamilyStatus::kNotSynced;
+    return GetWidgetID() != kRowMoreAboutWidgetID && GetStatus(FontRow(this)) != FamilyStatus::kNotSynced;
   }
 
   /// A single font has three of a family's four states.
-  FamilyStatus GetStatus() const {
-    const FontRow row(this);
+  FamilyStatus GetStatus(const FontRow& row) const {
     const Ref cloud = IVellocUtils::Get();
     const std::string name = row.Text().Utf8();
     const bool flat = IsExploring() && IsFlatList(this);
-    if (row.IsUnderRoot() && !flat) return cloud->GetFamilyStatus(name);
+    if (row.IsFamilyInTree() && !flat) return cloud->GetFamilyStatus(name);
     switch (cloud->GetFontStatus(name)) {
       case IVellocUtils::FontStatus::kInProgress: return FamilyStatus::kInProgress;
       case IVellocUtils::FontStatus::kSynced: return FamilyStatus::kSynced;

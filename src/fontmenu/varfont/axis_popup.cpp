@@ -95,7 +95,7 @@ class VariableFontsUIUtils final : public CKvUnknown<IVariableFontsUIUtils> {
   }
 
   NodePtr BuildAxisRow(const VarFontAxisRecord& record, IKvUnknown& button) const override {
-    const auto row = std::make_shared<UI_SubView>();
+    auto row = std::make_shared<UI_SubView>();
     row->UI_SetLocalRectF({0, 0, kPopupWidth, record.showCheckBox ? kRowHeightWithCheckBox : kRowHeight});
 
     auto& slider = row->UI_Add<UI_Slider>(kSliderRect);

@@ -100,12 +100,12 @@ std::optional<std::vector<FontMapTables::Entry>> ReadEntries(const JsonValue::Li
   std::vector<FontMapTables::Entry> entries;
   entries.reserve(records.size());
   for (const JsonValue& record : records) {
-    if (IsVLBackgroundTerminated()) return std::nullopt;
     if (record.GetType() == JsonValue::Type::kNull) {
       VL_LOG(VL_ERROR, "Json value is NULL!");
     } else {
       entries.push_back(CreateAllFontMapFromJson(record, lookup));
     }
+    if (IsVLBackgroundTerminated()) return std::nullopt;
   }
   return entries;
 }

@@ -1,5 +1,7 @@
 #include "catalogue/families_catalog.h"
 
+#include <algorithm>
+
 #include "catalogue/client_notifier.h"
 #include "catalogue/family_reader.h"
 #include "catalogue/featured_font_manager.h"
@@ -17,6 +19,19 @@ namespace {
 
 constexpr std::string_view kLogComponent = "VLFontManager";
 constexpr std::size_t kFirstDisplayFonts = 15;
+/// Room is made for no more, whatever the catalogue claims.
+constexpr double kMostReservedFonts = 1'000'000;
+
+/// The number of fonts that the families claim to have, as a hint.
+std::size_t StatedFontCount(const plexar::serialize::JsonValue::List& families) {
+  using plexar::serialize::JsonValue;
+  double count = 0;
+  for (const JsonValue& family : families) {
+    const JsonValue stated = family.GetType() == JsonValue::Type::kObject ? family["matched_font_count"] : JsonValue();
+    if (stated.GetType() == JsonValue::Type::kNumber) count += std::clamp(stated.GetNumber(), 0.0, kMostReservedFonts);
+  }
+  return static_cast<std::size_t>(std::min(count, kMostReservedFonts));
+}
 
 }  // namespace
 
@@ -76,6 +91,9 @@ std::shared_ptr<FontSet> FamiliesCatalog::BuildModel(plexar::serialize::JsonValu
   const auto config = mManager.Config();
   const auto repo = FontRepo::GetInstance();
   FamilyReader reader(*config, *repo, mManager.Lookup());
+  const std::size_t fonts = StatedFontCount(families);
+  repo->Reserve(families.size(), fonts);
+  mManager.Lookup().Reserve(fonts);
   for (const auto& family : families) {
     if (mManager.IsStopping()) return nullptr;
     reader.CreateFontFamilyFromJson(family);
@@ -106,7 +124,7 @@ void FamiliesCatalog::PrepareFamily(const FontFamilyPtr& family, const FamilyRea
       VL_LOG(VL_INFO, "font: ", font->GetFontName(), " is available on disk");
     }
   }
-  if (family->IsReady()) mManager.Notifier().SendFontFamilyUpdateCallBack(family, {});
+  if (!mManager.IsStopping() && family->IsReady()) mManager.Notifier().SendFontFamilyUpdateCallBack(family, {});
 }
 
 void FamiliesCatalog::Publish(const std::shared_ptr<FontSet>& set, const CatalogText& catalog) {

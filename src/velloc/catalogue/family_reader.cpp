@@ -1,9 +1,11 @@
 #include "catalogue/family_reader.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "os/clock.h"
 #include "runtime/library_status.h"
@@ -39,27 +41,27 @@ VLFontType FontTypeOf(std::string_view type) {
 }
 
 /// Everything but the font's id and its file.
-FontRecord ReadFontRecord(const JsonValue& value, const JsonValue& sync) {
+FontRecord ReadFontRecord(const JsonValue& value, const FamilyReader::FontMembers& members, std::string_view name) {
   value["family"]["slug"].GetString();  // Not kept, but a record must have one.
-  const JsonValue size = sync["font_size"];
+  const JsonValue size = members.sync["font_size"];
   JsonValue localized = value["localized_names"];
   if (localized.GetType() != Type::kObject) localized = {};
-  return {.name = Text(value["name"]),
+  return {.name = std::string(name),
           .familyName = Text(value["preferred_family_name"]),
           .styleName = Text(value["preferred_subfamily_name"]),
-          .postScriptName = std::string(OptionalText(value["postscript_name"])),
+          .postScriptName = std::string(members.postScriptName),
           .localizedNameEn = std::string(OptionalText(localized["en"])),
           .localizedNameJa = std::string(OptionalText(localized["ja"])),
           .fileSize = size.GetType() == Type::kNumber ? size.GetUInt32() : 0,
-          .fontType = FontTypeOf(OptionalText(sync["type"])),
+          .fontType = FontTypeOf(OptionalText(members.sync["type"])),
           .defaultLanguage =
               OptionalText(value["default_language"]) == "ja" ? VLLanguage::kJapanese : VLLanguage::kDefault};
 }
 
-std::vector<std::string> SimilarFontsDetail(const JsonValue& value) {
+std::vector<std::string> SimilarFontsDetail(const JsonValue& sync) {
   std::vector<std::string> ids;
   try {
-    const JsonValue::List similarFonts = value["font"]["sync"]["similar_fonts"].GetList();
+    const JsonValue::List similarFonts = sync["similar_fonts"].GetList();
     ids.reserve(similarFonts.size());
     for (const JsonValue& similar : similarFonts) ids.push_back(Text(similar["font_id"]));
   } catch (const JsonTypeError&) {
@@ -88,17 +90,40 @@ std::unordered_set<std::string> NamesIn(const std::string& folder) {
   return {names.begin(), names.end()};
 }
 
+/// Like a scanned "%Nd": blanks, then a number of at most `width` characters with its sign.
+bool ReadNumber(std::string_view& text, std::size_t width, int& number) {
+  const auto blanks =
+      std::ranges::find_if_not(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+  text.remove_prefix(blanks - text.begin());
+  std::string_view field = text.substr(0, width);
+  const bool negative = field.starts_with('-');
+  if (negative || field.starts_with('+')) field.remove_prefix(1);
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), number);
+  if (error != std::errc() || field.starts_with('-')) return false;
+  if (negative) number = -number;
+  text.remove_prefix(end - text.data());
+  return true;
+}
+
+bool Skip(std::string_view& text, char expected) {
+  if (!text.starts_with(expected)) return false;
+  text.remove_prefix(1);
+  return true;
+}
+
 }  // namespace
 
-bool IsRecentlyPublished(const std::string& text) {
+bool IsRecentlyPublished(std::string_view text) {
   constexpr int kFirstYear = 1900;
-  constexpr int kFieldCount = 6;
   std::tm time{.tm_isdst = -1};
-  const int fields = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &time.tm_year, &time.tm_mon, &time.tm_mday,
-                                 &time.tm_hour, &time.tm_min, &time.tm_sec);
+  std::string_view rest = text;
+  const bool read = ReadNumber(rest, 4, time.tm_year) && Skip(rest, '-') && ReadNumber(rest, 2, time.tm_mon) &&
+                    Skip(rest, '-') && ReadNumber(rest, 2, time.tm_mday) && Skip(rest, 'T') &&
+                    ReadNumber(rest, 2, time.tm_hour) && Skip(rest, ':') && ReadNumber(rest, 2, time.tm_min) &&
+                    Skip(rest, ':') && ReadNumber(rest, 2, time.tm_sec);
   const std::chrono::year_month_day date =
       std::chrono::year(time.tm_year) / std::chrono::month(time.tm_mon) / std::chrono::day(time.tm_mday);
-  if (fields != kFieldCount || !date.ok()) return false;
+  if (!read || !date.ok()) return false;
 
   // Most families are old in any time zone, and asking for the zone is slow.
   const auto limit = floor<std::chrono::seconds>(os::WallTime()) - kRecentPeriod;
@@ -132,24 +157,25 @@ void FamilyReader::CreateFontFamilyFromJson(const JsonValue& value) try {
 void FamilyReader::ReadFamily(const JsonValue& value) {
   const FamilyRecord record{.slug = Text(value["slug"]), .featuredRank = OptionalRank(value["featured_rank"])};
   const double statedCount = std::trunc(value["matched_font_count"].GetNumber());
-  const FontPtr displayFont = CreateFontFromJson(value["display_font"], /*isDisplayFont=*/true);
+  const FontPtr displayFont = CreateFontFromJson(value["display_font"], /*known=*/nullptr, /*isDisplayFont=*/true);
   if (!displayFont) return;
 
   const bool keep = mConfig.params.keepOtherLanguages || mConfig.params.language != VLLanguage::kDefault ||
                     displayFont->GetDefaultLanguage() == VLLanguage::kDefault;
   const FontFamilyPtr family = FamilyOf(*displayFont, record, keep);
   family->SetDisplayFont(displayFont);
-  const bool recentlyAdded = IsRecentlyPublished(std::string(OptionalText(value["public_at"])));
+  const bool recentlyAdded = IsRecentlyPublished(OptionalText(value["public_at"]));
   const std::string displayFontId = displayFont->GetNbID();
 
   double count = 0;
   for (const JsonValue& element : value["fonts"].GetList()) {
     if (IsVLBackgroundTerminated()) return;
-    const bool isDisplayFont = OptionalText(element["font"]["sync"]["font_id"]) == displayFontId;
-    const FontPtr font = isDisplayFont ? displayFont : CreateFontFromJson(element, /*isDisplayFont=*/false);
+    const FontMembers members = MembersOf(element);
+    const bool isDisplayFont = members.id == displayFontId;
+    const FontPtr font = isDisplayFont ? displayFont : CreateFontFromJson(element, &members, /*isDisplayFont=*/false);
     if (!font) continue;
 
-    Complete(font, element, recentlyAdded);
+    Complete(font, element, members, recentlyAdded);
     if (font->GetFontIndex() == Font::kInNoFamily) {
       // A font that names another family splits that family off.
       (font->GetFamilyName() == family->GetFamilyName() ? family : FamilyOf(*font, record, keep))->AddFont(font);
@@ -163,16 +189,24 @@ void FamilyReader::ReadFamily(const JsonValue& value) {
   }
 }
 
-FontPtr FamilyReader::CreateFontFromJson(const JsonValue& value, bool isDisplayFont) {
+auto FamilyReader::MembersOf(const JsonValue& value) -> FontMembers {
+  FontMembers members{.sync = value["font"]["sync"], .postScriptName = OptionalText(value["postscript_name"])};
+  members.id = OptionalText(members.sync["font_id"]);
+  return members;
+}
+
+FontPtr FamilyReader::CreateFontFromJson(const JsonValue& value, const FontMembers* known, bool isDisplayFont) {
   std::string_view name;
   try {
     name = value["name"].GetString();
-    const JsonValue sync = value["font"]["sync"];
-    std::string id = Text(sync["font_id"]);
+    std::optional<FontMembers> own;
+    const FontMembers& members = known ? *known : own.emplace(MembersOf(value));
+    // An id that is no string has no key either.
+    std::string id(members.id);
     const std::string key = utils::GetFontKey(id);
     if (key.empty()) throw JsonTypeError("the font's id cannot name a file");
 
-    FontRecord record = ReadFontRecord(value, sync);
+    FontRecord record = ReadFontRecord(value, members, name);
     record.isDisplayFont = isDisplayFont;
     record.fontFilePath = CachedPath(key);
     FontPtr held = HeldFont(id, key, record.familyName);
@@ -207,21 +241,22 @@ FontFamilyPtr FamilyReader::FamilyOf(const Font& font, FamilyRecord record, bool
 }
 
 /// Adds what only the entries of "fonts" say, and what the sync service's folders say.
-void FamilyReader::Complete(const FontPtr& font, const JsonValue& value, bool recentlyAdded) {
+void FamilyReader::Complete(const FontPtr& font, const JsonValue& value, const FontMembers& members,
+                            bool recentlyAdded) {
   const bool hasTags = font->GetDefaultLanguage() == VLLanguage::kDefault;
-  font->SetTraits(SimilarFontsDetail(value), hasTags ? GetFontAttrsFromJson(value["filters"]) : FontTags(),
-                  recentlyAdded);
-  if (!font->IsWaitingForSync()) {
-    font->StoreSyncStatus(mSyncedKeys.contains(font->GetKey()) ? VLFontSyncStatus::kSynced
-                                                               : VLFontSyncStatus::kNotSynced);
-  }
+  font->SetTraits(SimilarFontsDetail(members.sync), hasTags ? GetFontAttrsFromJson(value["filters"]) : FontTags(),
+                  recentlyAdded, mSyncedKeys.contains(font->GetKey()));
 
-  const std::string postScriptName(OptionalText(value["postscript_name"]));
+  const std::string_view postScriptName = members.postScriptName;
   if (postScriptName.empty()) return;
-  mLookup.AddFont(postScriptName, font);
+  mLookup.AddFont(std::string(postScriptName), font);
   if (const JsonValue prefix = value["variations_postscript_name_prefix"]; prefix.GetType() == Type::kString) {
-    mLookup.AddVariationPrefix(Text(prefix), postScriptName);
+    mLookup.AddVariationPrefix(Text(prefix), std::string(postScriptName));
   }
+}
+
+bool FamilyReader::IsCached(const std::string& key) const {
+  return mActivatedFiles.contains(key) || mCloudFiles.contains(key);
 }
 
 std::string FamilyReader::CachedPath(const std::string& key) const {

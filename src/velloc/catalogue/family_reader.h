@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "catalogue/configuration.h"
@@ -13,7 +14,7 @@
 namespace vl {
 
 /// Whether a "public_at" time, which is read as local time, lies no more than 31 days back.
-bool IsRecentlyPublished(const std::string& text);
+bool IsRecentlyPublished(std::string_view text);
 
 /// Turns the family objects of one catalogue into families and fonts of the repository. A font that the repository
 /// holds already is brought up to date, so that the handles on it stay good. One thread.
@@ -26,16 +27,29 @@ class FamilyReader {
   void CreateFontFamilyFromJson(const plexar::serialize::JsonValue& value);
 
   /// Whether the font's file lay in one of the cache's folders.
-  bool IsCached(const Font& font) const { return !CachedPath(font.GetKey()).empty(); }
+  bool IsCached(const Font& font) const { return IsCached(font.GetKey()); }
 
- private:
   using JsonValue = plexar::serialize::JsonValue;
 
+  /// The members of a font object that more than one step reads. Texts are empty when they are no strings.
+  struct FontMembers {
+    JsonValue sync;  ///< "font"."sync"
+    std::string_view id;
+    std::string_view postScriptName;
+  };
+
+ private:
+  /// Throws for a value that is neither an object nor null.
+  static FontMembers MembersOf(const JsonValue& value);
+
   void ReadFamily(const JsonValue& value);
-  FontPtr CreateFontFromJson(const JsonValue& value, bool isDisplayFont);
+  /// Without the members that the caller knows, it looks them up.
+  FontPtr CreateFontFromJson(const JsonValue& value, const FontMembers* known, bool isDisplayFont);
   FontPtr HeldFont(const std::string& id, const std::string& key, const std::string& familyName) const;
   FontFamilyPtr FamilyOf(const Font& font, FamilyRecord record, bool keep);
-  void Complete(const FontPtr& font, const JsonValue& value, bool recentlyAdded);
+  void Complete(const FontPtr& font, const JsonValue& value, const FontMembers& members, bool recentlyAdded);
+  bool IsCached(const std::string& key) const;
+  /// Empty when the file lies in none of the cache's folders.
   std::string CachedPath(const std::string& key) const;
 
   const Configuration& mConfig;

@@ -50,8 +50,10 @@ void FeaturedFontManager::FamilySynced(const FontFamilyPtr& family) {
     VL_LOG(VL_DEBUG, "FeaturedFontManager::FamilySynced : familyPtr is null");
     return;
   }
+  // By name, as `FamilyUnsynced` finds it: the one listed can be that of an earlier catalogue.
   const std::scoped_lock lock(mMutex);
-  std::erase(mFamilies, family);
+  const auto listed = std::ranges::find(mFamilies, family->GetFamilyName(), &FontFamily::GetFamilyName);
+  if (listed != mFamilies.end()) mFamilies.erase(listed);
 }
 
 void FeaturedFontManager::FamilyUnsynced(const FontFamilyPtr& family) {

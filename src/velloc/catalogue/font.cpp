@@ -80,11 +80,12 @@ void Font::Rename(const std::string& familyName, const std::string& styleName) {
   mRecord.name = familyName + " " + styleName;
 }
 
-void Font::SetTraits(std::vector<std::string> similarFontIds, FontTags tags, bool recentlyAdded) {
+void Font::SetTraits(std::vector<std::string> similarFontIds, FontTags tags, bool recentlyAdded, bool inSyncFolders) {
   const std::scoped_lock lock(mMutex);
   mSimilarFontIds = std::move(similarFontIds);
   mTags = tags;
   mRecentlyAdded = recentlyAdded;
+  if (mSyncStatus != kSyncing && mSyncStatus != kUnsyncing) mSyncStatus = inSyncFolders ? kSynced : kNotSynced;
 }
 
 void Font::Sync(bool request, bool updateFamily) { ChangeSync(/*sync=*/true, request, updateFamily); }

@@ -82,7 +82,9 @@ class Font final : public IVLFont, public std::enable_shared_from_this<Font> {
   /// Takes a newer record. A file, a size or a display mark that only the font knows of stays.
   void Describe(FontRecord record);
   void Rename(const std::string& familyName, const std::string& styleName);
-  void SetTraits(std::vector<std::string> similarFontIds, FontTags tags, bool recentlyAdded);
+  /// Also settles the sync status from whether the sync service's folders hold the font, unless a sync or unsync is
+  /// under way. Tells nobody.
+  void SetTraits(std::vector<std::string> similarFontIds, FontTags tags, bool recentlyAdded, bool inSyncFolders);
   FontTags GetTags() const { return Read(mTags); }
   bool IsDisplayFont() const { return Read(mRecord.isDisplayFont); }
   void MarkAsDisplayFont() { Write(mRecord.isDisplayFont, true); }

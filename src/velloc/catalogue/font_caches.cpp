@@ -49,16 +49,25 @@ void FontCaches::Create(const Configuration& config) {
         static_cast<CacheListener&>(*this));
   };
 
+  // A start in another user's name moves to that user's folder, where the fonts of the previous one must not go.
+  const auto isIn = [](const auto& cache, const std::string& folder) { return cache && cache->Folder() == folder; };
   if (config.HasMode(cache_mode::kCloudFonts)) {
-    if (CloudFonts()) return;
+    if (isIn(mCloudFonts.Get(), config.folders.cloudFonts)) return;
     mReservedMetadataBytes = diskCapacity / kMetadataShare;
-    mCloudFonts.Set(makeCache(CacheManager::Kind::kCloudFonts, config.folders.cloudFonts));
+    Replace(mCloudFonts, makeCache(CacheManager::Kind::kCloudFonts, config.folders.cloudFonts));
   } else if (config.HasMode(cache_mode::kBrowsedFonts)) {
-    if (mBrowsedFonts.Get()) return;
-    mBrowsedFonts.Set(std::make_shared<DiskCache>(diskCapacity, config.folders.browsedFonts, kMaximumFonts, nullptr));
-  } else if (config.HasMode(cache_mode::kUsedFonts) && !UsedFonts()) {
-    mUsedFonts.Set(makeCache(CacheManager::Kind::kUsedFonts, config.folders.activatedFonts));
+    if (isIn(mBrowsedFonts.Get(), config.folders.browsedFonts)) return;
+    Replace(mBrowsedFonts,
+            std::make_shared<DiskCache>(diskCapacity, config.folders.browsedFonts, kMaximumFonts, nullptr));
+  } else if (config.HasMode(cache_mode::kUsedFonts) && !isIn(mUsedFonts.Get(), config.folders.activatedFonts)) {
+    Replace(mUsedFonts, makeCache(CacheManager::Kind::kUsedFonts, config.folders.activatedFonts));
   }
+}
+
+template <class Cache>
+void FontCaches::Replace(Guarded<std::shared_ptr<Cache>>& slot, std::shared_ptr<Cache> cache) {
+  mReplaced.reserve(mReplaced.size() + 1);
+  if (auto replaced = slot.Set(std::move(cache))) mReplaced.push_back(std::move(replaced));
 }
 
 CacheManager* FontCaches::InUse() const {

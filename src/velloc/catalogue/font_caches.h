@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "catalogue/configuration.h"
 #include "runtime/guarded.h"
@@ -18,10 +19,12 @@ class FontCaches final : private CacheListener {
  public:
   explicit FontCaches(FontManager& manager) : mManager(manager) {}
 
-  /// A cache that exists stays as it is. Answers the error when there is no memory for a new one.
+  /// A cache that exists stays as it is while its folder is the same. Answers the error when there is no memory for a
+  /// new one.
   std::optional<VLError> CreateIfMissing(const Configuration& config);
 
-  /// Each is null unless the cache mode has it. From then on it lives as long as the font manager.
+  /// Each is null unless the cache mode has it. From then on it, and any that it replaces, lives as long as the font
+  /// manager.
   CacheManager* CloudFonts() const { return mCloudFonts.Get().get(); }
   CacheManager* UsedFonts() const { return mUsedFonts.Get().get(); }
   /// The one that downloads go to.
@@ -37,6 +40,9 @@ class FontCaches final : private CacheListener {
 
  private:
   void Create(const Configuration& config);
+  /// Keeps the one that `cache` replaces, which other threads may still be using.
+  template <class Cache>
+  void Replace(Guarded<std::shared_ptr<Cache>>& slot, std::shared_ptr<Cache> cache);
 
   void OnFontRemoved(const std::string& key) override;
   void OnFileDeleted(const std::string& key) override;
@@ -47,6 +53,7 @@ class FontCaches final : private CacheListener {
   Guarded<std::shared_ptr<CacheManager>> mUsedFonts;
   Guarded<std::shared_ptr<DiskCache>> mBrowsedFonts;
   std::atomic<std::uint64_t> mReservedMetadataBytes = 0;
+  std::vector<std::shared_ptr<const void>> mReplaced;  ///< Only `Create` touches it, under the font manager's lock.
 };
 
 }  // namespace vl

@@ -30,7 +30,7 @@ void FontDownloader::Fetch(const FontPtr& font, VLFontCallback callback, VLFontO
 
 void FontDownloader::ScheduleFontDownloadTask(const DownloadRequest& request) {
   VL_LOG(VL_TRACE, "FontManager::ScheduleFontDownloadTask called.");
-  const auto lock = mManager.Lock();
+  auto lock = mManager.Lock();
   VL_LOG(VL_TRACE, "ScheduleFontDownloadTask: Acquired FontManager lock");
   PlexarTechAdapter* adapter = mManager.Adapter();
   if (!adapter || !MayDownload(request)) return;
@@ -41,9 +41,15 @@ void FontDownloader::ScheduleFontDownloadTask(const DownloadRequest& request) {
            "FontManager::ScheduleFontDownloadTask: Downloading already scheduled for font : ", font->GetFontName());
     if (request.callbacks.empty()) return;
   }
+  // A refused post answers the callbacks at once, and they may call the library.
+  lock.unlock();
   mManager.Post({.mTask = [adapter, request] { adapter->Downloads().DownloadFont(request); },
                  .mPriority = request.priority,
-                 .mOnDiscarded = [font] { font->SetDownloadScheduled(false); }});
+                 .mOnDiscarded =
+                     [this, request] {
+                       request.font->SetDownloadScheduled(false);
+                       mManager.Loader().SendCancelled(request);
+                     }});
 }
 
 /// Call it under the font manager's lock.

@@ -1,5 +1,8 @@
 #include "catalogue/font_loader.h"
 
+#include <algorithm>
+#include <array>
+
 #include "catalogue/font_caches.h"
 #include "catalogue/font_downloader.h"
 #include "catalogue/font_manager.h"
@@ -33,8 +36,18 @@ void MarkReady(Font& font, std::string path) {
   font.SetValid(true);
 }
 
+VLError Cancelled(const std::string& name) {
+  return {VLErrorCode::Error_RetryLater, "Retry after the refresh: the download of font " + name + " was cancelled."};
+}
+
 VLError CreationFailure(const std::string& name) {
   return {VLErrorCode::Error_SharvelFontDictCreationFailed, "SharvelFontDict creation failed for font: " + name};
+}
+
+/// A font kept from before a start in another user's name can name a file of that user.
+bool IsOwnFontFile(const std::string& path, const CacheLayout& folders) {
+  return std::ranges::any_of(std::array{&folders.cloudFonts, &folders.activatedFonts},
+                             [&](const std::string* folder) { return !folder->empty() && path.starts_with(*folder); });
 }
 
 void LogDiscarded(const Font& font) {
@@ -122,7 +135,7 @@ bool FontLoader::GetFontFromDisk(const FontPtr& font, const RequestCallbacks& ca
   CacheManager* cache = mManager.Caches().InUse();
   if (!cache || font->IsDirty() || font->GetKey().empty()) return false;
   std::string path = font->GetFontFilePath();
-  if (path.empty()) path = cache->Folder() + font->GetKey();
+  if (!IsOwnFontFile(path, mManager.Config()->folders)) path = cache->Folder() + font->GetKey();
   if (!utils::FileExists(path)) {
     VL_LOG(VL_INFO, "FontManager::GetFontFromDisk - font not available on disk: ", font->GetNbID());
     return false;
@@ -154,6 +167,12 @@ bool FontLoader::GetFontFromDisk(const FontPtr& font, const RequestCallbacks& ca
 void FontLoader::EndDownload(Font& font) const {
   if (CacheManager* cache = mManager.Caches().InUse()) cache->RemoveFontCount(DownloadName(font.GetKey()));
   font.DestroyFileLock();
+}
+
+void FontLoader::SendCancelled(const DownloadRequest& request) const {
+  if (!request.isExplicitRequest) return;
+  mManager.Notifier().SendFontRequestCallBacks(request.callbacks, request.font, Cancelled(request.font->GetFontName()),
+                                               VLFontDictStatus::kFailed);
 }
 
 void FontLoader::SendFontAdded(const FontPtr& font, const RequestCallbacks& callbacks) const {

@@ -29,6 +29,9 @@ class FontLoader {
   void EndDownload(Font& font) const;
 
   void SendFontAdded(const FontPtr& font, const RequestCallbacks& callbacks) const;
+  /// Tells those who asked for the font that a refresh dropped their request, so that they can ask again. A display
+  /// font that the library fetched ahead has nobody waiting: the next catalogue asks for it again.
+  void SendCancelled(const DownloadRequest& request) const;
 
   /// Makes the fonts ready that arrived during a pause, until the library is paused again.
   void HandleSilentlyInsertedFonts();

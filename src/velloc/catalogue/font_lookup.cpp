@@ -23,9 +23,14 @@ std::string GetAlphanumericPrefix(const std::string& name) {
 
 }  // namespace
 
-FontPtr FontLookup::AddFont(const std::string& postScriptName, const FontPtr& font) {
+FontPtr FontLookup::AddFont(std::string postScriptName, const FontPtr& font) {
   const std::scoped_lock lock(mMutex);
-  return mPostScriptNameFontMap.try_emplace(postScriptName, font).first->second;
+  return mPostScriptNameFontMap.try_emplace(std::move(postScriptName), font).first->second;
+}
+
+void FontLookup::Reserve(std::size_t fonts) {
+  const std::scoped_lock lock(mMutex);
+  mPostScriptNameFontMap.reserve(fonts);
 }
 
 void FontLookup::AddVariationPrefix(const std::string& prefix, const std::string& postScriptName) {

@@ -20,7 +20,9 @@ class FontLookup {
   explicit FontLookup(const FontManager& manager) : mManager(manager) {}
 
   /// The first font of a name keeps it, and is the answer.
-  FontPtr AddFont(const std::string& postScriptName, const FontPtr& font);
+  FontPtr AddFont(std::string postScriptName, const FontPtr& font);
+  /// Makes room for this many fonts in all.
+  void Reserve(std::size_t fonts);
   /// The first name of a prefix keeps it.
   void AddVariationPrefix(const std::string& prefix, const std::string& postScriptName);
   /// Forgets the fonts and the prefixes.

@@ -203,7 +203,9 @@ std::optional<VLError> FontManager::Configure(InitParams params) {
 
 void FontManager::StartTracker(const Configuration& config) {
   auto tracker = mTracker.Get();
-  if (!tracker) {
+  // A start in another user's name has moved to that user's folder, and their records must stay apart.
+  if (!tracker || tracker->Folder() != config.folders.metadata) {
+    if (tracker) tracker->Retire();
     tracker = std::make_shared<FontsUsedTracker>(Adapter()->Link(), config.folders.metadata);
     tracker->FlushUsedFontsFile();
     mTracker.Set(tracker);
@@ -235,12 +237,14 @@ void FontManager::StartJob(Task job) { StartAsyncJob(WhileRunning(std::move(job)
 
 void FontManager::MarkFontUsed(const std::string& postScriptName, const std::string& documentId,
                                VLFontUseOperation operation) {
+  const auto config = Config();
   const auto tracker = mTracker.Get();
   if (!tracker) return;
   tracker->ScheduleReport(FontsUsedTracker::kReportPeriod);
 
-  const auto config = Config();
   if (!config->HasMode(cache_mode::kUsedFonts) || operation >= VLFontUseOperation::kClose) return;
+  // While a start in another user's name is under way, the tracker can still be the previous user's.
+  if (tracker->Folder() != config->folders.metadata) return;
   const FontPtr font = Lookup().GetFontFromUseFontsRepo(postScriptName);
   if (!font) return;
   tracker->MarkFontUsed(font->GetNbID(), operation, {config->params.applicationID, config->params.applicationVersion},
@@ -263,8 +267,10 @@ bool FontManager::StartServiceClient() {
   return false;
 }
 
-void FontManager::RefreshFavorites() {
-  if (Config()->HasMode(cache_mode::kCloudFonts)) GetFavoriteFamilies(*this);
+bool FontManager::RefreshFavorites() {
+  if (!Config()->HasMode(cache_mode::kCloudFonts)) return false;
+  GetFavoriteFamilies(*this);
+  return true;
 }
 
 void FontManager::ExpirePendingSyncRequests() { Adapter()->Syncs().ExpirePendingSyncRequests(); }

@@ -85,7 +85,7 @@ class FontManager final : public LoopService, public std::enable_shared_from_thi
 
   void InitialUpdateCache() override;
   bool StartServiceClient() override;
-  void RefreshFavorites() override;
+  bool RefreshFavorites() override;
   void ExpirePendingSyncRequests() override;
   void AbortAllPendingTasks() override;
 

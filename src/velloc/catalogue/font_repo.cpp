@@ -20,6 +20,17 @@ std::shared_ptr<FontRepo> FontRepo::GetInstance() {
 
 void FontRepo::DeleteInstance() { gFontRepo.Set(nullptr); }
 
+void FontRepo::Reserve(std::size_t families, std::size_t fonts) {
+  {
+    const std::scoped_lock lock(mFamilyLock);
+    mFamilies.reserve(families);
+    mPositionByName.reserve(families);
+    mFamiliesBySlug.reserve(families);
+  }
+  const std::scoped_lock lock(mFontLock);
+  mFonts.reserve(fonts);
+}
+
 void FontRepo::Insert(const FontFamilyPtr& family) {
   if (!family) {
     VL_LOG(VL_DEBUG, "FontRepo::Insert : fontfamily is null");

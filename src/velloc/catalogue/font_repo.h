@@ -19,6 +19,8 @@ class FontRepo {
   /// Whoever holds the old repository, or one of its fonts, keeps it.
   static void DeleteInstance();
 
+  /// Makes room for this many families and fonts in all.
+  void Reserve(std::size_t families, std::size_t fonts);
   /// Under its family name, in the place of an earlier family of that name.
   void Insert(const FontFamilyPtr& family);
   FontFamilyPtr GetFamily(const std::string& familyName) const;

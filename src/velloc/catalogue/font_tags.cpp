@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 
 namespace vl {
 namespace {
@@ -19,6 +20,28 @@ constexpr auto kFontTagTable = std::to_array<std::string_view>({
     "cp:ul", "cp:co",                                                        // Capitals.
     "ns:uc", "ns:lc",                                                        // Numerals.
 });
+
+/// A tag of up to seven bytes and its length as one number, so that a search compares numbers. 0 for the empty tag
+/// and for longer ones, none of which is known.
+constexpr std::uint64_t Code(std::string_view tag) {
+  if (tag.size() >= sizeof(std::uint64_t)) return 0;
+  std::uint64_t code = 0;
+  for (const char c : tag) code = code << CHAR_BIT | static_cast<unsigned char>(c);
+  return code << CHAR_BIT | tag.size();
+}
+
+struct TagBit {
+  std::uint64_t code;
+  std::uint32_t bit;
+};
+
+/// The known tags by code, for a binary search.
+constexpr auto kTagBitsByCode = [] {
+  std::array<TagBit, kFontTagTable.size() - 1> tags{};
+  for (std::uint32_t bit = 1; bit < kFontTagTable.size(); ++bit) tags[bit - 1] = {Code(kFontTagTable[bit]), bit};
+  std::ranges::sort(tags, {}, &TagBit::code);
+  return tags;
+}();
 
 /// The bits of a group's tags, which lie side by side.
 std::uint32_t MaskOf(std::string_view group) {
@@ -48,8 +71,9 @@ FontTags FontTags::CriteriaToFlags(const VLFontFilterCriteria& criteria) {
 }
 
 void FontTags::Add(std::string_view tag) {
-  const auto known = std::ranges::find(kFontTagTable, tag);
-  mBits |= known == kFontTagTable.end() ? 1u : 1u << (known - kFontTagTable.begin());
+  const std::uint64_t code = Code(tag);
+  const auto known = std::ranges::lower_bound(kTagBitsByCode, code, {}, &TagBit::code);
+  mBits |= code != 0 && known != kTagBitsByCode.end() && known->code == code ? 1u << known->bit : 1u;
 }
 
 std::uint32_t FontTags::PositionIn(std::string_view group) const {

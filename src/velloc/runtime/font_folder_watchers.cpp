@@ -40,10 +40,18 @@ void OnCachedFileChanged(CacheManager& cache, const std::string& key, const std:
 void FontFolderWatchers::RegisterSystemFontsUpdateNotification() {
   VL_LOG_AS("vl::FontManager::RegisterSystemFontsUpdateNotification", VL_TRACE,
             "RegisterSystemFontsUpdateNotification called!!");
-  if (!mWatchers.empty()) return;
+  CacheManager* cache = mManager.Caches().InUse();
+  std::string ownFonts = cache ? cache->Folder() : std::string();
+  if (!mWatchers.empty() && ownFonts == mOwnFonts) return;
+  mWatchers.clear();
+  mOwnFonts = std::move(ownFonts);
   Watch(Folder::kSystemFonts, GetWendleSystemFontsDir());
   Watch(Folder::kPseudoFonts, GetWendlePseudoFontsDir());
-  if (CacheManager* cache = mManager.Caches().InUse()) Watch(Folder::kOwnFonts, cache->Folder());
+  if (cache) {
+    Watch(Folder::kOwnFonts, mOwnFonts);
+  } else {
+    VL_LOG_AS("VLFontManager", VL_INFO, "Empty path encountered in VL cache fonts Directory Watcher ");
+  }
 }
 
 void FontFolderWatchers::DeRegisterSystemFontsUpdateNotification() {

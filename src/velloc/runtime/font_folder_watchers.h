@@ -15,7 +15,7 @@ class FontFolderWatchers {
  public:
   explicit FontFolderWatchers(FontManager& manager) : mManager(manager) {}
 
-  /// Only the first call has an effect.
+  /// Only the first call has an effect, and one that finds the cache in another folder.
   void RegisterSystemFontsUpdateNotification();
   void DeRegisterSystemFontsUpdateNotification();
 
@@ -28,6 +28,7 @@ class FontFolderWatchers {
 
   FontManager& mManager;
   std::list<DirWatcher> mWatchers;
+  std::string mOwnFonts;  ///< The folder of the cache that the watchers were started for.
 };
 
 }  // namespace vl

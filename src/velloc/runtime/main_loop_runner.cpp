@@ -87,8 +87,9 @@ void MainLoopRunner::RunMainLoop(LoopService& service) {
     if (IsWorking()) RunAndIgnoreFailure(GetNextEvent());
     WaitAtGate();
     if (const auto now = os::UpTime(); !mStop && now - lastFavoritesRequest > kFavoritesInterval) {
-      RunAndIgnoreFailure([&] { service.RefreshFavorites(); });
-      lastFavoritesRequest = now;
+      bool requested = true;
+      RunAndIgnoreFailure([&] { requested = service.RefreshFavorites(); });
+      if (requested) lastFavoritesRequest = now;
     }
     if (IsWorking()) RunAndIgnoreFailure(TakeDueTimer());
     if (IsWorking()) RunAndIgnoreFailure([&] { service.ExpirePendingSyncRequests(); });

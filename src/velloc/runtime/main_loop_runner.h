@@ -32,7 +32,8 @@ class LoopService {
   virtual void InitialUpdateCache() = 0;
   /// False when the service client failed to start, which ends the loop.
   virtual bool StartServiceClient() = 0;
-  virtual void RefreshFavorites() = 0;
+  /// False when the cache mode keeps no favourites, and then the request is not counted as made.
+  virtual bool RefreshFavorites() = 0;
   virtual void ExpirePendingSyncRequests() = 0;
   virtual void AbortAllPendingTasks() = 0;
 };

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kLogComponent = "VLFile";
 constexpr std::chrono::milliseconds kReadWait(3000);
+constexpr std::chrono::milliseconds kReadLinesWait(1000);
 constexpr std::string_view kLineEnd = "\r\n";
 
 /// Holds a lock for a scope; null when it was not obtained.
@@ -22,7 +23,9 @@ auto Hold(FileLock& lock, bool obtained) {
   return std::unique_ptr<FileLock, decltype(release)>(obtained ? &lock : nullptr, release);
 }
 
-auto HoldShared(FileLock& lock) { return Hold<&FileLock::UnlockSharable>(lock, lock.TimedLockSharable(kReadWait)); }
+auto HoldShared(FileLock& lock, std::chrono::milliseconds wait = kReadWait) {
+  return Hold<&FileLock::UnlockSharable>(lock, lock.TimedLockSharable(wait));
+}
 
 auto HoldExclusive(FileLock& lock) { return Hold<&FileLock::Unlock>(lock, lock.TryLock()); }
 
@@ -30,8 +33,8 @@ auto HoldExclusive(FileLock& lock) { return Hold<&FileLock::Unlock>(lock, lock.T
 
 File::File(std::string path) : mPath(std::move(path)), mLock(mPath + std::string(kLockSuffix)) {}
 
-std::optional<std::string> File::ReadWhole() {
-  const auto lock = HoldShared(mLock);
+std::optional<std::string> File::ReadWhole(std::chrono::milliseconds wait) {
+  const auto lock = HoldShared(mLock, wait);
   if (!lock) {
     VL_LOG(VL_INFO, "File::Read lock is not acquird.");
     return std::nullopt;
@@ -47,10 +50,10 @@ std::optional<std::string> File::ReadWhole() {
   return std::nullopt;
 }
 
-std::string File::Read() { return ReadWhole().value_or(""); }
+std::string File::Read() { return ReadWhole(kReadWait).value_or(""); }
 
 std::optional<std::vector<std::string>> File::ReadLines() {
-  const auto text = ReadWhole();
+  const auto text = ReadWhole(kReadLinesWait);
   if (!text) return std::nullopt;
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < text->size();) {

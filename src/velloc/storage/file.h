@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +20,7 @@ class File {
   /// The whole file. Empty when it is missing, stays locked or cannot be read to its end.
   std::string Read();
 
-  /// Without their line ends. None when the file could not be read.
+  /// Without their line ends. None when the file could not be read. Waits a shorter time for the lock than `Read`.
   std::optional<std::vector<std::string>> ReadLines();
 
   /// 0 when it is missing or stays locked.
@@ -32,7 +33,7 @@ class File {
   bool AppendLine(std::string_view line);
 
  private:
-  std::optional<std::string> ReadWhole();
+  std::optional<std::string> ReadWhole(std::chrono::milliseconds wait);
 
   const std::string mPath;
   FileLock mLock;

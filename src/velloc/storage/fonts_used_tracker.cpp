@@ -19,6 +19,8 @@ constexpr std::string_view kLogComponent = "VLFontsUsedTracker";
 constexpr std::uint64_t kRollOverSize = 20000;
 constexpr std::size_t kRecordsPerReport = 200;
 constexpr std::uint32_t kRandomSuffixBytes = 8;
+/// The lock of a rolled-over file whose report waits for its answer. Its name ends as every lock file's does.
+constexpr std::string_view kReportLockSuffix = ".sent.tmp";
 
 JsonValue CreateFontUsedRecord(const std::string& fontId, const std::string& documentId, std::string_view operation,
                                const AppInfo& app) {
@@ -57,7 +59,7 @@ FontsUsedTracker::FontsUsedTracker(std::shared_ptr<ServiceLink> link, std::strin
 
 void FontsUsedTracker::MarkFontUsed(const std::string& fontId, VLFontUseOperation operation, const AppInfo& app,
                                     const std::string& documentId) {
-  if (operation >= VLFontUseOperation::kClose) return;
+  if (operation >= VLFontUseOperation::kClose || mRetired) return;
   const char* operationName = operation == VLFontUseOperation::kOpen ? "open" : "apply";
   Serialize(JsonEncode(CreateFontUsedRecord(fontId, documentId, operationName, app)));
 }
@@ -86,11 +88,13 @@ void FontsUsedTracker::ScheduleReport(std::chrono::seconds delay) {
 }
 
 void FontsUsedTracker::MakeFontsUsedRequest() {
+  if (mRetired) return;
   VL_LOG(VL_TRACE, "vl::FontsUsedTracker::MakeFontsUsedRequest: Sending used fonts list to server");
   FlushUsedFontsFile();
   for (const UsedFontsRequest& request : BuildRequestBodyFromFile()) {
     mLink->GetNimbraTasksManager().UseFont(
-        request.body, [file = request.file](std::int32_t result) { HandleFontsUsedResponse(result, file); });
+        request.body,
+        [file = request.file, claim = request.claim](std::int32_t result) { HandleFontsUsedResponse(result, file); });
   }
 }
 
@@ -100,6 +104,9 @@ auto FontsUsedTracker::BuildRequestBodyFromFile() -> std::vector<UsedFontsReques
   for (const std::string& name : utils::FetchFilesInDirectory(mFolder)) {
     if (!IsRolledOverFile(name)) continue;
     const std::string path = mFolder + name;
+    // A folder that takes no lock files gets its reports all the same.
+    const auto claim = std::make_shared<FileLock>(path + std::string(kReportLockSuffix));
+    if (!claim->TryLock() && claim->IsValid()) continue;
     const auto lines = File(path).ReadLines();
     if (!lines) continue;
     if (lines->empty() || (lines->size() == 1 && !lines->front().starts_with('{'))) {
@@ -108,7 +115,7 @@ auto FontsUsedTracker::BuildRequestBodyFromFile() -> std::vector<UsedFontsReques
     }
     for (std::span rest(*lines); !rest.empty();) {
       const auto chunk = rest.first(std::min(rest.size(), kRecordsPerReport));
-      requests.push_back({path, JsonEncode(Deserialize(chunk))});
+      requests.push_back({path, JsonEncode(Deserialize(chunk)), claim});
       rest = rest.subspan(chunk.size());
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "runtime/service/service_link.h"
+#include "storage/file_lock.h"
 #include "velloc/font_types.h"
 
 namespace vl {
@@ -17,7 +19,8 @@ struct AppInfo {
 };
 
 /// Records which fonts documents use, and reports them to the service. A record is appended to the file ".uf", moves
-/// with it to a name ".uf_..." when a report is due, and leaves the disk once the service has accepted it.
+/// with it to a name ".uf_..." when a report is due, and leaves the disk once the service has accepted it. A file is
+/// sent again only when its last report failed or went unanswered.
 /// Any thread. Own it through a shared pointer.
 class FontsUsedTracker : public std::enable_shared_from_this<FontsUsedTracker> {
  public:
@@ -38,10 +41,18 @@ class FontsUsedTracker : public std::enable_shared_from_this<FontsUsedTracker> {
   /// Sets the records aside for the next report.
   void FlushUsedFontsFile();
 
+  /// The folder of one user's records.
+  const std::string& Folder() const { return mFolder; }
+  /// Records and reports nothing more, for its folder has been given up.
+  void Retire() { mRetired = true; }
+
  private:
   struct UsedFontsRequest {
     std::string file;
     std::string body;
+    /// Held until the service client lets go of the answer, so that no other report, of this process or another,
+    /// sends the file again while this one waits for it.
+    std::shared_ptr<FileLock> claim;
   };
 
   void Serialize(const std::string& record);
@@ -53,6 +64,7 @@ class FontsUsedTracker : public std::enable_shared_from_this<FontsUsedTracker> {
   const std::string mFolder;
   const std::string mRecordFile;
   std::mutex mFileMutex;
+  std::atomic<bool> mRetired = false;
 };
 
 }  // namespace vl

@@ -9,8 +9,6 @@
 namespace vl::utils {
 namespace {
 
-using namespace std::string_view_literals;
-
 std::string ShiftLetters(std::string_view text, char from, char to) {
   std::string shifted(text);
   for (char& c : shifted) {
@@ -20,8 +18,8 @@ std::string ShiftLetters(std::string_view text, char from, char to) {
 }
 
 bool IsPlainFileName(std::string_view name) {
-  constexpr std::string_view kSeparatorsAndZero = "/\\\0"sv;
-  return name != "." && name != ".." && name.find_first_of(kSeparatorsAndZero) == std::string_view::npos;
+  const auto isSeparatorOrZero = [](char c) { return c == '/' || c == '\\' || c == '\0'; };
+  return name != "." && name != ".." && std::ranges::none_of(name, isSeparatorOrZero);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "folvane/object/boss.h"
 #include "folvane/object/command.h"
 #include "folvane/object/data.h"
@@ -156,6 +158,23 @@ TEST(Preferences, SurviveARestartAndADamagedFileGivesDefaultsAndOneWarning) {
   EXPECT_EQ(restart(), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "warning: " + folder / "Preferences" + " is damaged; using the default preferences\n");
+}
+
+TEST(Preferences, AFileThatCannotBeReadIsNeitherSetAsideNorSavedOver) {
+  const test::TempFolder folder;
+  // A folder in the file's place cannot be read, even by the superuser.
+  test::WriteFile(folder / "Preferences/kept", "the user's");
+  testing::internal::CaptureStderr();
+  {
+    HostSession session(folder.Path());
+    session.Start();
+    EXPECT_EQ(GetData<IIntData>(GetSessionPreferences()), -1);
+    SetData<IIntData>(GetSessionPreferences(), 42);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "warning: cannot read " + folder / "Preferences" +
+                                                        "; using the default preferences, which will not be saved\n");
+  EXPECT_EQ(test::Contents(folder / "Preferences/kept"), "the user's");
+  EXPECT_FALSE(std::filesystem::exists(folder / "Preferences.damaged"));
 }
 
 TEST(Stream, AListStopsAtTheEndWhateverItsCountSays) {

@@ -12,6 +12,9 @@ using testing::FieldsAre;
 
 const std::string kBoldId = "nb-a2-v1";
 const auto kBoldAdded = FieldsAre(kBoldId, kAdded, VLError{.text = "Font added:Family 1 Bold"});
+const auto kBoldCancelled =
+    FieldsAre(kBoldId, kFailed,
+              VLError{Error_RetryLater, "Retry after the refresh: the download of font Family 1 Bold was cancelled."});
 
 class VellocDownloads : public LibraryTest {
  protected:
@@ -145,7 +148,7 @@ TEST_F(VellocDownloads, AnExpiryThatCannotBeReadIsFatal) {
   EXPECT_THAT(errors.Await(1).at(0), FieldsAre(Error_NimbraUnreachable, HasSubstr("out_of_range for stoi"), true));
 }
 
-TEST_F(VellocDownloads, AFontWhoseDownloadsARefreshAbortedCanStillBeDownloaded) {
+TEST_F(VellocDownloads, ARefreshTellsTheRequesterOfAnAbortedDownloadWhoCanThenAskAgain) {
   StartAndSettle();
   service->Hold(RequestKind::kFont);
   for (std::size_t aborted = 1; aborted <= 2; ++aborted) {
@@ -154,10 +157,42 @@ TEST_F(VellocDownloads, AFontWhoseDownloadsARefreshAbortedCanStillBeDownloaded) 
     EXPECT_THAT(LockFiles(), ElementsAre(fontsFolder + ".a2.dtmp"));
     Refresh();
     EXPECT_THAT(LockFiles(), IsEmpty());
+    EXPECT_THAT(answers.All(), ElementsAre(kBoldCancelled));
+    answers.Clear();
   }
   service->Release(RequestKind::kFont);
   Request(Bold());
   EXPECT_THAT(answers.Await(1), ElementsAre(kBoldAdded));
+}
+
+TEST_F(VellocDownloads, ARefreshTellsTheRequesterWhoseDownloadWaitedInTheQueue) {
+  Trace();
+  StartAndSettle();
+  const std::string otherId = "nb-a4-v1";
+  std::optional<os::FileLock> otherProcess(fontsFolder + ".a4.dtmp");
+  ASSERT_TRUE(otherProcess->TryLock());
+  Request(Family("Family 2").GetNthFont(1));  // Holds the event loop while the other process downloads.
+  AwaitLog("TimedLockSharable called for : 10000ms!");
+  // Asked again at once, during the refresh, the request is refused with the same answer, twice.
+  std::atomic<int> asked = 0;
+  VLFontCallback askAgain = [&](void* data, int index, const VLFont& font, const VLError& error,
+                                VLFontDictStatus status) {
+    RecordInto(answers)(data, index, font, error, status);
+    if (asked++ < 2) VLFont(font).ScheduleFontDownload(askAgain, VLFontOperationMode::kFetch, {});
+    return true;
+  };
+  Bold().ScheduleFontDownload(askAgain, VLFontOperationMode::kFetch, {});
+
+  VLRefresh("fresh-token");
+  EXPECT_THAT(answers.All(), ElementsAre(kBoldCancelled, kBoldCancelled, kBoldCancelled));
+  otherProcess.reset();
+  EXPECT_THAT(answers.Await(4).at(3), FieldsAre(otherId, kAdded, _));
+  AwaitStatus(VLStatusCode::Done_Initialized);
+
+  answers.Clear();
+  Request(Bold());
+  EXPECT_THAT(answers.Await(1), ElementsAre(kBoldAdded));
+  EXPECT_EQ(Downloads(kBoldId), 1);
 }
 
 TEST_F(VellocDownloads, WaitsForAnotherProcessesDownloadAndClearsAwayDeadLockFiles) {
@@ -265,6 +300,39 @@ TEST_F(VellocDownloads, RefreshesDoNotGrowTheDiskCache) {
   Request(Bold());
   answers.Await(1);
   EXPECT_THAT(NamesIn(fontsFolder), SizeIs(3));
+}
+
+TEST_F(VellocDownloads, AnotherUserWhoRestartsTheLibraryCachesFontsInTheirOwnFolder) {
+  InitParams second = params;
+  second.userID = "other@example.org";
+  const std::string secondFonts = folder / "Orvik/velloc/common/.1/.730899674924722773/.f/";
+  (void)ChildProcess([&] {
+    // A first client without a tracking identifier lets another join; a fatal error makes that join start again.
+    params.trackingID.clear();
+    StartAndSettle();
+    service->AnswerNextWith(RequestKind::kCatalog, "not json", 4);
+    VLRefresh("token");
+    errors.Await(1);
+    ASSERT_FALSE(VLInitialize(second).empty());
+    AwaitStatus(VLStatusCode::Done_Initialized);
+
+    // The cache learns what another process of the new user stores.
+    os::WriteFileAtomically(secondFonts + ".a4", Served());
+    EXPECT_TRUE(Eventually([&] { return Purge(VLPurgeKind::kDisk) && !os::Exists(secondFonts + ".a4"); }));
+
+    Request(Bold());
+    EXPECT_THAT(answers.Await(1), ElementsAre(kBoldAdded));
+    EXPECT_EQ(Bold().GetFontFilePath(), secondFonts + ".a2");
+    EXPECT_EQ(VLGetError(), VLError());
+    // The first user's folder went with the start, and nothing brings it back.
+    EXPECT_FALSE(os::Exists(cacheFolder));
+    Terminate();
+  });
+  params = second;
+  Start();
+  EXPECT_TRUE(SVFontDictIsUsable(Bold().GetSharvelFontDict()));
+  EXPECT_EQ(Bold().GetFontFilePath(), secondFonts + ".a2");
+  EXPECT_EQ(Downloads(kBoldId), 0);
 }
 
 }  // namespace

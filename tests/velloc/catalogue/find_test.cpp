@@ -194,6 +194,48 @@ TEST_F(VellocUsedFonts, UsesAreReportedAMinuteLaterAndKeptUntilAccepted) {
   EXPECT_TRUE(Eventually([&] { return RecordFiles().empty(); }));
 }
 
+TEST_F(VellocUsedFonts, AReportThatWaitsForItsAnswerIsNotSentAgain) {
+  test::WriteFile(metadata + ".uf", R"({"left":"by an earlier run"})");
+  service->Hold(RequestKind::kFontUse);
+  Start();
+  Pass(1s);
+  AwaitRequests(RequestKind::kFontUse, 1);
+
+  // A use asks for another report, which finds the file still on disk.
+  Find({"Family1-Bold"}).first.at(0).second.MarkFontUsed("Room 406", VLFontUseOperation::kClose);
+  Pass(60s);
+  EXPECT_EQ(Count(RequestKind::kFontUse), 1);
+
+  service->Release(RequestKind::kFontUse);
+  EXPECT_TRUE(Eventually([&] { return RecordFiles().empty(); }));
+  EXPECT_THAT(LockFiles(), IsEmpty());
+}
+
+TEST_F(VellocUsedFonts, AnotherProcessDoesNotSendWhatOneProcessHasSentAlready) {
+  test::WriteFile(metadata + ".uf_1_0000000000000000", R"({"left":"by an earlier run"})");
+  {
+    const ChildProcess sender([&] {
+      service->Hold(RequestKind::kFontUse);
+      Start();
+      Pass(1s);
+      AwaitRequests(RequestKind::kFontUse, 1);
+      Signal("sent");
+      AwaitSignal("looked");
+      Terminate();
+    });
+    AwaitSignal("sent");
+    Start();
+    Pass(1s);
+    EXPECT_EQ(Count(RequestKind::kFontUse), 0);
+    Signal("looked");
+  }
+  // The other process ended without an answer, so the records are still to be reported.
+  Find({"Family1-Bold"}).first.at(0).second.MarkFontUsed("Room 406", VLFontUseOperation::kClose);
+  Pass(60s);
+  EXPECT_EQ(Count(RequestKind::kFontUse), 1);
+  EXPECT_TRUE(Eventually([&] { return RecordFiles().empty(); }));
+}
+
 TEST_F(VellocUsedFonts, RecordsOfAnEarlierRunGoOutInChunksAndALockedFileIsKept) {
   std::string records = "broken";
   for (int i = 1; i < 450; ++i) records += "\r\n{}";
@@ -214,6 +256,64 @@ TEST_F(VellocUsedFonts, RecordsOfAnEarlierRunGoOutInChunksAndALockedFileIsKept) 
   }
   EXPECT_THAT(sizes, ElementsAre(199, 200, 50));
   EXPECT_TRUE(os::Exists(metadata + ".uf_locked.tmp"));
+}
+
+TEST_F(VellocUsedFonts, ASecondUserWhoRestartsTheLibraryHasUsesOfTheirOwn) {
+  // A first client without a tracking identifier lets another join; a fatal error makes that join start again.
+  params.trackingID.clear();
+  service->AnswerNextWith(RequestKind::kCatalog, "not json", 4);
+  Initialize();
+  errors.Await(1);
+  test::WriteFile(metadata + ".uf", R"({"left":"by the first user"})");
+
+  // A user without a domain works in the common folder, which leaves the first user's folder in place.
+  InitParams second = params;
+  second.userID = "guest";
+  const std::string secondId = VLInitialize(second);
+  ASSERT_FALSE(secondId.empty());
+  AwaitStatus(VLStatusCode::Done_Initialized);
+  const std::string secondMetadata = folder / "Orvik/velloc/common/.1/.m/";
+
+  Pass(1s);
+  VLFont font = Find({"Family1-Bold"}).first.at(0).second;
+  font.MarkFontUsed("Room 406", VLFontUseOperation::kOpen);
+  EXPECT_TRUE(os::Exists(secondMetadata + ".uf"));
+  Pass(60s);
+  const auto reports = service->Requests(RequestKind::kFontUse);
+  ASSERT_THAT(reports, SizeIs(1));
+  EXPECT_EQ(reports[0].userID, second.userID);
+  EXPECT_THAT(reports[0].subjects,
+              ElementsAre(AllOf(HasSubstr(R"("document_id":"Room 406")"), Not(HasSubstr("first user")))));
+  EXPECT_THAT(RecordFiles(), ElementsAre(".uf"));
+  VLTerminate(secondId);
+}
+
+TEST_F(VellocUsedFonts, ASecondUserWhoRestartsTheLibraryHasFontsOfTheirOwn) {
+  // The first user has a font when a fatal error makes another's join start again, in the common folder, which
+  // leaves the first user's folder in place.
+  params.trackingID.clear();
+  Start();
+  Find({"Family2-Bold"}, VLFontOperationMode::kFetch);
+  answers.Await(1);
+  service->AnswerNextWith(RequestKind::kCatalog, "not json", 4);
+  VLRefresh("token");
+  errors.Await(1);
+
+  InitParams second = params;
+  second.userID = "guest";
+  const std::string secondId = VLInitialize(second);
+  ASSERT_FALSE(secondId.empty());
+  AwaitStatus(VLStatusCode::Done_Initialized);
+  answers.Clear();
+  const VLFont font = Find({"Family2-Bold"}, VLFontOperationMode::kFetch).first.at(0).second;
+  EXPECT_EQ(answers.Await(1).at(0).status, VLFontDictStatus::kAdded);
+  EXPECT_TRUE(SVFontDictIsUsable(font.GetSharvelFontDict()));
+  // Not the first user's file, which stays theirs.
+  EXPECT_EQ(font.GetFontFilePath(), folder / "Orvik/velloc/common/.1/.a/.a4");
+  EXPECT_EQ(Downloads("nb-a4-v1"), 2);
+  EXPECT_THAT(NamesIn(cacheFolder + ".a"), ElementsAre(".a4"));
+  EXPECT_EQ(VLGetError(), VLError());
+  VLTerminate(secondId);
 }
 
 TEST_F(VellocUsedFonts, ALargeRecordFileRollsOver) {

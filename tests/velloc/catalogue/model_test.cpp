@@ -1,4 +1,5 @@
 #include "catalogue/family_reader.h"
+#include "catalogue/font_tags.h"
 #include "fixtures.h"
 #include "mirrant/sync_service.h"
 #include "os/clock.h"
@@ -79,14 +80,17 @@ TEST_F(VellocModel, AFontAnswersWhatItsRecordSays) {
 
 TEST_F(VellocModel, UnreadableRecordsAreLeftOutAndTouchNothing) {
   test::WriteFile(cacheFolder + "x", "no font");
-  Load(List({"null", "7", R"({"slug":"s"})", FamilyJson({FontJson("a-./../x-b", "Escape", "Regular")}),
+  Load(List({"null", "7", R"({"slug":"s"})", R"({"slug":"s","matched_font_count":0,"display_font":3,"fonts":[]})",
+             FamilyJson({FontJson("a-./../x-b", "Escape", "Regular")}),
              FamilyJson({FontJson("x-1-v", "Good", "Regular"), R"({"name":"Half"})",
                          FontJson("a-./../x-b", "Good", "Bad"), FontJson("x-2-v", "Good", "Bold")})}));
   EXPECT_THAT(Names(VLGetExploreFonts()), ElementsAre("Good"));
   EXPECT_EQ(Family("Good").GetNumFonts(), 2);
   EXPECT_THAT(
       errors.All(),
-      testing::AllOf(SizeIs(5), Each(testing::FieldsAre(VLErrorCode::Error_JsonParseError, testing::_, false))));
+      testing::AllOf(SizeIs(6), Each(testing::FieldsAre(VLErrorCode::Error_JsonParseError, testing::_, false))));
+  // A display font that is no object is an unreadable font, not an unreadable family.
+  EXPECT_EQ(errors.All().at(2).text, "FontManager::CreateFontFromJson: Exception occurred while parsing json.");
   EXPECT_EQ(test::Contents(cacheFolder + "x"), "no font");
 
   Load(R"({"no":"list"})");
@@ -162,15 +166,35 @@ TEST_F(VellocModel, ARefreshKeepsTheFontsOfAFamilyThatIsLeftOutOfTheSet) {
   EXPECT_TRUE(Eventually([&] { return font.GetSyncStatus() == VLFontSyncStatus::kSynced; }));
 }
 
+TEST(VellocTags, ATagIsKnownOnlyByItsWholeText) {
+  for (const std::string_view near :
+       {std::string_view("\0cl:de", 6), std::string_view("cl:de "), std::string_view("cl:d"),
+        std::string_view("cl:dex"), std::string_view("xcl:de"), std::string_view()}) {
+    FontTags tags;
+    tags.Add(near);
+    EXPECT_EQ(tags.Classification(), VLFontClassification::kAny) << near;
+  }
+  FontTags tags;
+  for (const std::string_view known : {"cl:de", "ns:lc", "cp:ul", "wt:l"}) tags.Add(known);
+  EXPECT_EQ(std::tuple(tags.Classification(), tags.Numerals(), tags.Capitals(), tags.Weight()),
+            std::tuple(VLFontClassification::kDecorative, VLFontNumerals::kLowerCase,
+                       VLFontCapitals::kUpperAndLowerCase, VLFontWeight::kLight));
+}
+
 TEST_F(VellocModel, RecentMeansThirtyOneDaysInLocalTime) {
   setenv("TZ", "EAST-9", /*replace=*/1);
   tzset();
   const auto limit = os::WallTime() - std::chrono::days(31);
   EXPECT_TRUE(IsRecentlyPublished(LocalTime(limit)));
   EXPECT_TRUE(IsRecentlyPublished(LocalTime(os::WallTime() + 24h)));
-  for (const std::string& text :
-       {LocalTime(limit - 2h), std::string(), std::string("2999-01"), std::string("2100-13-01T00:00:00")}) {
+  for (const std::string& text : {LocalTime(limit - 2h), std::string(), std::string("2999-01"),
+                                  std::string("2100-13-01T00:00:00"), std::string("2200-01-01 00:00:00"),
+                                  std::string("+-2200-01-01T00:00:00"), std::string("22000-01-01T00:00:00")}) {
     EXPECT_FALSE(IsRecentlyPublished(text)) << text;
+  }
+  // The fields may be short, signed or led by blanks.
+  for (const std::string& text : {std::string("2200-1-1T0:0:0"), std::string(" 2200-+1- 1T00:00:00Z")}) {
+    EXPECT_TRUE(IsRecentlyPublished(text)) << text;
   }
 }
 
@@ -194,6 +218,28 @@ TEST_F(VellocModel, TheFeaturedFamiliesAreTheFiveBestThatAreNotSynced) {
   // With four left of the 25 that it keeps, the list is built again.
   for (int rank = 10; rank <= 30; ++rank) Family(std::to_string(rank)).Sync(false);
   EXPECT_THAT(featured(), ElementsAre("9", "8", "7", "6", "5"));
+}
+
+TEST_F(VellocModel, AFamilyOfAnEarlierCatalogueLeavesTheFeaturedListWithTheCurrentOne) {
+  std::vector<std::string> families;
+  for (int rank = 1; rank <= 6; ++rank) {
+    const std::string name = std::to_string(rank);
+    families.push_back(FamilyJson({FontJson("x-" + name + "-v", name, "R")}, R"("featured_rank":)" + name + ","));
+  }
+  Load(List(families));
+  VLFontFamily earlier = Family("6");
+  service->AnswerNextWith(RequestKind::kCatalog, List(families));
+  Refresh();
+  const auto featured = [] { return Names(VLGetExploreFonts().FeaturedFonts()); };
+  ASSERT_THAT(featured(), ElementsAre("6", "5", "4", "3", "2"));
+
+  // A handle of the earlier model, as a client may still hold one, puts that model's family back on the list.
+  Family("6").Sync(false);
+  earlier.Sync(false);
+  earlier.UnSync(false);
+  Family("6").UnSync(false);
+  Family("6").Sync(false);
+  EXPECT_THAT(featured(), ElementsAre("5", "4", "3", "2", "1"));
 }
 
 TEST_F(VellocModel, EmptyHandlesAnswerTheirDefaults) {

@@ -13,10 +13,15 @@ using enum VLTaskPriority;
 struct CountingService final : LoopService {
   void InitialUpdateCache() override {}
   bool StartServiceClient() override { return true; }
-  void RefreshFavorites() override { ++favoritesRequests; }
+  bool RefreshFavorites() override {
+    if (!keepsFavorites) return false;
+    ++favoritesRequests;
+    return true;
+  }
   void ExpirePendingSyncRequests() override { ++passes; }
   void AbortAllPendingTasks() override { ++aborts; }
 
+  std::atomic<bool> keepsFavorites = true;
   std::atomic<int> favoritesRequests = 0, passes = 0, aborts = 0;
 };
 
@@ -112,6 +117,17 @@ TEST_F(VellocLoop, AsksForFavoritesEvery7200SecondsOfUpTime) {
     AwaitPasses();
     EXPECT_EQ(service->favoritesRequests, requests);
   }
+}
+
+// A cache mode without favourites does not use up the interval: they follow as soon as a mode keeps them.
+TEST_F(VellocLoop, AnIntervalWithoutFavoritesIsNotCounted) {
+  service->keepsFavorites = false;
+  StartLoop();
+  os::AdvanceClocks(7201s);
+  AwaitPasses();
+  service->keepsFavorites = true;
+  AwaitPasses();
+  EXPECT_EQ(service->favoritesRequests, 1);
 }
 
 TEST_F(VellocLoop, RefusesToJoinItself) {

@@ -24,7 +24,8 @@ namespace vl {
 std::string VLInitialize(const InitParams& params);
 
 /// Starts again with a new access token: clears the last error, drops the requests under way and asks for the
-/// catalogue. Does nothing before the start, or once termination has begun.
+/// catalogue. A dropped font download answers its callbacks with `Error_RetryLater`; ask again once the status is
+/// `Done_Initialized`. Does nothing before the start, or once termination has begun.
 void VLRefresh(std::string accessToken);
 
 /// Ends the library, for every client, and waits for its threads. On the library's event loop, where some callbacks

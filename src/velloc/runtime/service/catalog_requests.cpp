@@ -55,7 +55,7 @@ void CatalogRequests::HandleFamiliesInfo(const Completion& completion, std::stri
                                   : "HandleFamiliesInfo - Received full families json list");
     VL_LOG(VL_DEBUG, "HandleFamiliesInfo - Received families json list or list not modified.");
     mCatalogErrorCount.Reset();
-    completion(std::move(json));
+    if (completion) completion(std::move(json));
   }
   mLink.GetNimbraTasksManager().SetError(error);
 }

@@ -166,6 +166,7 @@ void DownloadRequests::AbandonPendingDownloads() {
     request.font->SetDownloadScheduled(false);
     request.font->ResetRetryCount();  // A download that was never answered is no attempt.
     mManager.Loader().EndDownload(*request.font);
+    mManager.Loader().SendCancelled(request);
   }
 }
 

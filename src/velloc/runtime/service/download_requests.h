@@ -19,7 +19,8 @@ class DownloadRequests {
   /// Can hold the event loop for 10 seconds while another process downloads the font.
   void DownloadFont(const DownloadRequest& request);
 
-  /// Forgets the downloads whose requests were aborted, so that their fonts can be asked for again. Any thread.
+  /// Forgets the downloads whose requests were aborted and tells their requesters, so that they can ask again. Any
+  /// thread; hold no lock.
   void AbandonPendingDownloads();
 
  private:

@@ -116,7 +116,6 @@ class QYSearchableDropDownListView final : public QYControlView, public FontPopu
   bool IsBeingTyped() const { return editBox_ && Edit().IsEdited(); }
 
   bool IsTypeaheadMode() const { return GetData<IBoolData>(this); }
-  qynui::SearchPolicy GetSearchPolicy() const { return policy_; }
   void SetSearchPolicy(qynui::SearchPolicy policy);
 
   /// The outermost pair ends with the rows filled anew, in the height that the preferences now ask for.

@@ -43,9 +43,12 @@ class IPlugIn {
  public:
   virtual bool Load(IKvUnknown* session) = 0;
   virtual bool Unload() = 0;
+
+  // What the host asks through these three is not settled. A plug-in answers false, true and nothing.
   virtual bool QueryA() const = 0;
   virtual bool QueryB() const = 0;
   virtual void Notify() = 0;
+
   virtual PluginID GetPluginID() const = 0;
   virtual void SetPluginID(PluginID id) = 0;
   virtual std::string GetPluginFile() const = 0;

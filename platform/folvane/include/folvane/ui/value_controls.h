@@ -87,6 +87,9 @@ class UI_ScrollView : public UI_Node {
   void SetContentRectF(const KvRect& rect);
   void SetScrollBarSize(KvReal size) { scrollBarSize_ = size; }
 
+  /// Scrolls as little as it takes to show this node of the content.
+  void Reveal(const UI_Node& descendant);
+
   bool UI_DoMouseEvent(const MouseEvent& event) override;
   void UI_SizeChanged(const KvRect& frame) override;
   std::optional<ItemPlace> UI_RevealItem(const std::string& text) override;
@@ -96,6 +99,9 @@ class UI_ScrollView : public UI_Node {
   UI_ScrollBar& scrollBar_;
   KvReal scrollBarSize_ = theme::kScrollBarWidth;
 };
+
+/// Scrolls every scroll view that holds the node so that it can be seen, as a person would before using it.
+void RevealInScrollViews(const UI_Node& node);
 
 /// A small window for `RunModal`. Return, Escape and a press outside close it.
 class UI_PopupModalDialog : public UI_Window {
