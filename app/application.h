@@ -31,7 +31,7 @@ class Application {
 
   const ApplicationOptions& GetOptions() const { return options_; }
   qynui::Desktop& GetDesktop() const { return *desktop_; }
-  CloudDriver& GetCloud() { return *cloud_; }
+  CloudDriver& GetCloud() { return *cloud_; }  // NOLINT(bugprone-unchecked-optional-access): set by the constructor
 
   /// Plays a script to its end, which also closes whatever modal window it left open. `name` is for messages.
   void Play(std::string_view script, const std::string& name = "script", std::ostream& output = std::cout);

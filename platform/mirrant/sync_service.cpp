@@ -1,6 +1,7 @@
 #include "mirrant/sync_service.h"
 
 #include <set>
+#include <tuple>
 
 #include "os/file_system.h"
 #include "os/process.h"
@@ -28,8 +29,9 @@ std::string PseudoFontsFolder() { return PlugInFolder() + "/w"; }
 
 SyncService::SyncService(nimbra::Service& service, std::string userID, std::chrono::milliseconds delay)
     : service_(service), userID_(std::move(userID)), delay_(delay) {
-  os::CreateDirectories(folder_);
-  os::CreateDirectories(PseudoFontsFolder());
+  // A folder that cannot be made leaves its fonts undelivered, as a full disk would.
+  std::ignore = os::CreateDirectories(folder_);
+  std::ignore = os::CreateDirectories(PseudoFontsFolder());
   service_.SetSyncListener(std::bind_front(&SyncService::OnWish, this));
   CatchUp();
   thread_ = std::thread(&SyncService::Run, this);
@@ -61,7 +63,8 @@ void SyncService::CatchUp() {
   for (const nimbra::OfferedFont& font : service_.SyncWishes(userID_)) {
     if (unwanted.erase(FileNameOf(font)) == 0) Deliver(font, true);
   }
-  for (const std::string& name : unwanted) os::RemoveFile(folder_ + "/" + name);
+  for (const std::string& name : unwanted)
+    std::ignore = os::RemoveFile(folder_ + "/" + name);  // tried again next start
 }
 
 void SyncService::OnWish(const std::string& userID, const nimbra::OfferedFont& font, bool wanted) {
@@ -91,13 +94,14 @@ void SyncService::Deliver(const nimbra::OfferedFont& font, bool wanted) const {
   if (name.empty()) return;
   const std::string path = folder_ + "/" + name;
   if (!wanted) {
-    os::RemoveFile(path);
+    std::ignore = os::RemoveFile(path);  // a font never delivered is no error; another stays until the next start
     return;
   }
   // Written beside the folder, so that its watchers never see a part of the file or a temporary name.
   const std::string staged = folder_ + "." + os::NewGuid();
   const auto bytes = os::ReadFile(font.file);
-  if (bytes && !os::WriteFileAtomically(staged, *bytes) && os::Replace(staged, path)) os::RemoveFile(staged);
+  if (bytes && !os::WriteFileAtomically(staged, *bytes) && os::Replace(staged, path))
+    std::ignore = os::RemoveFile(staged);
 }
 
 }  // namespace mirrant

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <tuple>
 
 #include "nimbra/fingerprint.h"
 #include "nimbra/json.h"
@@ -54,7 +55,7 @@ std::optional<os::WallTimePoint> ParseHttpDate(const std::string& text) {
 void SetMember(const std::string& folder, const std::string& name, bool member) {
   const std::string path = folder + "/" + name;
   if (member == os::Exists(path)) return;
-  os::CreateDirectories(folder);
+  std::ignore = os::CreateDirectories(folder);  // the write below reports a folder that cannot be made
   if (const auto error = member ? os::WriteFileAtomically(path, {}) : os::RemoveFile(path)) {
     Refuse(ErrorKind::kUnreachable, error.message());
   }
@@ -88,9 +89,10 @@ void Backend::Publish(std::vector<OfferedFont> fonts) {
     edition.published = floor<seconds>(last->modified);
   } else {
     edition.published += last ? 1s : -1s;
-    os::CreateDirectories(folder_);
-    os::WriteFileAtomically(stamp, version);
-    os::SetModifiedTime(stamp, edition.published);
+    // Without a stamp, the next start dates the edition again.
+    std::ignore = os::CreateDirectories(folder_);
+    std::ignore = os::WriteFileAtomically(stamp, version);
+    std::ignore = os::SetModifiedTime(stamp, edition.published);
   }
   const std::scoped_lock lock(mutex_);
   edition_ = std::move(edition);

@@ -113,6 +113,7 @@ void Catalog::GroupFamilies() {
 // Sorted by their tags, the families that look alike stand side by side.
 void Catalog::FindSimilarFonts() {
   std::vector<Family*> order;
+  order.reserve(families_.size());
   for (Family& family : families_) order.push_back(&family);
   std::ranges::stable_sort(
       order, {}, [](const Family* family) -> auto& { return family->displayFont->tags; });

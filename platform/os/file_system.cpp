@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include "os/errors.h"
 #include "os/process.h"
@@ -110,7 +111,8 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view by
   // A file without a name leaves nothing behind when the process is killed.
   std::error_code error = std::make_error_code(std::errc::not_supported);
   if (File file(path, Handle(open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666))); file.IsOpen()) {
-    if ((error = Fill(file, bytes, durability))) return error;
+    error = Fill(file, bytes, durability);
+    if (error) return error;
     if (!GiveName(file, path)) return {};
     error = GiveName(file, temporary);
   }
@@ -119,7 +121,7 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view by
     error = Fill(file, bytes, durability);
   }
   if (!error) error = Replace(temporary, path);
-  if (error) RemoveFile(temporary);
+  if (error) std::ignore = RemoveFile(temporary);  // the first error is the one to report
   return error;
 }
 

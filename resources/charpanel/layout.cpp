@@ -146,6 +146,7 @@ WidgetResource OnlyInCJK(WidgetResource widget) {
 
 std::vector<MenuResource> StylisticSetItems() {
   std::vector<MenuResource> items;
+  items.reserve(kStylisticSetActions.count);
   for (int i = 0; i < kStylisticSetActions.count; ++i) items.push_back({.action = kStylisticSetActions[i]});
   return items;
 }

@@ -22,6 +22,7 @@ const BossTable kBosses{
 /// Without names, the component gives them.
 ActionTable MenuActions(ActionRange range, OnlyIn locale, const std::vector<KvString>& names = {}) {
   std::vector<ActionResource> actions;
+  actions.reserve(range.count);
   for (int i = 0; i < range.count; ++i)
     actions.push_back({range[i], kMenuBoss, names.empty() ? KvString() : names.at(i), {}, locale});
   return ActionTable(actions);

@@ -328,7 +328,7 @@ class VellocUtils final : public CKvUnknown<IVellocUtils> {
     return record ? TipFor(record->family.GetSyncStatus()) : KvString();
   }
 
-  void BulkFindFonts(Names names) override {
+  void BulkFindFonts(const Names& names) override {
     if (const ClientStatus status = GetClientStatus();
         status == ClientStatus::kNotStarted || status == ClientStatus::kError) {
       if (const Ref host = UtilsBoss::QueryUtils<ICloudFontUtils>()) host->Reconnect();

@@ -57,7 +57,9 @@ void DrawPreview(qynui::Painter& painter, const KvRect& inner, const ITextModel&
 
   for (const auto& [index, x, changed] : layout.glyphs) {
     const GlyphEntry& glyph = preview.previewGlyphs[index];
-    const auto [font, baseline] = *FittedFontAt(story, glyph.textIndex);
+    const auto fitted = FittedFontAt(story, glyph.textIndex);
+    if (!fitted) continue;  // not laid out either, having no advance
+    const auto& [font, baseline] = *fitted;
     painter.DrawGlyphs({&glyph.glyphID, 1}, font, {x, inner.top + baseline}, changed ? ink.changed : ink.unchanged);
   }
   if (!firstFont) return;

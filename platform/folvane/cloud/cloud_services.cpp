@@ -65,6 +65,7 @@ class AsyncWork final : public CKvUnknown<IAsyncWork> {
 
   std::vector<UserTaskJobSpec> GetTasks() const override {
     std::vector<UserTaskJobSpec> specs;
+    specs.reserve(tasks_.size());
     for (const auto& [id, task] : tasks_) specs.push_back(task.spec);
     return specs;
   }

@@ -59,6 +59,7 @@ MaybeClass StatedClass(const FontMeasures& m) {
     case kSansSerifs: return kSansSerif;
     case kOrnamentals: return m.familySubclass == kOrnamentalBlackletter ? kBlackletter : kDecorative;
     case kScripts: return kScript;
+    default: break;
   }
   if (m.panoseKind == kPanoseHandwritten) return kHandwritten;
   if (m.panoseKind == kPanoseDecorative) return kDecorative;

@@ -180,7 +180,7 @@ class FontFamilySource : public CKvUnknown<IFontSource> {
   /// The first fill is no change that anyone could have missed, so it is not announced.
   const InstalledRows& Installed() const {
     if (!installed_) const_cast<FontFamilySource*>(this)->Fill(GatherFamilies(contents_));
-    return *installed_;
+    return *installed_;  // NOLINT(bugprone-unchecked-optional-access): Fill has just set it
   }
 
   const std::vector<CloudRow>& CloudRows() const { return cloud_; }

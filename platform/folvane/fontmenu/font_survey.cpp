@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <tuple>
 
 #include "folvane/object/stream.h"
 #include "os/file_system.h"
@@ -53,7 +54,7 @@ class MeasureRecord {
     }
     auto stream = IKvStream::Writing();
     Transfer(stream, current_);
-    os::WriteFileAtomically(path_, stream.Bytes());
+    std::ignore = os::WriteFileAtomically(path_, stream.Bytes());
   }
 
  private:
@@ -158,6 +159,7 @@ std::vector<FontPtr> FontSurvey::NearestTo(const IKvFont& font, std::size_t limi
   candidates.resize(std::min(limit, candidates.size()));
 
   std::vector<FontPtr> fonts;
+  fonts.reserve(candidates.size());
   for (const Candidate& candidate : candidates) fonts.push_back(candidate.face->font);
   return fonts;
 }

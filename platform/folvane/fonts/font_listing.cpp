@@ -107,7 +107,7 @@ std::vector<Info> ListFontFolder(const std::string& folder) {
   constexpr unsigned kEveryFace = -1;
   const Owned<FcFontSet, FcFontSetDestroy> set(FcFontSetCreate());
   for (const std::string& name : os::ListDirectory(folder).value_or(std::vector<std::string>())) {
-    const std::string path = folder + "/" + name;
+    const std::string path = std::string(folder).append("/").append(name);
     FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(path.c_str()), kEveryFace, nullptr, nullptr, set.get());
   }
   return DescribeAll(set.get());

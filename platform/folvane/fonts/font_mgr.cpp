@@ -183,7 +183,7 @@ class FontFolders final : public CKvUnknown<IFontFolders> {
     folders_ = std::move(folders);
     watchers_.clear();
     for (const std::string& folder : folders_) {
-      watchers_.emplace_back(folder, [this](auto) {
+      watchers_.emplace_back(folder, [this](const auto&) {
         if (rescanPending_.exchange(true)) return;
         RunLater([] {
           if (const Ref self = QuerySession<FontFolders>()) self->Rescan();

@@ -210,6 +210,7 @@ class GlyphGrid final : public qynui::UI_Node {
 
   std::vector<std::string> UI_Describe() const override {
     std::vector<std::string> lines;
+    lines.reserve(choices_.size());
     for (const Choice& choice : choices_) lines.push_back(std::to_string(choice.glyph.glyphID));
     return lines;
   }

@@ -175,8 +175,10 @@ class InContextUI final : public CKvUnknown<IInContextUI>, public StoryAdornment
     if (page_.UI_IsPressed()) return RefreshLater(kDragPollTime);
     if (SelectionRect().IsEmpty()) return;
 
-    if (!IsOpen(openType_) && (openType_ = CreatePopup(kOpenTypeSelectionPopupView)))
-      openType_->OpenWindow(Global(IconRect()));
+    if (!IsOpen(openType_)) {
+      openType_ = CreatePopup(kOpenTypeSelectionPopupView);
+      if (openType_) openType_->OpenWindow(Global(IconRect()));
+    }
     if (std::exchange(wantsAlternates_, false) && !IsOpen(glyphs_)) OpenAlternates();
   }
 

@@ -70,8 +70,8 @@ bool RunDueTimers() {
     const auto timer = timers.find(id);
     if (timer == timers.end() || timer->second.due != time) continue;
     const auto callback = timer->second.callback;
-    if (timer->second.period) {
-      timer->second.due = now + *timer->second.period;
+    if (const auto period = timer->second.period) {
+      timer->second.due = now + *period;
     } else {
       timers.erase(timer);
     }

@@ -64,7 +64,8 @@ void PreferenceStore::Load() {
   if (!stored) {
     fmt::print(stderr, "warning: {} is damaged; using the default preferences\n", path_);
     // Setting it aside keeps it for whoever wants to look, and the next start is quiet.
-    os::Replace(path_, path_ + ".damaged");
+    if (const auto error = os::Replace(path_, path_ + ".damaged"))
+      fmt::print(stderr, "warning: cannot set {} aside: {}\n", path_, error.message());
     return;
   }
   file_ = *std::move(stored);

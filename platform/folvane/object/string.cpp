@@ -54,7 +54,8 @@ std::u32string ToUtf32(std::string_view utf8) {
   if (IsAscii(utf8)) return {utf8.begin(), utf8.end()};
   const icu::UnicodeString text = ToIcu(utf8);
   std::u32string characters;
-  for (std::int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) characters += text.char32At(i);
+  for (std::int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1))
+    characters += static_cast<char32_t>(text.char32At(i));
   return characters;
 }
 

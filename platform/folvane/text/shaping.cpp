@@ -155,6 +155,7 @@ class Shaper {
 
   std::vector<hb_feature_t> FeaturesFor(const ShapingStyle& style) const {
     std::vector<hb_feature_t> features;
+    features.reserve(style.features.size());
     for (const auto& [tag, value] : style.features)
       features.push_back({tag, value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
     const bool byFont =

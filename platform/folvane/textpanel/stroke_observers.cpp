@@ -25,6 +25,7 @@ class ColorListView final : public QYDropDownListView {
  private:
   qynui::UI_PopupListBox::Picture GetItemPicture(int index) const override {
     const UID uid = GetData<IUIDListData>(this).at(index);
+    // NOLINTNEXTLINE(bugprone-unchecked-optional-access): the list holds swatches and unnamed colours, found by both
     return [uid, color = FindColor(uid)->color](qynui::Painter& painter, const KvRect& chip) {
       constexpr KvReal kRadius = 2;
       painter.FillRect(chip, uid == swatch::kNone ? theme::kField : color, kRadius);
@@ -83,6 +84,7 @@ void TAColorObserver::ListColors(const UIDList& colors) {
   const Ref list = Query<IStringListControlData>(this);
   list->Clear();
   SetData<IUIDListData>(this, colors);
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access): callers list swatches and unnamed colours, found by both
   for (const UID color : colors) list->AddString(FindColor(color)->name);
 }
 

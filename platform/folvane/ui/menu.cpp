@@ -204,6 +204,7 @@ void UI_Menu::DrawRow(Painter& painter, int index, const KvRect& row) const {
 
 std::vector<std::string> UI_Menu::UI_Describe() const {
   std::vector<std::string> lines;
+  lines.reserve(items_.size());
   for (const MenuItem& item : items_) lines.push_back(item.text.Translated().Utf8());
   return lines;
 }

@@ -25,7 +25,8 @@ std::optional<AutoStrokeValues> ComputeAutoStrokeValues(const ITextTargetAttribu
   const auto family = target.GetOnly(attr::kFontFamily);
   const auto style = target.GetOnly(attr::kFontStyle);
   const auto size = target.GetOnly(attr::kPointSize);
-  const FontPtr font = family && style && size ? QuerySession<IFontMgr>()->QueryFace(*family, *style) : nullptr;
+  if (!family || !style || !size) return std::nullopt;
+  const FontPtr font = QuerySession<IFontMgr>()->QueryFace(*family, *style);
   if (!font) return std::nullopt;
 
   constexpr KvReal kSizesPerStrikeThroughOffset = 3;

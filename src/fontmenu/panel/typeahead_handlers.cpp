@@ -107,6 +107,7 @@ class QYSearchableEditBoxEH final : public TypeaheadComboxEditBoxEH {
   }
 
   bool Edit(DropDown& menu, const KeyEvent& event) {
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): out of the type-ahead mode it is a plain box, with no completion
     if (!menu.IsTypeaheadMode()) return QYControlEventHandler::KeyDown(event);
     FlyoutOf(menu).LogFirstUse(FontFlyout::Use::kTypeahead);
     return TypeaheadComboxEditBoxEH::KeyDown(event);

@@ -39,7 +39,7 @@ class FontSearchTreeViewAdapter final : public CKvUnknown<ITreeViewHierarchyAdap
  private:
   Ref<IFontMenuTreeData> Tree() const {
     const Ref filters = QueryFromOwner<IFontFilterManager>(this);
-    const Ref shown = Query<IFontMenuTreeData>(filters, kShownFontTreeIID);
+    Ref shown = Query<IFontMenuTreeData>(filters, kShownFontTreeIID);
     if (shown && shown->GetRootChildCount() > 0 && filters->IsFiltering()) return shown;
     return QueryFromOwner<IFontMenuTreeData>(this, kCompleteFontTreeIID);
   }

@@ -57,7 +57,8 @@ bool ChangeStatus(Choose choose) {
   std::optional<VLStatusCode> status;
   {
     const std::scoped_lock lock(gStatusMutex);
-    if ((status = choose())) {
+    status = choose();
+    if (status) {
       gStatusTime = os::UpTime();
       gStatus = *status;
       VL_LOG(VL_INFO, "Setting VLStatus to : ", VLStatusCodeToString(*status));
@@ -74,7 +75,8 @@ bool StoreError(VLError error, bool replaceFatal) {
   bool stored = false;
   {
     const std::scoped_lock lock(gErrorMutex);
-    if ((stored = replaceFatal || !gLastError.fatal)) {
+    stored = replaceFatal || !gLastError.fatal;
+    if (stored) {
       gLastError = std::move(error);
       VL_LOG(VL_INFO, "Setting VLError to : ", ErrorToString(gLastError.code));
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 #include "os/file_system.h"
 #include "os/process.h"
@@ -43,7 +44,8 @@ void PruneOldLogs(const std::string& folder) {
   auto names = os::ListDirectory(folder).value_or(std::vector<std::string>());
   std::erase_if(names, [](const std::string& name) { return !name.starts_with("vllog_") && name != "vllog.txt"; });
   std::ranges::sort(names, std::greater());
-  for (std::size_t age = kOldLogsKept; age < names.size(); ++age) os::RemoveFile(folder + names[age]);
+  // One that stays is pruned at the next start.
+  for (std::size_t age = kOldLogsKept; age < names.size(); ++age) std::ignore = os::RemoveFile(folder + names[age]);
 }
 
 }  // namespace
@@ -58,10 +60,11 @@ void VLLogger::WriteLine(VLLogLevel level, std::string_view component, std::init
   line += "\"\n";
 
   const std::scoped_lock lock(gLogMutex);
+  // The log has nowhere to report its own failure.
   if (gLogFile) {
-    gLogFile->Write(line);
+    std::ignore = gLogFile->Write(line);
   } else {
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::ignore = std::fwrite(line.data(), 1, line.size(), stdout);
   }
 }
 
@@ -74,12 +77,12 @@ void InitLogger(VLLogLevel level, std::string folder) {
   const std::scoped_lock lock(gLogMutex);
   if (gLogFile) return;
   if (!folder.ends_with('/')) folder += '/';
-  os::CreateDirectories(folder);
+  std::ignore = os::CreateDirectories(folder);  // logging is best effort, like the rest of it
   gThreshold = ReadSwitchFile(folder + "vl.trace", level);
   PruneOldLogs(folder);
   if (gThreshold == VL_NONE) return;
   gLogFile.emplace(folder + "vllog_" + GetLocalTimestamp(TimestampForm::kFileName) + ".log", os::File::Mode::kWrite);
-  gLogFile->Truncate();
+  std::ignore = gLogFile->Truncate();  // what an old log left is written over
 }
 
 void CloseLogger() {

@@ -1,6 +1,7 @@
 #include "storage/file.h"
 
 #include <memory>
+#include <tuple>
 
 #include "os/file_system.h"
 #include "runtime/log.h"
@@ -81,7 +82,7 @@ bool File::AppendLine(std::string_view line) {
   const auto size = file.Size();
   if (!size) return false;
   if (!file.Write(std::string(*size == 0 ? "" : kLineEnd).append(line))) return true;
-  file.Truncate(*size);
+  std::ignore = file.Truncate(*size);  // the append has failed either way
   return false;
 }
 

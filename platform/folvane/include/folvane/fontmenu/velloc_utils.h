@@ -134,7 +134,7 @@ class IVellocUtils : public IKvUnknown {
   virtual KvString GetNodeTip(Name, bool /*isFamily*/) const { return {}; }
 
   /// Looks for missing fonts in the cloud; `ActivateFonts` then activates those that were found.
-  virtual void BulkFindFonts(Names) {}
+  virtual void BulkFindFonts(const Names&) {}
   virtual bool IsActivationPending(Name) const { return false; }
   virtual bool ActivateFonts(const Names&, bool /*resync*/) { return false; }
 
