@@ -36,7 +36,7 @@ struct JsonTree {
 
   static JsonView ViewOf(const rapidjson::Value& node) { return JsonView(&node); }
 
-  static JsonView::Elements ElementsOf(rapidjson::Value::ConstArray elements) {
+  static JsonView::Elements ElementsOf(const rapidjson::Value::ConstArray& elements) {
     using Iterator = JsonView::Elements::Iterator;
     return {Iterator(elements.Begin()), Iterator(elements.End()), elements.Size()};
   }
