@@ -12,7 +12,8 @@ using CheckBox = BoundObserver<Base, TextAttrBindingRecord{.attribute = attribut
 template <ClassID attribute, std::int32_t onValue>
 class ValueToggle final : public CheckBox<attribute, LogsUse<TATriObserver>> {
  public:
-  using CheckBox<attribute, LogsUse<TATriObserver>>::BoundObserver;
+  using Box = CheckBox<attribute, LogsUse<TATriObserver>>;
+  using Box::Box;
 
  private:
   bool GetAttrBool(const Attribute& value) const override { return value.AsNumber() == onValue; }
