@@ -24,6 +24,16 @@ class VellocModel : public LibraryTest {
            List(fonts) + "}";
   }
 
+  /// Families "1" to `count`, each of one font, ranked by their name.
+  static std::vector<std::string> RankedFamilies(int count) {
+    std::vector<std::string> families;
+    for (int rank = 1; rank <= count; ++rank) {
+      const std::string name = std::to_string(rank);
+      families.push_back(FamilyJson({FontJson("x-" + name + "-v", name, "R")}, R"("featured_rank":)" + name + ","));
+    }
+    return families;
+  }
+
   static std::string List(const std::vector<std::string>& elements) {
     std::string text;
     for (const std::string& element : elements) text += (text.empty() ? "" : ",") + element;
@@ -199,11 +209,7 @@ TEST_F(VellocModel, RecentMeansThirtyOneDaysInLocalTime) {
 }
 
 TEST_F(VellocModel, TheFeaturedFamiliesAreTheFiveBestThatAreNotSynced) {
-  std::vector<std::string> families;
-  for (int rank = 1; rank <= 30; ++rank) {
-    const std::string name = std::to_string(rank);
-    families.push_back(FamilyJson({FontJson("x-" + name + "-v", name, "R")}, R"("featured_rank":)" + name + ","));
-  }
+  const std::vector<std::string> families = RankedFamilies(30);
   Load(List(families));
   const auto featured = [] { return Names(VLGetExploreFonts().FeaturedFonts()); };
   EXPECT_THAT(featured(), ElementsAre("30", "29", "28", "27", "26"));
@@ -221,11 +227,7 @@ TEST_F(VellocModel, TheFeaturedFamiliesAreTheFiveBestThatAreNotSynced) {
 }
 
 TEST_F(VellocModel, AFamilyOfAnEarlierCatalogueLeavesTheFeaturedListWithTheCurrentOne) {
-  std::vector<std::string> families;
-  for (int rank = 1; rank <= 6; ++rank) {
-    const std::string name = std::to_string(rank);
-    families.push_back(FamilyJson({FontJson("x-" + name + "-v", name, "R")}, R"("featured_rank":)" + name + ","));
-  }
+  const std::vector<std::string> families = RankedFamilies(6);
   Load(List(families));
   VLFontFamily earlier = Family("6");
   service->AnswerNextWith(RequestKind::kCatalog, List(families));
