@@ -192,12 +192,12 @@ UI_Node* ScriptPlayer::FindAnyControl(const std::string& name) const {
   return visible ? visible : Find(GetDesktop(), name, true);
 }
 
-KvPoint ScriptPlayer::Locate(std::span<const std::string> target) const {
+KvPoint ScriptPlayer::Locate(std::span<const std::string> target, Reveal reveal) const {
   if (const std::size_t comma = target[0].find(','); target[0].starts_with('@') && comma != std::string::npos) {
     return {ParseNumber(target[0].substr(1, comma - 1)), ParseNumber(target[0].substr(comma + 1))};
   }
   UI_Node* control = &FindControl(target[0]);
-  qynui::RevealInScrollViews(*control);
+  if (reveal == Reveal::kScroll) qynui::RevealInScrollViews(*control);
   KvRect place = control->UI_GetGlobalRect();
   if (target.size() > 1) {
     const auto row = control->UI_RevealItem(target[1]);

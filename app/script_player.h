@@ -81,8 +81,11 @@ class ScriptPlayer final : public qynui::InputSource {
   /// The same, hidden controls too; null when there is none.
   qynui::UI_Node* FindAnyControl(const std::string& name) const;
 
+  /// Whether finding a control scrolls the views around it until it is in sight, as a person would before pointing.
+  enum class Reveal { kScroll, kAsItIs };
+
   /// Where to point for CONTROL [ROW [PART]], after scrolling the row into view; or for @X,Y.
-  KvPoint Locate(std::span<const std::string> target) const;
+  KvPoint Locate(std::span<const std::string> target, Reveal reveal = Reveal::kScroll) const;
 
   /// The lines of a subject with its arguments, or of a control.
   Lines Describe(std::span<const std::string> subject);

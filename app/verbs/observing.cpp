@@ -71,7 +71,8 @@ Lines SizeOf(ScriptPlayer& player, const Words& arguments) {
 }
 
 Lines CentreOf(ScriptPlayer& player, const Words& target) {
-  const KvPoint point = player.Locate(target);
+  // Looking at a control must not move the dock, or a test of what scrolled it would pass for the wrong reason.
+  const KvPoint point = player.Locate(target, ScriptPlayer::Reveal::kAsItIs);
   return {fmt::format("{:.0f} {:.0f}", point.x, point.y)};
 }
 

@@ -59,7 +59,9 @@ KvString FontFlyout::GetSelectedText() const {
 void FontFlyout::MoveSelection(int delta) {
   // The tabs belong to the open popup. The closed box steps through the fonts that can be applied, also when the
   // popup was last left on Explore, whose rows it cannot apply.
-  if (IsExploring() && !QueryDropDown(host_)->IsPopupOpen()) ReturnToFindTab(*Owner<IFontFilterManager>());
+  if (const Ref menu = QueryDropDown(host_); IsExploring() && menu && !menu->IsPopupOpen()) {
+    ReturnToFindTab(*Owner<IFontFilterManager>());
+  }
   const Ref tree = Tree<ITreeViewMgr>();
   NodeID target = NodeOf(selectedIndex_);
   // The styles of a collapsed family have no rows to walk from.
