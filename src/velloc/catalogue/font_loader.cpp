@@ -169,10 +169,29 @@ void FontLoader::EndDownload(Font& font) const {
   font.DestroyFileLock();
 }
 
-void FontLoader::SendCancelled(const DownloadRequest& request) const {
-  if (!request.isExplicitRequest) return;
+void FontLoader::SendCancelled(const DownloadRequest& request) {
+  if (!request.isExplicitRequest || mManager.IsShutDown()) return;
+  {
+    const std::scoped_lock lock(mCancelledMutex);
+    if (mHoldingCancellations) return mCancelled.push_back(request);
+  }
   mManager.Notifier().SendFontRequestCallBacks(request.callbacks, request.font, Cancelled(request.font->GetFontName()),
                                                VLFontDictStatus::kFailed);
+}
+
+void FontLoader::HoldCancellations() {
+  const std::scoped_lock lock(mCancelledMutex);
+  mHoldingCancellations = true;
+}
+
+void FontLoader::ReleaseCancellations() {
+  std::vector<DownloadRequest> waiting;
+  {
+    const std::scoped_lock lock(mCancelledMutex);
+    mHoldingCancellations = false;
+    waiting.swap(mCancelled);
+  }
+  for (const DownloadRequest& request : waiting) SendCancelled(request);
 }
 
 void FontLoader::SendFontAdded(const FontPtr& font, const RequestCallbacks& callbacks) const {

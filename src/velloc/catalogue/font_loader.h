@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "catalogue/download_request.h"
 
@@ -30,8 +31,15 @@ class FontLoader {
 
   void SendFontAdded(const FontPtr& font, const RequestCallbacks& callbacks) const;
   /// Tells those who asked for the font that a refresh dropped their request, so that they can ask again. A display
-  /// font that the library fetched ahead has nobody waiting: the next catalogue asks for it again.
-  void SendCancelled(const DownloadRequest& request) const;
+  /// font that the library fetched ahead has nobody waiting: the next catalogue asks for it again. While cancellations
+  /// are held the answer waits for `ReleaseCancellations`, so that asking again from the callback finds the event
+  /// loop taking work; after termination nobody is answered.
+  void SendCancelled(const DownloadRequest& request);
+
+  /// From here until `ReleaseCancellations`, answers of `SendCancelled` wait. Called before a restart empties the loop.
+  void HoldCancellations();
+  /// Sends the answers that waited, with no lock held. Called once the loop takes work again.
+  void ReleaseCancellations();
 
   /// Makes the fonts ready that arrived during a pause, until the library is paused again.
   void HandleSilentlyInsertedFonts();
@@ -54,6 +62,10 @@ class FontLoader {
   FontManager& mManager;
   std::mutex mSilentMutex;
   SilentFonts mSilentFonts;
+
+  std::mutex mCancelledMutex;
+  bool mHoldingCancellations = false;
+  std::vector<DownloadRequest> mCancelled;
 };
 
 }  // namespace vl

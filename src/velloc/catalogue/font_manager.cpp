@@ -137,6 +137,8 @@ void FontManager::Refresh(std::string accessToken) {
 
 void FontManager::Restart(const InitParams& params) {
   mReinitializing = true;
+  // A requester told of its dropped download may ask again at once, which the emptied loop would refuse.
+  Loader().HoldCancellations();
   SafeUpdateLoopRunnerState(MainLoopRunner::State::UpdateInProgress);
   // An aborted catalogue request leaves its lock, which the next one would take for another process's.
   Catalogs().ReleaseJsonLock();
@@ -153,6 +155,7 @@ void FontManager::Start(const InitParams& params) {
   }
   AttachLoopService(shared_from_this());
   SafeUpdateLoopRunnerState(MainLoopRunner::State::Normal);
+  Loader().ReleaseCancellations();
   SetVlStatus(Working_Initializing);
 
   const auto config = Config();

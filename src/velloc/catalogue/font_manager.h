@@ -65,6 +65,7 @@ class FontManager final : public LoopService, public std::enable_shared_from_thi
 
   /// From a refresh until its catalogue has been processed.
   bool IsReinitializing() const { return mReinitializing; }
+  bool IsShutDown() const { return mShutDown; }
   void EndReinitializing() { mReinitializing = false; }
 
   /// Wraps work that runs later, on any thread. The work may use the manager and its pieces: it is skipped once the

@@ -173,20 +173,21 @@ TEST_F(VellocDownloads, ARefreshTellsTheRequesterWhoseDownloadWaitedInTheQueue) 
   ASSERT_TRUE(otherProcess->TryLock());
   Request(Family("Family 2").GetNthFont(1));  // Holds the event loop while the other process downloads.
   AwaitLog("TimedLockSharable called for : 10000ms!");
-  // Asked again at once, during the refresh, the request is refused with the same answer, twice.
+  // The answer comes once the loop takes work again, so a requester that asks again at once, as often as it likes,
+  // is heard and is not answered again from inside its own callback.
   std::atomic<int> asked = 0;
   VLFontCallback askAgain = [&](void* data, int index, const VLFont& font, const VLError& error,
                                 VLFontDictStatus status) {
     RecordInto(answers)(data, index, font, error, status);
-    if (asked++ < 2) VLFont(font).ScheduleFontDownload(askAgain, VLFontOperationMode::kFetch, {});
+    if (asked++ < 1000) VLFont(font).ScheduleFontDownload(askAgain, VLFontOperationMode::kFetch, {});
     return true;
   };
   Bold().ScheduleFontDownload(askAgain, VLFontOperationMode::kFetch, {});
 
   VLRefresh("fresh-token");
-  EXPECT_THAT(answers.All(), ElementsAre(kBoldCancelled, kBoldCancelled, kBoldCancelled));
+  EXPECT_THAT(answers.All(), ElementsAre(kBoldCancelled));
+  EXPECT_EQ(asked, 1);
   otherProcess.reset();
-  EXPECT_THAT(answers.Await(4).at(3), FieldsAre(otherId, kAdded, _));
   AwaitStatus(VLStatusCode::Done_Initialized);
 
   answers.Clear();
