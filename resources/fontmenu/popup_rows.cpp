@@ -48,6 +48,7 @@ WidgetResource Row(KvReal height, ImplementationID starHandler, ImplementationID
               {.boss = kStaticTextWidgetBoss,
                .id = kRowNameWidgetID,
                .name = "name",
+               .frame = {kButtonWidth, 0, kSampleLeft, theme::kLineHeight},
                .with = {{IControlView::kIID, kQYFontNameStaticTextViewImpl}}},
               {.boss = kBaseWidgetBoss,
                .id = kRowSampleWidgetID,

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "folvane/fontmenu/velloc_utils.h"
 #include "folvane/fonts/face.h"
 #include "folvane/fonts/font_mgr.h"
+#include "folvane/object/boss_table.h"
 #include "folvane/object/data.h"
 #include "folvane/object/implementations.h"
 #include "folvane/object/session.h"
@@ -163,4 +165,26 @@ class FontListDrawing final : public CKvUnknown<IFontListDrawing> {
 };
 HOST_IMPLEMENTATION(FontListDrawing);
 
+constexpr ImplementationID kFontPreviewTextWidthImpl = NamedID("FontPreviewTextWidth");
+
+class FontPreviewTextWidth final : public CKvUnknown<IFontPreviewTextWidth> {
+ public:
+  using CKvUnknown::CKvUnknown;
+
+  std::uint16_t GetWidth() const override {
+    const FontMenuValues& prefs = GetFontMenuPrefs();
+    if (prefs.sampleText == FontMenuValues::kDefaultSample) return 0;
+    const KvReal width = qynui::MeasureText(prefs.sampleText, {.size = theme::kFontSize * SampleSizeOf(prefs.previewSize).scale});
+    return static_cast<std::uint16_t>(std::min(std::ceil(width), KvReal{std::numeric_limits<std::uint16_t>::max()}));
+  }
+};
+HOST_IMPLEMENTATION(FontPreviewTextWidth);
+
+const BossTable kBosses{{.addTo = kSessionBoss, .with = {{IFontPreviewTextWidth::kIID, kFontPreviewTextWidthImpl}}}};
+
 }  // namespace
+
+KvReal HostSampleColumnWidth(const IFontListDrawing& drawing) {
+  const Ref text = QuerySession<IFontPreviewTextWidth>();
+  return std::max(drawing.GetSampleColumnWidth(GetFontMenuPrefs().previewSize), KvReal(text ? text->GetWidth() : 0));
+}

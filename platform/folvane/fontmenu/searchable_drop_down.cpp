@@ -1,5 +1,7 @@
 #include "folvane/fontmenu/searchable_drop_down.h"
 
+#include <algorithm>
+
 #include "folvane/fontmenu/filter_manager.h"
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/object/implementations.h"
@@ -100,7 +102,20 @@ HOST_IMPLEMENTATION(SearchableText);
 HOST_IMPLEMENTATION(SearchableListController);
 HOST_IMPLEMENTATION(EditBoxAttributes);
 
+class EditBoxKeyUtils final : public CKvUnknown<IEditBoxKeyUtils> {
+ public:
+  using CKvUnknown::CKvUnknown;
+
+  bool IsEditingKey(const KeyEvent& event, Key) const override {
+    if (!event.text.empty()) return true;
+    return std::ranges::any_of(std::u32string_view(U"acvxz"), [&](char32_t letter) { return event.IsCommand(letter); });
+  }
+};
+constexpr ImplementationID kEditBoxKeyUtilsImpl = NamedID("EditBoxKeyUtils");
+HOST_IMPLEMENTATION(EditBoxKeyUtils);
+
 const BossTable kBosses{
+    {.addTo = kUtilsBoss, .with = {{IEditBoxKeyUtils::kIID, kEditBoxKeyUtilsImpl}}},
     {.id = kSearchableDropDownWidgetBoss,
      .parent = kPanelWidgetBoss,
      .with = {{IControlView::kIID, kQYSearchableDropDownListViewImpl},

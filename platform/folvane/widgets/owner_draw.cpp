@@ -14,6 +14,12 @@ namespace {
 constexpr KvReal kBaselineBelowMiddle = 4;
 constexpr KvReal kCheckWidth = 24;
 
+void FillRow(Painter& painter, const KvRect& bounds, bool highlighted) {
+  const InterfaceColor color = highlighted ? InterfaceColor::kHighlight : InterfaceColor::kListBackground;
+  // The list's border stays free.
+  painter.FillRect(bounds.Inset(1, 0), QuerySession<IInterfaceColors>()->GetColor(color));
+}
+
 }  // namespace
 
 int QYDropDownElementView::GetRowIndex() const { return GetData<IIntData>(this); }
@@ -22,11 +28,7 @@ Ref<IKvUnknown> QYDropDownElementView::GetDropDown() const { return GetData<IOwn
 
 KvReal QYDropDownElementView::GetBaseline() const { return std::ceil(GetBounds().Center().y + kBaselineBelowMiddle); }
 
-void QYDropDownElementView::DrawBackground(Painter& painter) const {
-  const InterfaceColor color = IsHilited() ? InterfaceColor::kHighlight : InterfaceColor::kListBackground;
-  // The list's border stays free.
-  painter.FillRect(GetBounds().Inset(1, 0), QuerySession<IInterfaceColors>()->GetColor(color));
-}
+void QYDropDownElementView::DrawBackground(Painter& painter) const { FillRow(painter, GetBounds(), IsHilited()); }
 
 void QYOwnerDrawDropDownListView::ResetRows(ClassID rowBoss) {
   rowBoss_ = rowBoss;
@@ -43,7 +45,7 @@ qynui::UI_Menu::Options QYOwnerDrawDropDownListView::GetMenuOptions() {
   // The rows of families leave room for a mark.
   const int marked = source ? current : IDropDownListController::kNoSelection;
   return {.width = measurer->MeasureItem(std::max(current, 0)).x,
-          .rowHeight = measurer->MeasureItemHeight(0),
+          .rowHeight = measurer->MeasureItemHeight(0).value_or(IOwnerDrawItem::kMenuRowHeight),
           .drawRow = [weak = WeakRef(this), marked](Painter& painter, int index, const KvRect& bounds, bool hilited) {
             if (const Ref self = weak.Lock()) self->DrawRow(painter, index, bounds, hilited, index == marked);
           }};
@@ -56,10 +58,12 @@ void QYOwnerDrawDropDownListView::DrawRow(Painter& painter, int index, const KvR
     row = CreateObject<IControlView>(rowBoss_);
     SetData<IIntData>(row, index);
     SetData<IOwnerLink>(row, WeakRef<IKvUnknown>(this));
-    row->Enable(Query<IOwnerDrawItem>(this)->IsItemSelectable(index));
   }
+  // A row that is kept may show another entry now.
+  row->Enable(Query<IOwnerDrawItem>(this)->IsItemSelectable(index));
   row->SetFrame(bounds);
   row->Hilite(highlighted && row->IsEnabled());
+  if (row->IsHilited()) FillRow(painter, bounds, true);
   Query<QYControlView>(row)->QY_Draw(painter);
   if (current) painter.DrawIcon("check", {0, 0, kCheckWidth, bounds.bottom}, theme::kText);
 }
@@ -84,7 +88,7 @@ class HostFontRowView final : public QYDropDownElementView {
 
     const FontMenuValues& prefs = GetFontMenuPrefs();
     const KvReal sampleLeft =
-        frame.right - kGap - (prefs.preview ? drawing->GetSampleColumnWidth(prefs.previewSize) : 0);
+        frame.right - kGap - (prefs.preview ? HostSampleColumnWidth(*drawing) : 0);
     painter.DrawText(source->GetRowText(GetRowIndex()), {kCheckWidth, 0, sampleLeft - kGap, frame.bottom});
     if (!prefs.preview) return;
     drawing->DrawFamilySample(painter, source->GetRowFontName(GetRowIndex()), theme::kFontSize, frame,

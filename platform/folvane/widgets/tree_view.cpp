@@ -128,6 +128,11 @@ bool CTreeViewController::Select(const NodeID& node, Notify notify) {
   return true;
 }
 
+std::vector<NodeID> CTreeViewController::GetSelectedItems() const {
+  if (!selected_) return {};
+  return {selected_};
+}
+
 void CTreeViewController::SetSelected(NodeID node, Notify notify) {
   if (node == selected_) return;
   selected_ = std::move(node);

@@ -106,7 +106,7 @@ class QYFamilyOwnerDrawItem final : public CKvUnknown<IOwnerDrawItem> {
 
   KvPoint MeasureItem(int) const override { return AtLeastSmallestRow({kRowWidth, FamilyRowHeight()}); }
   bool IsItemSelectable(int) const override { return true; }
-  KvReal MeasureItemHeight(int index) const override { return MeasureItem(index).y; }
+  std::optional<KvReal> MeasureItemHeight(int index) const override { return MeasureItem(index).y; }
 };
 IMPLEMENTATION(QYFamilyOwnerDrawItem);
 
@@ -114,12 +114,15 @@ class FontFamilyOwnerDrawItem final : public MenuRowMeasurer {
  public:
   using MenuRowMeasurer::MenuRowMeasurer;
 
+  /// A preview size that the menus do not know has no size of its own.
   KvPoint MeasureItem(int) const override {
-    const KvReal sample = Query<IFontListDrawing>(this)->GetSampleColumnWidth(GetFontMenuPrefs().previewSize);
-    return AtLeastSmallestRow({sample + kWidthBesideSample, RowHeight()});
+    const std::optional<KvReal> height = RowHeight();
+    if (!height) return AtLeastSmallestRow({});
+    const KvReal sample = std::trunc(HostSampleColumnWidth(*Query<IFontListDrawing>(this)));
+    return AtLeastSmallestRow({sample + kWidthBesideSample, *height});
   }
 
-  KvReal MeasureItemHeight(int index) const override { return MeasureItem(index).y; }
+  std::optional<KvReal> MeasureItemHeight(int index) const override { return MeasureItem(index).y; }
 };
 IMPLEMENTATION(FontFamilyOwnerDrawItem);
 

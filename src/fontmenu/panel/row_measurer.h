@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <optional>
 
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/widgets/control_data.h"
@@ -23,8 +24,14 @@ class MenuRowMeasurer : public CKvUnknown<IOwnerDrawItem> {
   }
 
  protected:
-  static KvReal RowHeight() {
+  /// None for a preview size that the menus do not know.
+  static std::optional<KvReal> RowHeight() {
     constexpr KvReal kLargeFactor = 1.25;
-    return std::trunc(kMenuRowHeight * (GetFontMenuPrefs().previewSize == PreviewSize::kLarge ? kLargeFactor : 1));
+    switch (GetFontMenuPrefs().previewSize) {
+      case PreviewSize::kSmall:
+      case PreviewSize::kMedium: return kMenuRowHeight;
+      case PreviewSize::kLarge: return std::trunc(kMenuRowHeight * kLargeFactor);
+    }
+    return std::nullopt;
   }
 };

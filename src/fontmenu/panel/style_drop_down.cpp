@@ -31,25 +31,33 @@ class QYFontStyleDropDownListView final : public QYOwnerDrawDropDownListView {
  public:
   using QYOwnerDrawDropDownListView::QYOwnerDrawDropDownListView;
 
+  /// The rows stay until the window closes: each draws whatever style its index holds at the time.
   void WindowShown() override {
     QYOwnerDrawDropDownListView::WindowShown();
-    LoadItems(false);
-  }
-
-  void WindowClosed() override { Query<IFontWidgetOwnerDrawData>(this)->Reset(); }
-
-  /// The styles change with every family, so the rows are never kept.
-  void LoadItems(bool) override {
+    if (std::exchange(loaded_, true)) return;
     ResetRows(kFontStyleRowBoss);
     const Ref data = Query<IFontWidgetOwnerDrawData>(this);
     data->Reset();
+    data->SetFontSource(QuerySelfOrParentFor<IFontSource>(this));
     data->SetStringList(Query<IStringListControlData>(this));
     data->SetFontListData(QuerySelfOrParentFor<IUIDListData>(this));
     data->SetRomanStyleNames(QuerySelfOrParentFor<IStringListControlData>(this, kRomanStyleNamesIID));
   }
+
+  void WindowClosed() override {
+    loaded_ = false;
+    Query<IFontWidgetOwnerDrawData>(this)->Reset();
+  }
+
+  /// Unlike the families, the styles do not depend on the preview preferences.
+  void LoadItems(bool) override {}
+
+ private:
+  bool loaded_ = false;
 };
 PERSISTENT_IMPLEMENTATION(QYFontStyleDropDownListView);
 
+/// The list draws the highlight; a style row draws only its name and its sample.
 class QYFontStyleMenuElementView final : public QYDropDownElementView {
  public:
   using QYDropDownElementView::QYDropDownElementView;
@@ -57,17 +65,24 @@ class QYFontStyleMenuElementView final : public QYDropDownElementView {
   void QY_Draw(qynui::Painter& painter) const override {
     const Ref data = Query<IFontWidgetOwnerDrawData>(GetDropDown());
     const Ref list = data ? data->GetStringList() : nullptr;
-    const KvString text = list ? list->GetString(GetRowIndex()) : KvString();
-    if (text.IsEmpty() || text == kSeparatorText) return;
+    if (!list) return;
+    const KvString text = list->GetString(GetRowIndex());
+    if (text == kSeparatorText) return;
 
-    DrawBackground(painter);
-    const KvReal nameWidth = painter.DrawTextAt(text, {kNameLeft, GetBaseline()});
+    const KvPoint name{kNameLeft, GetBaseline()};
     const FontPtr face = FaceOfRow(*data, GetRowIndex());
     const Ref drawing = Query<IFontListDrawing>(this);
-    // A long name keeps its room, since it is what tells the styles apart.
-    if (!face || !drawing || nameWidth + kLeastGap > kSampleOffset) return;
-    drawing->DrawStyleSample(painter, face->GetFullName(), theme::kFontSize, {kNameLeft + kSampleOffset, GetBaseline()},
-                             AxesOfStyle(text));
+    if (!face || !drawing) {
+      painter.DrawTextAt(text, name);
+      return;
+    }
+    // Every sample starts at one place; a name too long for the room before it is shortened, not run under it.
+    const KvReal sampleLeft = kNameLeft + kSampleOffset;
+    if (qynui::MeasureText(text) + kLeastGap > kSampleOffset)
+      painter.DrawText(text, {kNameLeft, 0, sampleLeft - kLeastGap, GetBounds().bottom});
+    else
+      painter.DrawTextAt(text, name);
+    drawing->DrawStyleSample(painter, face->GetFullName(), theme::kFontSize, {sampleLeft, name.y}, AxesOfStyle(text));
   }
 };
 PERSISTENT_IMPLEMENTATION(QYFontStyleMenuElementView);
@@ -76,15 +91,18 @@ class FontStyleOwnerDrawItem final : public MenuRowMeasurer {
  public:
   using MenuRowMeasurer::MenuRowMeasurer;
 
+  /// A preview size that the menus do not know gets the least room when its sample cannot be measured.
   KvPoint MeasureItem(int index) const override {
+    const std::optional<KvReal> height = RowHeight();
     const PreviewSize size = GetFontMenuPrefs().previewSize;
     const Ref drawing = Query<IFontListDrawing>(this);
     const KvReal measured = MeasureSample(*drawing, index, size);
-    const KvReal sample = IsNear(measured, 0) ? drawing->GetSampleColumnWidth(size) : std::trunc(measured);
-    return AtLeastSmallestRow({sample + kWidthBesideSample, RowHeight()});
+    const KvReal unmeasured = height ? drawing->GetSampleColumnWidth(size) : 0;
+    const KvReal sample = IsNear(measured, 0) ? unmeasured : std::trunc(measured);
+    return AtLeastSmallestRow({sample + kWidthBesideSample, height.value_or(0)});
   }
 
-  KvReal MeasureItemHeight(int) const override { return RowHeight(); }
+  std::optional<KvReal> MeasureItemHeight(int) const override { return RowHeight(); }
 
  private:
   KvReal MeasureSample(const IFontListDrawing& drawing, int row, PreviewSize size) const {
@@ -110,8 +128,15 @@ class QYCharStyleTargetServer final : public CTextTargetServer {
 
   void AutoAttach() override { Observe(this, IAttributeListData::kIID); }
 
+  /// The observers read the style again when its attributes change, and when another document comes to the front.
   void Update(const Notification& notification) override {
-    if (!IsMuted() && notification.protocol == IAttributeListData::kIID) Notify(kTargetToWidgetMsg, *CreateTarget());
+    if (IsMuted()) return;
+    const KvIID* changed = notification.Data<const KvIID>();
+    if (notification.protocol == IAttributeListData::kIID ||
+        (notification.protocol == kActiveContextProtocol && changed && *changed == kFrontDocumentIID)) {
+      Notify(kTargetToWidgetMsg, *CreateTarget());
+    }
+    CTextTargetServer::Update(notification);
   }
 
   std::unique_ptr<ITextTargetAttributes> CreateTarget() const override {

@@ -24,10 +24,11 @@ void Commit(DropDown& menu) {
 
 FontFlyout& FlyoutOf(const DropDown& menu) { return *FontFlyout::Of(menu.GetPopup()); }
 
-/// Without results the tree is hidden, and its rows are no answer to the search.
+/// Without results the tree is hidden, and while the popup is open its rows are no answer to the search.
 bool SendToTree(const DropDown& menu, const KeyEvent& event) {
-  return FlyoutOf(menu).HasNoResults() ||
-         FindWidget<IEventHandler>(menu.GetPopup(), kSearchResultTreeWidgetID)->KeyDown(event);
+  if (FlyoutOf(menu).HasNoResults()) return menu.IsPopupOpen();
+  const Ref tree = FindWidget<IEventHandler>(menu.GetPopup(), kSearchResultTreeWidgetID);
+  return tree && tree->KeyDown(event);
 }
 
 /// A missing font's name stands in square brackets.
@@ -60,9 +61,16 @@ class QYSearchableEditBoxEH final : public TypeaheadComboxEditBoxEH {
     return Close(*menu, /*cancel=*/true) || menu->ShowTarget() || handled;
   }
 
-  /// In the type-ahead mode these keys are never shortcuts.
+  /// In the type-ahead mode the keys of editing are never shortcuts.
   bool KeyCmd(const KeyEvent& event) override {
-    return Menu()->IsTypeaheadMode() && (event.key == Key::kBackspace || event.key == Key::kDelete);
+    const Ref menu = Menu();
+    if (!menu || !menu->IsTypeaheadMode()) return TypeaheadComboxEditBoxEH::KeyCmd(event);
+    const Ref applies = Query<IBoolData>(menu, kAppliesChoiceIID);
+    if (applies) applies->Set(false);
+    const bool handled = SwallowsKeyCmd(event) || TypeaheadComboxEditBoxEH::KeyCmd(event);
+    if (!handled) SelectToEnd(*menu);
+    if (applies) applies->Set(true);
+    return handled;
   }
 
   /// The name is only proposed, so the box takes the focus for the Return that applies it.
@@ -73,13 +81,16 @@ class QYSearchableEditBoxEH final : public TypeaheadComboxEditBoxEH {
     return true;
   }
 
+  /// The box shows the popup's choice again, whatever the mode.
   void PostGiveUpKeyFocus() override {
     const Ref menu = Menu();
     // A menu or an alert has opened over the popup, and the search goes on afterwards.
     if (menu && menu->IsPopupOpen()) return;
-    if (menu && menu->IsTypeaheadMode()) {
-      Query<ITextControlData>(this)->SetString(FlyoutOf(*menu).GetSelectedText(), Notify::kNo);
-      Broadcast(menu, kListSelectionChangedMsg, IStringListControlData::kIID);
+    if (menu) {
+      const Ref box = Query<ITextControlData>(this);
+      const KvString chosen = FlyoutOf(*menu).GetSelectedText();
+      if (box->GetString() != chosen) box->SetString(chosen, Notify::kNo);
+      if (menu->IsTypeaheadMode()) Broadcast(menu, kListSelectionChangedMsg, IStringListControlData::kIID);
     }
     Query<IEditBoxAttributes>(this)->SetSelection(0, 0);
     TypeaheadComboxEditBoxEH::PostGiveUpKeyFocus();
@@ -87,6 +98,19 @@ class QYSearchableEditBoxEH final : public TypeaheadComboxEditBoxEH {
 
  private:
   Ref<DropDown> Menu() const { return QueryParentFor<DropDown>(this); }
+
+  static bool SwallowsKeyCmd(const KeyEvent& event) {
+    if (event.key == Key::kBackspace || event.key == Key::kDelete) return true;
+    const Ref keys = UtilsBoss::QueryUtils<IEditBoxKeyUtils>();
+    return keys && keys->IsEditingKey(event, event.key);
+  }
+
+  /// After a key command the rest of the name stays selected, for the next key to replace.
+  static void SelectToEnd(DropDown& menu) {
+    const Ref selection = Query<IEditBoxAttributes>(menu);
+    const auto [start, end] = selection->GetSelection();
+    if (start == end) selection->SetSelection(start, IEditBoxAttributes::kEndOfText);
+  }
 
   static bool Close(DropDown& menu, bool cancel) {
     if (!menu.IsPopupOpen()) return false;
@@ -134,12 +158,15 @@ class FontDropDownListEventHandler final : public QYControlEventHandler {
 
   bool KeyDown(const KeyEvent& event) override {
     const Ref menu = Query<DropDown>(this);
+    const Ref applies = Query<IBoolData>(this, kAppliesChoiceIID);
+    if (!menu || !applies) return QYControlEventHandler::KeyDown(event);
     if (IsCommitKey(event.key)) {
+      const bool handled = QYControlEventHandler::KeyDown(event);
       Commit(*menu);
-      return QYControlEventHandler::KeyDown(event);
+      return handled;
     }
-    const auto notApplied = ScopedApplySwitch(Query<IBoolData>(menu, kAppliesChoiceIID), false);
-    return menu->IsPopupOpen() && SendToTree(*menu, event);
+    const auto notApplied = ScopedApplySwitch(applies, false);
+    return SendToTree(*menu, event);
   }
 };
 IMPLEMENTATION(FontDropDownListEventHandler);

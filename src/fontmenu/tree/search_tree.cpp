@@ -120,16 +120,21 @@ class FontSearchTreeViewWidgetMgr final : public CTreeViewWidgetMgr {
     star.SetRsrcID(on ? kStarOnIcon : kStarOffIcon);
   }
 
-  /// Without a sample the name takes its room.
+  /// Without a sample the name takes its room. It keeps its own height, in the middle of the row.
   void PlaceName(IControlView& row, const NodeID& node) const {
     constexpr KvReal kGapBeforeSample = 8;
+    constexpr KvReal kMostPastLeading = 10;
     const Ref sample = FindWidget(row, kRowSampleWidgetID);
     sample->Show(GetFontMenuPrefs().preview && !IsAlternateLayout());
 
+    const KvReal leading = FindWidget(row, kTreeExpanderWidgetID)->GetFrame().right;
     const bool atEdge = IsSearching(this) && !IsActive(FilterID::kSimilar);
-    const KvReal start = atEdge ? kSearchResultLeft : FindWidget(row, kTreeExpanderWidgetID)->GetFrame().right;
+    const KvReal left = std::min((atEdge ? kSearchResultLeft : leading) + GetIndent(node), leading + kMostPastLeading);
     const KvReal right = sample->IsShown() ? sample->GetFrame().left - kGapBeforeSample : sample->GetFrame().right;
-    FindWidget(row, kRowNameWidgetID)->SetFrame({start + GetIndent(node), 0, right, row.GetBounds().bottom});
+    const Ref name = FindWidget(row, kRowNameWidgetID);
+    const KvReal height = name->GetFrame().Height();
+    const KvReal top = (row.GetBounds().Height() - height) / 2;
+    name->SetFrame({left, top, right, top + height});
   }
 };
 IMPLEMENTATION(FontSearchTreeViewWidgetMgr);
@@ -185,8 +190,7 @@ class FontSearchTreeViewEH final : public NoFocusEventHandler<TreeViewEventHandl
   bool KeyDown(const KeyEvent& event) override {
     const bool vertical = event.key == Key::kUp || event.key == Key::kDown;
     if (vertical && (event.modifiers.option || event.modifiers.command)) {
-      const NodeID selected = Query<ITreeViewController>(this)->GetSelectedItem();
-      event.key == Key::kDown ? Tree()->ExpandNode(selected) : Tree()->CollapseNode(selected);
+      event.key == Key::kDown ? ExpandSelected() : CollapseSelected();
       return true;
     }
     if (!TreeViewEventHandler::KeyDown(event)) return false;
@@ -195,22 +199,45 @@ class FontSearchTreeViewEH final : public NoFocusEventHandler<TreeViewEventHandl
   }
 
   bool LButtonDn(const MouseEvent& event) override {
-    lastDragY_ = event.position.y;
-    return qynui::IsUserStartingDrag(event) || TreeViewEventHandler::LButtonDn(event);
+    if (!qynui::IsUserStartingDrag(event)) return TreeViewEventHandler::LButtonDn(event);
+    lastDrag_ = event.position;
+    return MouseDrag(event);
   }
 
-  /// The rows follow the pointer.
+  /// Once past a little slack, the tree scrolls by the pointer's vertical travel: down goes towards the end.
   bool MouseDrag(const MouseEvent& event) override {
     constexpr KvReal kSlack = 5;
-    const KvReal travel = event.position.y - lastDragY_;
-    if (std::abs(travel) <= kSlack + kTolerance) return true;
-    lastDragY_ = event.position.y;
-    Tree()->ScrollVerticalAbsoluteAmount(-std::trunc(travel));
-    return true;
+    if (std::abs(event.position.y - lastDrag_.y) <= kSlack + kTolerance) return true;
+    const KvPoint travel = lastDrag_ - event.position;
+    lastDrag_ = event.position;
+    return Scroll({std::trunc(travel.x), std::trunc(travel.y)});
   }
 
  private:
   Ref<ITreeViewMgr> Tree() const { return Query<ITreeViewMgr>(this); }
+
+  /// False for less than a whole unit either way.
+  bool Scroll(KvPoint movement) const {
+    if (std::abs(movement.x) < 1 && std::abs(movement.y) < 1) return false;
+    const Ref tree = Tree();
+    if (!tree) return false;
+    if (movement.y != 0) tree->ScrollVerticalAbsoluteAmount(-movement.y);
+    return true;
+  }
+
+  void ExpandSelected() const {
+    const Ref tree = Tree();
+    const Ref adapter = Query<ITreeViewHierarchyAdapter>(this);
+    for (const NodeID& node : Query<ITreeViewController>(this)->GetSelectedItems()) {
+      if (adapter->GetNumChildren(node) > 0) tree->ExpandNode(node);
+    }
+  }
+
+  /// A style collapses into its family.
+  void CollapseSelected() const {
+    const Ref tree = Tree();
+    for (const NodeID& node : Query<ITreeViewController>(this)->GetSelectedItems()) tree->CollapseNode(node);
+  }
 
   bool IsNodeSelectable(const NodeID& node) const override { return !Utils()->IsSeparatorNode(*this, node); }
 
@@ -234,7 +261,7 @@ class FontSearchTreeViewEH final : public NoFocusEventHandler<TreeViewEventHandl
     return handled;
   }
 
-  KvReal lastDragY_ = 0;
+  KvPoint lastDrag_;
 };
 IMPLEMENTATION(FontSearchTreeViewEH);
 

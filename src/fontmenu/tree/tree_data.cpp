@@ -55,14 +55,15 @@ class FontMenuTreeData final : public CKvUnknown<IFontMenuTreeData> {
   void AddFindListEntry(FontRowID parent, FontRowID node, const KvString& name) {
     if (IsLeftToTheCloud(name) || name.IsEmpty() || !source_ || !findList_) return;
     if (node < source_->GetFirstListRowId()) return;
-    const Ref fonts = fontMgr_.Lock();
-    const FontPtr font = fonts ? fonts->QueryFont(name) : nullptr;
-    if (!font || font->GetInfo().status != IKvFont::Status::kInstalled) return;
+    const Ref utils = utils_.Lock();
+    const FontPtr font = utils ? utils->QueryFont(name) : nullptr;
+    const FamilyPtr family = font ? utils->QueryFamilyOfFont(*font) : nullptr;
+    if (!family || font->GetInfo().status != IKvFont::Status::kInstalled) return;
 
     // A family's own entry gives way to those of its styles.
     auto& entries = findList_->GetMasterList();
     if (!entries.empty() && entries.back().GetID() == parent) entries.pop_back();
-    entries.emplace_back(font->GetFullName(), node);
+    entries.emplace_back(family->GetName().Utf8() + " " + font->GetStyleName().Utf8(), node);
   }
 
   FontHierarchy hierarchy_;
@@ -71,7 +72,7 @@ class FontMenuTreeData final : public CKvUnknown<IFontMenuTreeData> {
   IFontSource* const source_ = Query<IFontSource>(this).Get();
   IKillerFindListData* const findList_ = Query<IKillerFindListData>(this).Get();
   const Ref<IVellocUtils> cloud_ = IVellocUtils::Get();
-  const WeakRef<IFontMgr> fontMgr_ = QuerySession<IFontMgr>();
+  const WeakRef<IFontMenuUIUtils> utils_ = UtilsBoss::QueryUtils<IFontMenuUIUtils>();
 };
 IMPLEMENTATION(FontMenuTreeData);
 

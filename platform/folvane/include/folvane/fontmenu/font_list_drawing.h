@@ -47,3 +47,16 @@ class IFontListDrawing : public IKvUnknown {
   virtual KvReal GetSampleColumnWidth(PreviewSize size) const = 0;
 };
 inline constexpr ImplementationID kFontListDrawingImpl = NamedID("FontListDrawing");
+
+/// On the session. The host's own font lists keep at least this much room for a sample, so that a sample text of the
+/// user's own shows whole.
+class IFontPreviewTextWidth : public IKvUnknown {
+ public:
+  static constexpr KvIID kIID{0xE118};
+
+  /// What the preferences' sample text takes in the interface font at their preview size; 0 for the default sample.
+  virtual std::uint16_t GetWidth() const = 0;
+};
+
+/// The room of a sample in the host's own font lists, at the preferences' preview size.
+KvReal HostSampleColumnWidth(const IFontListDrawing& drawing);

@@ -91,6 +91,15 @@ class IEditBoxAttributes : public IKvUnknown {
 };
 inline constexpr ImplementationID kEditBoxAttributesImpl = NamedID("EditBoxAttributes");
 
+/// A utility: the keys that an edit box keeps for itself, so that no shortcut of the application takes them from it.
+class IEditBoxKeyUtils : public IKvUnknown {
+ public:
+  static constexpr KvIID kIID{0x1610B};
+
+  /// A key that types, and the chords of select all, cut, copy, paste and undo.
+  virtual bool IsEditingKey(const qynui::KeyEvent& event, qynui::Key key) const = 0;
+};
+
 class QYSearchableDropDownListView final : public QYControlView, public FontPopupHost {
  public:
   explicit QYSearchableDropDownListView(IKvUnknown* boss);

@@ -87,6 +87,11 @@ inline constexpr ClassID kWidgetToTargetMsg{0xE1E0};
 /// Broadcast on the server's subject under `kTargetServerIID`, without data: the stylistic-set observer is to write.
 inline constexpr ClassID kWriteRequestMsg{0xE1E2};
 
+/// Broadcast on a session's context when what it holds changes. The data is a `const KvIID*` that names what changed.
+inline constexpr KvIID kActiveContextProtocol{0x122};
+/// What `kActiveContextProtocol` names when another document comes to the front.
+inline constexpr KvIID kFrontDocumentIID{0xE02};
+
 /// Stands on a panel, and hands the observers of the widgets in it their target.
 class CTextTargetServer : public CObserver {
  public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <unordered_map>
 
 #include "folvane/widgets/views.h"
@@ -14,7 +15,9 @@ class IOwnerDrawItem : public IKvUnknown {
 
   virtual KvPoint MeasureItem(int index) const = 0;
   virtual bool IsItemSelectable(int index) const = 0;
-  virtual KvReal MeasureItemHeight(int index) const = 0;
+
+  /// None leaves the list at the height of a menu's rows.
+  virtual std::optional<KvReal> MeasureItemHeight(int index) const = 0;
 };
 
 /// Draws one row of an open list. Its boss's `IIntData` is the row's index, and its `IOwnerLink` names the drop-down.

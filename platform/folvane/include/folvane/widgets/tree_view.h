@@ -250,6 +250,9 @@ class ITreeViewController : public IKvUnknown {
 
   /// None without a selection.
   virtual NodeID GetSelectedItem() const = 0;
+
+  /// In the order of selection; empty without one.
+  virtual std::vector<NodeID> GetSelectedItems() const = 0;
 };
 
 class CTreeViewController : public CKvUnknown<ITreeViewController> {
@@ -259,6 +262,7 @@ class CTreeViewController : public CKvUnknown<ITreeViewController> {
   bool Select(const NodeID& node, Notify notify = Notify::kYes) override;
   void DeselectAll(Notify notify = Notify::kYes) override { SetSelected({}, notify); }
   NodeID GetSelectedItem() const override { return selected_; }
+  std::vector<NodeID> GetSelectedItems() const override;
 
  private:
   void SetSelected(NodeID node, Notify notify);
