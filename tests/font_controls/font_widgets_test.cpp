@@ -1,5 +1,7 @@
 // The measures of the family and style lists, the style editor's target and the rows of the font popup.
 
+#include "fontmenu/font_widgets.h"
+
 #include <gmock/gmock.h>
 
 #include "app/application.h"
@@ -11,7 +13,6 @@
 #include "folvane/ui/painter.h"
 #include "folvane/widgets/owner_draw.h"
 #include "folvane/widgets/tree_view.h"
-#include "fontmenu/font_widgets.h"
 #include "fontmenu/popup_widgets.h"
 #include "support/test_support.h"
 
@@ -60,24 +61,35 @@ TEST_F(FontWidgets, EveryPreviewSizeHasItsMeasureAndAnUnknownOneTheLeast) {
     int size;
     std::vector<Measure> lists;
   } cases[] = {
-      {0, {{kFontFamilyDropDownBoss, {430, 24}, 24}, {kWODFontFamilyDropDownBoss, {365, 24}, 24},
-           {kWODFontStyleDropDownBoss, {220, 24}, 24}}},
-      {1, {{kFontFamilyDropDownBoss, {430, 30}, 30}, {kWODFontFamilyDropDownBoss, {385, 24}, 24},
-           {kWODFontStyleDropDownBoss, {222, 24}, 24}}},
-      {2, {{kFontFamilyDropDownBoss, {430, 40}, 40}, {kWODFontFamilyDropDownBoss, {405, 30}, 30},
-           {kWODFontStyleDropDownBoss, {242, 30}, 30}}},
+      {0,
+       {{kFontFamilyDropDownBoss, {430, 24}, 24},
+        {kWODFontFamilyDropDownBoss, {365, 24}, 24},
+        {kWODFontStyleDropDownBoss, {220, 24}, 24}}},
+      {1,
+       {{kFontFamilyDropDownBoss, {430, 30}, 30},
+        {kWODFontFamilyDropDownBoss, {385, 24}, 24},
+        {kWODFontStyleDropDownBoss, {222, 24}, 24}}},
+      {2,
+       {{kFontFamilyDropDownBoss, {430, 40}, 40},
+        {kWODFontFamilyDropDownBoss, {405, 30}, 30},
+        {kWODFontStyleDropDownBoss, {242, 30}, 30}}},
       // Beyond what the preferences offer: the drop-down takes the middle height, the owner-drawn lists the least.
-      {3, {{kFontFamilyDropDownBoss, {430, 30}, 30}, {kWODFontFamilyDropDownBoss, {220, 21}, 21},
-           {kWODFontStyleDropDownBoss, {220, 21}, std::nullopt}}},
-      {7, {{kFontFamilyDropDownBoss, {430, 30}, 30}, {kWODFontFamilyDropDownBoss, {220, 21}, 21},
-           {kWODFontStyleDropDownBoss, {220, 21}, std::nullopt}}},
+      {3,
+       {{kFontFamilyDropDownBoss, {430, 30}, 30},
+        {kWODFontFamilyDropDownBoss, {220, 21}, 21},
+        {kWODFontStyleDropDownBoss, {220, 21}, std::nullopt}}},
+      {7,
+       {{kFontFamilyDropDownBoss, {430, 30}, 30},
+        {kWODFontFamilyDropDownBoss, {220, 21}, 21},
+        {kWODFontStyleDropDownBoss, {220, 21}, std::nullopt}}},
   };
   for (const auto& [size, lists] : cases) {
     SetPreviewSize(size);
     for (const auto& [list, item, height] : lists) {
       const Ref measurer = Query<IOwnerDrawItem>(CreateBoss(list));
       EXPECT_EQ(measurer->MeasureItem(0), item) << "size " << size << ", list " << static_cast<std::uint32_t>(list);
-      EXPECT_EQ(measurer->MeasureItemHeight(0), height) << "size " << size << ", list " << static_cast<std::uint32_t>(list);
+      EXPECT_EQ(measurer->MeasureItemHeight(0), height)
+          << "size " << size << ", list " << static_cast<std::uint32_t>(list);
     }
   }
 }

@@ -174,7 +174,8 @@ class FontPreviewTextWidth final : public CKvUnknown<IFontPreviewTextWidth> {
   std::uint16_t GetWidth() const override {
     const FontMenuValues& prefs = GetFontMenuPrefs();
     if (prefs.sampleText == FontMenuValues::kDefaultSample) return 0;
-    const KvReal width = qynui::MeasureText(prefs.sampleText, {.size = theme::kFontSize * SampleSizeOf(prefs.previewSize).scale});
+    const KvReal width =
+        qynui::MeasureText(prefs.sampleText, {.size = theme::kFontSize * SampleSizeOf(prefs.previewSize).scale});
     return static_cast<std::uint16_t>(std::min(std::ceil(width), KvReal{std::numeric_limits<std::uint16_t>::max()}));
   }
 };

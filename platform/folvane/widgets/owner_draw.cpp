@@ -87,8 +87,7 @@ class HostFontRowView final : public QYDropDownElementView {
     if (source->IsSeparatorRow(GetRowIndex())) return drawing->DrawSeparator(painter, frame);
 
     const FontMenuValues& prefs = GetFontMenuPrefs();
-    const KvReal sampleLeft =
-        frame.right - kGap - (prefs.preview ? HostSampleColumnWidth(*drawing) : 0);
+    const KvReal sampleLeft = frame.right - kGap - (prefs.preview ? HostSampleColumnWidth(*drawing) : 0);
     painter.DrawText(source->GetRowText(GetRowIndex()), {kCheckWidth, 0, sampleLeft - kGap, frame.bottom});
     if (!prefs.preview) return;
     drawing->DrawFamilySample(painter, source->GetRowFontName(GetRowIndex()), theme::kFontSize, frame,
