@@ -31,10 +31,20 @@ class QYFontStyleDropDownListView final : public QYOwnerDrawDropDownListView {
  public:
   using QYOwnerDrawDropDownListView::QYOwnerDrawDropDownListView;
 
-  /// The rows stay until the window closes: each draws whatever style its index holds at the time.
   void WindowShown() override {
     QYOwnerDrawDropDownListView::WindowShown();
-    if (std::exchange(loaded_, true)) return;
+    LoadItems(false);
+  }
+
+  void WindowClosed() override {
+    loaded_ = false;
+    Query<IFontWidgetOwnerDrawData>(this)->Reset();
+  }
+
+  /// The rows stay until the window closes: each draws whatever style its index holds at the time, and unlike the
+  /// families they do not depend on the preview preferences.
+  void LoadItems(bool force) override {
+    if (std::exchange(loaded_, true) && !force) return;
     ResetRows(kFontStyleRowBoss);
     const Ref data = Query<IFontWidgetOwnerDrawData>(this);
     data->Reset();
@@ -43,14 +53,6 @@ class QYFontStyleDropDownListView final : public QYOwnerDrawDropDownListView {
     data->SetFontListData(QuerySelfOrParentFor<IUIDListData>(this));
     data->SetRomanStyleNames(QuerySelfOrParentFor<IStringListControlData>(this, kRomanStyleNamesIID));
   }
-
-  void WindowClosed() override {
-    loaded_ = false;
-    Query<IFontWidgetOwnerDrawData>(this)->Reset();
-  }
-
-  /// Unlike the families, the styles do not depend on the preview preferences.
-  void LoadItems(bool) override {}
 
  private:
   bool loaded_ = false;

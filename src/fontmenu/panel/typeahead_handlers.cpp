@@ -67,8 +67,10 @@ class QYSearchableEditBoxEH final : public TypeaheadComboxEditBoxEH {
     if (!menu || !menu->IsTypeaheadMode()) return TypeaheadComboxEditBoxEH::KeyCmd(event);
     const Ref applies = Query<IBoolData>(menu, kAppliesChoiceIID);
     if (applies) applies->Set(false);
-    const bool handled = SwallowsKeyCmd(event) || TypeaheadComboxEditBoxEH::KeyCmd(event);
-    if (!handled) SelectToEnd(*menu);
+    const bool swallowed = SwallowsKeyCmd(event);
+    const bool handled = swallowed || TypeaheadComboxEditBoxEH::KeyCmd(event);
+    if (!swallowed) SelectToEnd(*menu);
+    // What the box shows is applied again from now on, whichever way the key went.
     if (applies) applies->Set(true);
     return handled;
   }
