@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "app/application.h"
+#include "find_node.h"
 #include "folvane/fontmenu/deferred_call.h"
 #include "folvane/fonts/font_folders.h"
 #include "folvane/fonts/font_mgr.h"
@@ -18,14 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using qynui::InteractionPhase;
-
-qynui::UI_Node* FindNode(qynui::UI_Node& node, const std::string& name) {
-  if (node.UI_GetNodeID() == name) return &node;
-  for (const qynui::NodePtr& child : node.UI_GetChildren()) {
-    if (qynui::UI_Node* found = FindNode(*child, name)) return found;
-  }
-  return nullptr;
-}
 
 class FontControls : public testing::Test {
  protected:

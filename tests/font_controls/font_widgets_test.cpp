@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "app/application.h"
+#include "find_node.h"
 #include "folvane/fontmenu/font_list_drawing.h"
 #include "folvane/object/boss_table.h"
 #include "folvane/object/implementations.h"
@@ -31,14 +32,6 @@ class Listener final : public CObserver {
 HOST_IMPLEMENTATION(Listener);
 
 const BossTable kBosses{{.id = kListenerBoss, .with = {{IObserver::kIID, kListenerImpl}}}};
-
-qynui::UI_Node* FindNode(qynui::UI_Node& node, const std::string& name) {
-  if (node.UI_GetNodeID() == name) return &node;
-  for (const qynui::NodePtr& child : node.UI_GetChildren()) {
-    if (qynui::UI_Node* found = FindNode(*child, name)) return found;
-  }
-  return nullptr;
-}
 
 class FontWidgets : public testing::Test {
  protected:
