@@ -32,20 +32,20 @@ TEST(PlugIn, LoadsUnloadsAndLoadsAgain) {
 
   plugIn.SetPluginID(kCharPanelPluginID);
   plugIn.RegisterImplementations(kCharPanelPluginID);
-  EXPECT_TRUE(plugIn.Load(nullptr));
+  EXPECT_EQ(plugIn.Load(nullptr), LoadResult::kLoaded);
   const std::size_t fetches = zut::FetchCount();
-  EXPECT_TRUE(plugIn.Load(nullptr));
+  EXPECT_EQ(plugIn.Load(nullptr), LoadResult::kLoaded);
   EXPECT_EQ(zut::FetchCount(), fetches);
   EXPECT_TRUE(plugIn.Unload());
-  EXPECT_TRUE(plugIn.Load(nullptr));
+  EXPECT_EQ(plugIn.Load(nullptr), LoadResult::kLoaded);
   EXPECT_GT(zut::FetchCount(), fetches);
   EXPECT_EQ(plugIn.GetPluginID(), kCharPanelPluginID);
   plugIn.Unload();
 }
 
-TEST(PlugIn, FetchesNothingWhenTheTextPanelLibraryRefusesToLoad) {
-  ASSERT_FALSE(GetTextPanelLibPlugIn()->Load(nullptr));
-  EXPECT_FALSE(HostSession::OpenPlugIn(test::BuiltFile("libcharpanel.so")).Load(nullptr));
+TEST(PlugIn, PassesOnTheTextPanelLibrarysRefusalAndFetchesNothing) {
+  ASSERT_EQ(GetTextPanelLibPlugIn()->Load(nullptr), LoadResult::kNoSession);
+  EXPECT_EQ(HostSession::OpenPlugIn(test::BuiltFile("libcharpanel.so")).Load(nullptr), LoadResult::kNoSession);
   EXPECT_EQ(zut::FetchCount(), 0U);
 }
 
