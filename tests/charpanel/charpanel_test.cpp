@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "charpanel/ids.h"
+#include "folvane/object/data.h"
 #include "folvane/object/observer.h"
 #include "folvane/object/preference_file.h"
 #include "folvane/object/stream.h"
@@ -12,10 +13,12 @@
 #include "folvane/textpanel/dialogs.h"
 #include "folvane/widgets/control_data.h"
 #include "folvane/widgets/control_view.h"
+#include "folvane/widgets/panels.h"
 #include "folvane/widgets/resource.h"
 #include "fontmenu/browsing_prefs.h"
 #include "normal_attributes.h"
 #include "plugin/implementation_ids.h"
+#include "stylistic_sets.h"
 #include "support/test_support.h"
 
 namespace {
@@ -139,6 +142,25 @@ TEST_F(CharPanel, EachEmphasisRecognisesWhatItApplies) {
       EXPECT_FALSE(functions.IsOn(*story->GetRunAt(2).Find(attribute)));
     }
   }
+}
+
+TEST_F(CharPanel, AStylisticSetIsToggledOnlyWhenItIsOneThatTheSetsCanHold) {
+  Start();
+  app_->Play("text \"Quest\"\nfont Vollkorn\nselect all");
+  const Ref panel = QuerySession<IPanelMgr>()->FindPanel(kCharPanelWidgetID);
+  const Ref sets = RelatedWidget<IIntData>(panel, kStylisticSetsWidgetID);
+  ASSERT_TRUE(sets);
+  for (const int set : {-1, 0, 31, 32}) EXPECT_EQ(ToggleStylisticSet(panel, set), ToggleResult::kNothingDone) << set;
+  EXPECT_EQ(sets->Get(), 0);
+  EXPECT_EQ(ToggleStylisticSet(nullptr, 3), ToggleResult::kNothingDone);
+
+  EXPECT_EQ(ToggleStylisticSet(panel, 30), ToggleResult::kDone);
+  EXPECT_EQ(sets->Get(), 1 << 30);
+  EXPECT_EQ(ToggleStylisticSet(panel, 3), ToggleResult::kDone);
+  app_->Play("expect attribute stylistic-sets 1073741832");
+  EXPECT_EQ(ToggleStylisticSet(panel, 30), ToggleResult::kDone);
+  EXPECT_EQ(ToggleStylisticSet(panel, 3), ToggleResult::kDone);
+  app_->Play("expect attribute stylistic-sets 0");
 }
 
 }  // namespace
