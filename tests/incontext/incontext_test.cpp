@@ -114,6 +114,13 @@ TEST_F(InContext, SuggestsByTheWordAroundTheSelection) {
   }
 }
 
+TEST_F(InContext, ReadsAFeatureAsOnOnlyWhereAllOfTheSelectionHasIt) {
+  Select("\"EB Garamond\" \"12 Regular\"", U"1/2", {0, 1});
+  app.Play("attribute fractions 1");
+  QuerySelection<ITextSelection>()->SelectText({0, 3});
+  EXPECT_EQ(Offer()->GetSuggestion(), Suggestion::kFraction);
+}
+
 TEST_F(InContext, OffersNothingOutsideItsLimits) {
   std::u32string word = U"st";
   while (word.size() < 46) word += U"on";
