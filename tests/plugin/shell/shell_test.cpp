@@ -23,10 +23,17 @@ struct Stored : Plain {
 };
 PERSISTENT_IMPLEMENTATION(Stored);
 
+/// A copy of the library, whose static state no other test has touched.
+IPlugIn& OpenCopyOfPlugIn(const test::TempFolder& folder) {
+  const std::string path = folder / "copy/libcharpanel.so";
+  test::WriteFile(path, test::Contents(test::BuiltFile("libcharpanel.so")));
+  return HostSession::OpenPlugIn(path);
+}
+
 TEST(PlugIn, LoadsUnloadsAndLoadsAgain) {
   const test::TempFolder folder;
   const HostSession session(folder.Path());
-  IPlugIn& plugIn = HostSession::OpenPlugIn(test::BuiltFile("libcharpanel.so"));
+  IPlugIn& plugIn = OpenCopyOfPlugIn(folder);
   EXPECT_EQ(plugIn.GetPluginID(), PluginID{});
   EXPECT_TRUE(plugIn.Unload());
 
@@ -45,8 +52,11 @@ TEST(PlugIn, LoadsUnloadsAndLoadsAgain) {
 
 TEST(PlugIn, PassesOnTheTextPanelLibrarysRefusalAndFetchesNothing) {
   ASSERT_EQ(GetTextPanelLibPlugIn()->Load(nullptr), LoadResult::kNoSession);
-  EXPECT_EQ(HostSession::OpenPlugIn(test::BuiltFile("libcharpanel.so")).Load(nullptr), LoadResult::kNoSession);
-  EXPECT_EQ(zut::FetchCount(), 0U);
+  const test::TempFolder folder;
+  IPlugIn& plugIn = OpenCopyOfPlugIn(folder);
+  const std::size_t fetches = zut::FetchCount();
+  EXPECT_EQ(plugIn.Load(nullptr), LoadResult::kNoSession);
+  EXPECT_EQ(zut::FetchCount(), fetches);
 }
 
 TEST(PlugIn, KnowsItsWholePathHoweverLong) {
