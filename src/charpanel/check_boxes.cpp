@@ -8,9 +8,10 @@ namespace {
 template <ClassID attribute, class Base = TATriObserver>
 using CheckBox = BoundObserver<Base, TextAttrBindingRecord{.attribute = attribute}>;
 
-/// A box that is on while the attribute has one of its several values. Turning it off writes 0.
-template <ClassID attribute, std::int32_t onValue>
-class ValueToggle final : public CheckBox<attribute, LogsUse<TATriObserver>> {
+/// A box that is on while the attribute has one of its several values. Turning it off writes 0. `Tells` says whom an
+/// edit is told to.
+template <ClassID attribute, std::int32_t onValue, template <class> class Tells = LogsUse>
+class ValueToggle final : public CheckBox<attribute, Tells<TATriObserver>> {
  public:
   using ValueToggle::BoundObserver::BoundObserver;
 
@@ -35,7 +36,7 @@ using CharStrikedObserver = CheckBox<attr::kStrikeThrough, LogsUse<TATriObserver
 using CharSmallCapsObserver = ValueToggle<attr::kCapitalMode, caps::kSmallCaps>;
 using CharCapsObserver = ValueToggle<attr::kCapitalMode, caps::kAllCaps>;
 using CharSuperScriptObserver = ValueToggle<attr::kPosition, position::kSuperscript>;
-using CharSubScriptObserver = ValueToggle<attr::kPosition, position::kSubscript>;
+using CharSubScriptObserver = ValueToggle<attr::kPosition, position::kSubscript, NotesFeatureUse>;
 using CharLigatureObserver = CheckBox<attr::kLigatures>;
 using CharNoBreakObserver = CheckBox<attr::kNoBreak>;
 IMPLEMENTATION(CharBoldObserver);

@@ -110,7 +110,7 @@ class CharTatechuyokoObserver final
   using BoundObserver::BoundObserver;
 
   void Update(const Notification& notification) override {
-    if (IsMuted()) return;
+    if (IsMuted() || !Query<IControlView>(this)->IsEnabled()) return;
     const Ref suite = notification.change == kTrueStateMsg ? QuerySelection<ITextAttributeSuite>() : nullptr;
     if (!suite || !suite->HasRuby()) return BoundObserver::Update(notification);
     Query<ITriStateControlData>(this)->SetState(lastState_, Notify::kNo);

@@ -17,7 +17,9 @@ struct Menu {
   std::span<const KvReal> values;  ///< By item. Without any, an item's index is its value.
   WhenMixed whenMixed = WhenMixed::kShowLast;
   std::optional<int> otherValues;  ///< The item shown for a value that has none; by default the menu stays as it is.
+  std::optional<KvReal> beyondValues;  ///< What an item past `values` writes; by default it writes nothing.
   bool appliesUnchanged = false;
+  bool clearingIsChange = true;  ///< Whether reading text without the attribute answers that the menu changed.
 };
 
 class MenuObserver : public TextTargetObserver {
@@ -32,6 +34,12 @@ class MenuObserver : public TextTargetObserver {
   }
 
   KvReal ValueOf(int index) const { return menu_.values.empty() ? index : menu_.values[index]; }
+
+  /// What choosing the item writes.
+  std::optional<KvReal> WrittenBy(int index) const {
+    if (index < 0) return std::nullopt;
+    return index < CountItems() ? std::optional(ValueOf(index)) : menu_.beyondValues;
+  }
 
   /// The last of the items that have this value.
   std::optional<int> IndexOf(KvReal value) const {
@@ -58,6 +66,10 @@ class MenuObserver : public TextTargetObserver {
     const auto values = target.GetAttributes(Bound().attribute);
     const bool mixed = values.size() > 1;
     inForce_ = kNoItem;
+    if (values.empty() && !menu_.clearingIsChange) {
+      if (const Ref controller = Query<IDropDownListController>(this)) controller->Deselect();
+      return false;
+    }
     if (values.empty() || (mixed && menu_.whenMixed == Menu::WhenMixed::kShowNothing)) return SetWidgetToUnknown();
 
     const Attribute& shown = menu_.whenMixed == Menu::WhenMixed::kShowLast ? values.back() : values.front();
@@ -70,9 +82,9 @@ class MenuObserver : public TextTargetObserver {
   bool WidgetToTarget(ITextTargetAttributes& target) override {
     if (WriteUnknown(target)) return true;
     const int index = GetWidgetData();
-    if (index < 0 || index >= CountItems()) return false;
-    if (index == inForce_ && !menu_.appliesUnchanged) return false;
-    return ApplyNumber(target, ValueOf(index));
+    const auto value = WrittenBy(index);
+    if (!value || (index == inForce_ && !menu_.appliesUnchanged)) return false;
+    return ApplyNumber(target, *value);
   }
 
   const Menu& menu_;
@@ -102,7 +114,8 @@ constexpr KvReal kGlyphForms[] = {0, 1, 2, 3, 4, 8, 11, 12, 5, 6, 7, 9, 10};
 constexpr Menu kGlyphForm{.binding = {.attribute = attr::kGlyphForm},
                           .values = kGlyphForms,
                           .whenMixed = Menu::WhenMixed::kShowFirst,
-                          .otherValues = 0};
+                          .otherValues = 0,
+                          .clearingIsChange = false};
 using AlternateGlyphObserver = MenuOf<kGlyphForm>;
 IMPLEMENTATION(AlternateGlyphObserver);
 
@@ -123,6 +136,7 @@ constexpr Menu SpacingMenu(ClassID attribute) {
   return {.binding = {.attribute = attribute},
           .values = kSpacings,
           .whenMixed = Menu::WhenMixed::kShowNothing,
+          .beyondValues = aki::kNone,
           .appliesUnchanged = true};
 }
 constexpr Menu kSpacingBefore = SpacingMenu(attr::kAkiBefore);

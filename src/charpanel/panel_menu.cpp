@@ -6,6 +6,7 @@
 #include "folvane/textpanel/text_target.h"
 #include "folvane/widgets/panels.h"
 #include "plugin/factory.h"
+#include "stylistic_sets.h"
 #include "text_suite.h"
 
 namespace {
@@ -13,6 +14,8 @@ namespace {
 using qynui::TriState;
 
 constexpr int kFirstStylisticSet = 1;
+/// The highest bit that the sets' data holds below its sign.
+constexpr int kLastStylisticSetBit = 30;
 constexpr int kFirstTwoDigitSet = 10;
 constexpr const char* kStylisticSetPrefix = ".";
 
@@ -80,13 +83,6 @@ TriState StylisticSetMark(const Ref<IIntData>& sets, int set) {
   return partly ? TriState::kMixed : TriState::kOff;
 }
 
-void ToggleStylisticSet(AnyInterface widget, int set) {
-  const Ref sets = RelatedWidget<IIntData>(widget, kStylisticSetsWidgetID);
-  if (!sets) return;
-  sets->Set(sets->Get() ^ (1 << set));
-  Broadcast(QueryParentFor<CTextTargetServer>(sets), kWriteRequestMsg, kTargetServerIID);
-}
-
 class CharPanelMenuComponent final : public CActionComponent {
  public:
   using CActionComponent::CActionComponent;
@@ -109,7 +105,10 @@ class CharPanelMenuComponent final : public CActionComponent {
   }
 
   void DoAction(ActionID action, IKvUnknown* widget) override {
-    if (const auto set = StylisticSetOf(action)) return ToggleStylisticSet(widget, *set);
+    if (const auto set = StylisticSetOf(action)) {
+      ToggleStylisticSet(widget, *set);
+      return;
+    }
     if (const auto kind = KindOf(action)) return ApplyKind(*kind);
     if (action == kToggleOptionsAction || DetailLevelOf(action)) return SetPanelDetailLevel(action);
     Open(action);
@@ -182,3 +181,12 @@ class CharPanelMenuComponent final : public CActionComponent {
 IMPLEMENTATION(CharPanelMenuComponent);
 
 }  // namespace
+
+ToggleResult ToggleStylisticSet(AnyInterface widget, int set) {
+  if (set < kFirstStylisticSet || set > kLastStylisticSetBit) return ToggleResult::kNothingDone;
+  const Ref sets = RelatedWidget<IIntData>(widget, kStylisticSetsWidgetID);
+  if (!sets) return ToggleResult::kNothingDone;
+  sets->Set(sets->Get() ^ (std::int32_t{1} << set));
+  Broadcast(QueryParentFor<CTextTargetServer>(sets), kWriteRequestMsg, kTargetServerIID);
+  return ToggleResult::kDone;
+}

@@ -144,9 +144,11 @@ class CharacterAlternatesData final : public CKvUnknown<ICharacterAlternatesData
     return true;
   }
 
-  /// The font alone is asked first; the composition then confirms that the reader would see the change.
+  /// The font alone is asked first; the composition then confirms that the reader would see the change. The feature
+  /// counts as on only where all of the selection has it.
   bool SuggestFeature(Suggestion kind, AttributeKey<bool> key, std::string_view tag, std::u32string text) {
-    const bool isOn = textModel_->GetRunAt(range_.start)[key];
+    const bool isOn =
+        std::ranges::all_of(textModel_->GetRuns(range_), [&](const AttributeRun& run) { return run[key]; });
     std::erase(text, kZeroWidthNoBreakSpace);
     const auto shaped =
         isOn ? face_->GetGlyphIDs(text) : UtilsBoss::QueryUtils<IGlyphUtils>()->ApplyFeature(face_, text, tag);

@@ -29,14 +29,6 @@ std::optional<FittedFont> FittedFontAt(const ITextModel& story, TextIndex index)
   return fitted;
 }
 
-/// Empty when the font has neither an ellipsis nor a full stop.
-std::vector<GlyphID> EllipsisGlyphs(const IKvFont& face) {
-  for (const std::u32string_view text : {U"\u2026", U"..."}) {
-    if (auto glyphs = face.GetGlyphIDs(text); !glyphs.empty() && glyphs[0] != kMissingGlyph) return glyphs;
-  }
-  return {};
-}
-
 /// The glyph of the space also stands in for invisible characters, which take no room.
 std::optional<KvReal> AdvanceInPreview(const ITextModel& story, const GlyphEntry& glyph) {
   const auto fitted = FittedFontAt(story, glyph.textIndex);
@@ -46,6 +38,18 @@ std::optional<KvReal> AdvanceInPreview(const ITextModel& story, const GlyphEntry
     return std::nullopt;
   return qynui::MeasureGlyphs(glyphs, fitted->instance);
 }
+
+}  // namespace
+
+std::vector<GlyphID> EllipsisGlyphs(const IKvFont& face) {
+  constexpr std::size_t kFullStops = 3;
+  const auto has = [](const std::vector<GlyphID>& glyphs) { return !glyphs.empty() && glyphs[0] > kMissingGlyph; };
+  if (auto ellipsis = face.GetGlyphIDs(U"\u2026"); has(ellipsis)) return ellipsis;
+  if (const auto fullStop = face.GetGlyphIDs(U"."); has(fullStop)) return std::vector(kFullStops, fullStop[0]);
+  return {};
+}
+
+namespace {
 
 void DrawPreview(qynui::Painter& painter, const KvRect& inner, const ITextModel& story, const FeaturePreview& preview,
                  const Ink& ink) {
@@ -74,7 +78,7 @@ class OpentypeContextGlyphPreview final : public QYControlView {
   void QY_Draw(qynui::Painter& painter) const override {
     const NodeID node = GetData<ITreeNodeIDData>(QueryParentFor<ITreeNodeIDData>(this));
     const auto* row = node.As<OpenTypeContextNodeID>();
-    if (!row || !row->item.preview) return;
+    if (!row || !row->item.preview || row->item.preview->previewGlyphs.empty()) return;
 
     const bool isSelected = QueryParentFor<ITreeViewController>(this)->GetSelectedItem() == node;
     const KvColor background = QuerySession<IInterfaceColors>()->GetColor(isSelected ? InterfaceColor::kHighlight

@@ -37,7 +37,7 @@ class PreviewBuilder {
       if (candidate.kind == Candidate::Kind::kStylisticSet) {
         for (int set = 1; set <= kStylisticSetCount; ++set) AddItem(candidate, set);
       } else if (candidate.kind == Candidate::Kind::kNumberFlag) {
-        AddNumberFeatureItem(candidate);
+        if (!numberFeaturesExamined_ && IsWorthTrying(candidate.GetTag(0))) AddNumberFeatureItems();
       } else {
         AddItem(candidate, 0);
       }
@@ -119,10 +119,16 @@ class PreviewBuilder {
     return glyphs;
   }
 
-  void AddNumberFeatureItem(const Candidate& candidate) {
-    if (!IsWorthTrying(candidate.GetTag(0))) return;
-    if (!numbers_) numbers_ = FindNumberCandidates(story_, range_);
-    const auto& numbers = candidate.featureClass == attr::kFractions ? numbers_->fractions : numbers_->ordinals;
+  /// Fractions and ordinals share one walk of the text, at the first of the two that a font has. It feeds both items,
+  /// the fractions' first: the glyphs tell whether the other feature changes anything.
+  void AddNumberFeatureItems() {
+    numberFeaturesExamined_ = true;
+    const NumberCandidates numbers = FindNumberCandidates(story_, range_);
+    AddNumberFeatureItem(*FindFeatureCandidate(attr::kFractions), numbers.fractions);
+    if (items_.size() < kMostItems) AddNumberFeatureItem(*FindFeatureCandidate(attr::kOrdinals), numbers.ordinals);
+  }
+
+  void AddNumberFeatureItem(const Candidate& candidate, std::span<const RangeData> numbers) {
     if (numbers.empty()) return;
     auto change = MergeNumberGlyphs(baseline_, ComposeSwitched(candidate, 0, true),
                                     ComposeSwitched(candidate, 0, false), numbers);
@@ -134,7 +140,7 @@ class PreviewBuilder {
   std::vector<FontPtr> faces_;
   RangeData range_;
   std::vector<GlyphEntry> baseline_;
-  std::optional<NumberCandidates> numbers_;
+  bool numberFeaturesExamined_ = false;
   std::vector<OpenTypePreviewItem> items_;
 };
 

@@ -21,9 +21,12 @@ const bool kAttached = DllMain(&resourceFile, AttachReason::kProcessAttach);
 
 class CharPanelPlugIn final : public PlugIn {
  public:
-  bool Load(IKvUnknown* session) override {
-    return GetTextPanelLibPlugIn()->Load(session) && PlugIn::Load(session) &&
-           ZutInit(GRUser::Instance().GetProcFetcher());
+  /// The text panel library's refusal goes back as it came: the host may know what it means.
+  LoadResult Load(IKvUnknown* session) override {
+    if (const LoadResult textPanel = GetTextPanelLibPlugIn()->Load(session); textPanel != LoadResult::kLoaded)
+      return textPanel;
+    PlugIn::Load(session);
+    return ZutInit(GRUser::Instance().GetProcFetcher()) ? LoadResult::kLoaded : LoadResult::kFailed;
   }
 
   bool Unload() override {

@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "charpanel/ids.h"
+#include "folvane/object/data.h"
 #include "folvane/object/observer.h"
 #include "folvane/object/preference_file.h"
 #include "folvane/object/stream.h"
@@ -12,10 +13,12 @@
 #include "folvane/textpanel/dialogs.h"
 #include "folvane/widgets/control_data.h"
 #include "folvane/widgets/control_view.h"
+#include "folvane/widgets/panels.h"
 #include "folvane/widgets/resource.h"
 #include "fontmenu/browsing_prefs.h"
 #include "normal_attributes.h"
 #include "plugin/implementation_ids.h"
+#include "stylistic_sets.h"
 #include "support/test_support.h"
 
 namespace {
@@ -30,6 +33,14 @@ template <class Interface>
 Ref<Interface> Create(ImplementationID implementation) {
   const BossEntry entry{Interface::kIID, implementation};
   return Query<Interface>(CreateBoss(kBaseWidgetBoss, {&entry, 1}));
+}
+
+qynui::UI_Node* FindNode(qynui::UI_Node& node, const std::string& name) {
+  if (node.UI_GetNodeID() == name) return &node;
+  for (const qynui::NodePtr& child : node.UI_GetChildren()) {
+    if (qynui::UI_Node* found = FindNode(*child, name)) return found;
+  }
+  return nullptr;
 }
 
 Places PlacesOf(const std::vector<ControlStripItem>& items) {
@@ -48,6 +59,13 @@ class CharPanel : public testing::Test {
  protected:
   void Start(KvLocaleId locale = {}) {
     app_.emplace(ApplicationOptions{.dataFolder = folder_.Path(), .locale = locale});
+  }
+
+  /// The first control of that name, seen or not.
+  template <class Interface>
+  Ref<Interface> Widget(const std::string& name) const {
+    qynui::UI_Node* node = FindNode(app_->GetDesktop(), name);
+    return node ? Query<Interface>(GetWidgetFromUI_Node(*node)) : nullptr;
   }
 
   test::TempFolder folder_;
@@ -139,6 +157,54 @@ TEST_F(CharPanel, EachEmphasisRecognisesWhatItApplies) {
       EXPECT_FALSE(functions.IsOn(*story->GetRunAt(2).Find(attribute)));
     }
   }
+}
+
+TEST_F(CharPanel, AStylisticSetIsToggledOnlyWhenItIsOneThatTheSetsCanHold) {
+  Start();
+  app_->Play("text \"Quest\"\nfont Vollkorn\nselect all");
+  const Ref panel = QuerySession<IPanelMgr>()->FindPanel(kCharPanelWidgetID);
+  const Ref sets = RelatedWidget<IIntData>(panel, kStylisticSetsWidgetID);
+  ASSERT_TRUE(sets);
+  for (const int set : {-1, 0, 31, 32}) EXPECT_EQ(ToggleStylisticSet(panel, set), ToggleResult::kNothingDone) << set;
+  EXPECT_EQ(sets->Get(), 0);
+  EXPECT_EQ(ToggleStylisticSet(nullptr, 3), ToggleResult::kNothingDone);
+
+  EXPECT_EQ(ToggleStylisticSet(panel, 30), ToggleResult::kDone);
+  EXPECT_EQ(sets->Get(), 1 << 30);
+  EXPECT_EQ(ToggleStylisticSet(panel, 3), ToggleResult::kDone);
+  app_->Play("expect attribute stylistic-sets 1073741832");
+  EXPECT_EQ(ToggleStylisticSet(panel, 30), ToggleResult::kDone);
+  EXPECT_EQ(ToggleStylisticSet(panel, 3), ToggleResult::kDone);
+  app_->Play("expect attribute stylistic-sets 0");
+}
+
+TEST_F(CharPanel, AnAkiItemPastTheTableWritesNoSpace) {
+  Start(kJapanese);
+  app_->Play("text \"日本語の組版\"\nfont IPAMincho\nselect 0 2\nattribute aki-before 0.5");
+  const Ref list = Widget<IStringListControlData>("aki-before");
+  ASSERT_TRUE(list);
+  list->AddString("2 em");
+  Query<IDropDownListController>(list)->Select(list->Length() - 1);
+  app_->Play("expect attribute aki-before 0");
+}
+
+TEST_F(CharPanel, ADisabledTatechuyokoBoxNeitherReadsNorWrites) {
+  Start(kJapanese);
+  app_->Play("text \"日本語の組版\"\nfont IPAMincho\nselect 0 2\nattribute tatechuyoko 1");
+  const Ref box = Widget<ITriStateControlData>("tatechuyoko");
+  ASSERT_TRUE(box);
+  ASSERT_EQ(box->GetState(), TriState::kOn);
+
+  Query<IControlView>(box)->Disable();
+  app_->Play("select 2 4");
+  EXPECT_EQ(box->GetState(), TriState::kOn);
+  app_->Play("select 0 2");
+  box->SetState(TriState::kOff);
+  app_->Play("expect attribute tatechuyoko 1");
+
+  Query<IControlView>(box)->Enable();
+  app_->Play("select 2 4");
+  EXPECT_EQ(box->GetState(), TriState::kOff);
 }
 
 }  // namespace

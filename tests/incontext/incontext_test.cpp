@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "app/application.h"
+#include "folvane/fonts/font_mgr.h"
 #include "folvane/incontext/alternates_data.h"
 #include "folvane/incontext/highlight_data.h"
 #include "folvane/incontext/popup.h"
@@ -11,7 +12,9 @@
 
 namespace {
 
+using testing::Each;
 using testing::ElementsAre;
+using testing::Gt;
 using testing::IsEmpty;
 using Glyphs = std::vector<GlyphEntry>;
 using Suggestion = ICharacterAlternatesData::Suggestion;
@@ -112,6 +115,30 @@ TEST_F(InContext, SuggestsByTheWordAroundTheSelection) {
     EXPECT_EQ(offer->GetOrdinalSuffixGlyph(1) > 0, expected == Suggestion::kOrdinal);
     EXPECT_EQ(offer->GetOrdinalSuffixGlyph(2), -1);
   }
+}
+
+TEST_F(InContext, ReadsAFeatureAsOnOnlyWhereAllOfTheSelectionHasIt) {
+  Select("\"EB Garamond\" \"12 Regular\"", U"1/2", {0, 1});
+  app.Play("attribute fractions 1");
+  QuerySelection<ITextSelection>()->SelectText({0, 3});
+  EXPECT_EQ(Offer()->GetSuggestion(), Suggestion::kFraction);
+}
+
+TEST_F(InContext, MarksACutPreviewWithTheEllipsisElseThreeFullStopsElseNothing) {
+  const auto font = [](const char* name) {
+    const FontPtr face = QuerySession<IFontMgr>()->QueryFont(name);
+    if (!face) throw std::runtime_error(std::string("no font ") + name);
+    return face;
+  };
+  const FontPtr withEllipsis = font("Vollkorn"), withFullStop = font("Linux Biolinum Keyboard O"),
+                withNeither = font("Linux Libertine Initials O");
+  ASSERT_THAT(withEllipsis->GetGlyphIDs(U"\u2026"), Each(Gt(0)));
+  ASSERT_THAT(withFullStop->GetGlyphIDs(U"\u2026."), ElementsAre(0, Gt(0)));
+  ASSERT_THAT(withNeither->GetGlyphIDs(U"\u2026."), ElementsAre(0, 0));
+
+  EXPECT_EQ(EllipsisGlyphs(*withEllipsis), withEllipsis->GetGlyphIDs(U"\u2026"));
+  EXPECT_EQ(EllipsisGlyphs(*withFullStop), withFullStop->GetGlyphIDs(U"..."));
+  EXPECT_THAT(EllipsisGlyphs(*withNeither), IsEmpty()) << "no blank boxes for a mark";
 }
 
 TEST_F(InContext, OffersNothingOutsideItsLimits) {

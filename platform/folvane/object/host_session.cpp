@@ -26,7 +26,9 @@ const BossTable kBosses{
 
 class TextPanelLibPlugIn final : public PlugIn {
  public:
-  bool Load(IKvUnknown*) override { return GetExecutionContextSession() != nullptr; }
+  LoadResult Load(IKvUnknown*) override {
+    return GetExecutionContextSession() ? LoadResult::kLoaded : LoadResult::kNoSession;
+  }
   std::string GetPluginFile() const override { return os::ModulePath(this); }
 
   /// Its implementations are the host's own.
@@ -77,8 +79,10 @@ IPlugIn& HostSession::OpenPlugIn(const std::string& path) {
 void HostSession::LoadPlugIn(IPlugIn& plugIn, PluginID id) {
   plugIn.SetPluginID(id);
   plugIn.RegisterImplementations(id);
-  if (!plugIn.Load(session_.Get()))
-    throw std::runtime_error(fmt::format("the plug-in {} refused to load", plugIn.GetPluginFile()));
+  if (const LoadResult result = plugIn.Load(session_.Get()); result != LoadResult::kLoaded) {
+    throw std::runtime_error(fmt::format("the plug-in {} refused to load (answer {})", plugIn.GetPluginFile(),
+                                         static_cast<unsigned>(result)));
+  }
   plugIns_.push_back(&plugIn);
 }
 

@@ -257,8 +257,25 @@ Ref<IControlView> GetWidgetFromUI_Node(const qynui::UI_Node& node) {
   return node.UI_GetParent() ? GetWidgetFromUI_Node(*node.UI_GetParent()) : nullptr;
 }
 
-void LogControlUse(AnyInterface widget) {
+namespace {
+
+void LogUse(AnyInterface widget, std::string category) {
   const Ref analytics = QuerySession<IAnalytics>();
   const auto* node = GetNodeOf<qynui::UI_Node>(widget);
-  if (analytics && node) analytics->Log({"Control", "Used", node->UI_GetNodeID()});
+  if (analytics && node) analytics->Log({std::move(category), "Used", node->UI_GetNodeID()});
 }
+
+constexpr ImplementationID kFeatureUseUtilsImpl = NamedID("FeatureUseUtils");
+const BossTable kBosses{{.addTo = kUtilsBoss, .with = {{IFeatureUseUtils::kIID, kFeatureUseUtilsImpl}}}};
+
+class FeatureUseUtils final : public CKvUnknown<IFeatureUseUtils> {
+ public:
+  using CKvUnknown::CKvUnknown;
+
+  void NoteFeatureUse(IKvUnknown* observer) override { LogUse(observer, "Feature"); }
+};
+HOST_IMPLEMENTATION(FeatureUseUtils);
+
+}  // namespace
+
+void LogControlUse(AnyInterface widget) { LogUse(widget, "Control"); }

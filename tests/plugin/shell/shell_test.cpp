@@ -23,30 +23,40 @@ struct Stored : Plain {
 };
 PERSISTENT_IMPLEMENTATION(Stored);
 
+/// A copy of the library, whose static state no other test has touched.
+IPlugIn& OpenCopyOfPlugIn(const test::TempFolder& folder) {
+  const std::string path = folder / "copy/libcharpanel.so";
+  test::WriteFile(path, test::Contents(test::BuiltFile("libcharpanel.so")));
+  return HostSession::OpenPlugIn(path);
+}
+
 TEST(PlugIn, LoadsUnloadsAndLoadsAgain) {
   const test::TempFolder folder;
   const HostSession session(folder.Path());
-  IPlugIn& plugIn = HostSession::OpenPlugIn(test::BuiltFile("libcharpanel.so"));
+  IPlugIn& plugIn = OpenCopyOfPlugIn(folder);
   EXPECT_EQ(plugIn.GetPluginID(), PluginID{});
   EXPECT_TRUE(plugIn.Unload());
 
   plugIn.SetPluginID(kCharPanelPluginID);
   plugIn.RegisterImplementations(kCharPanelPluginID);
-  EXPECT_TRUE(plugIn.Load(nullptr));
+  EXPECT_EQ(plugIn.Load(nullptr), LoadResult::kLoaded);
   const std::size_t fetches = zut::FetchCount();
-  EXPECT_TRUE(plugIn.Load(nullptr));
+  EXPECT_EQ(plugIn.Load(nullptr), LoadResult::kLoaded);
   EXPECT_EQ(zut::FetchCount(), fetches);
   EXPECT_TRUE(plugIn.Unload());
-  EXPECT_TRUE(plugIn.Load(nullptr));
+  EXPECT_EQ(plugIn.Load(nullptr), LoadResult::kLoaded);
   EXPECT_GT(zut::FetchCount(), fetches);
   EXPECT_EQ(plugIn.GetPluginID(), kCharPanelPluginID);
   plugIn.Unload();
 }
 
-TEST(PlugIn, FetchesNothingWhenTheTextPanelLibraryRefusesToLoad) {
-  ASSERT_FALSE(GetTextPanelLibPlugIn()->Load(nullptr));
-  EXPECT_FALSE(HostSession::OpenPlugIn(test::BuiltFile("libcharpanel.so")).Load(nullptr));
-  EXPECT_EQ(zut::FetchCount(), 0U);
+TEST(PlugIn, PassesOnTheTextPanelLibrarysRefusalAndFetchesNothing) {
+  ASSERT_EQ(GetTextPanelLibPlugIn()->Load(nullptr), LoadResult::kNoSession);
+  const test::TempFolder folder;
+  IPlugIn& plugIn = OpenCopyOfPlugIn(folder);
+  const std::size_t fetches = zut::FetchCount();
+  EXPECT_EQ(plugIn.Load(nullptr), LoadResult::kNoSession);
+  EXPECT_EQ(zut::FetchCount(), fetches);
 }
 
 TEST(PlugIn, KnowsItsWholePathHoweverLong) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "folvane/object/session.h"
 #include "folvane/textpanel/observers.h"
+#include "folvane/widgets/control_view.h"
 
 // The pieces that the plug-in's text-attribute observers are put together from:
 //
@@ -23,6 +25,19 @@ class LogsUse : public Base {
   void Update(const Notification& notification) override {
     Base::Update(notification);
     if (notification.change == kWidgetToTargetMsg) LogControlUse(this);
+  }
+};
+
+/// Tells the host's feature-use utility about each edit, in place of analytics.
+template <class Base>
+class NotesFeatureUse : public Base {
+ public:
+  using Base::Base;
+
+  void Update(const Notification& notification) override {
+    Base::Update(notification);
+    if (notification.change != kWidgetToTargetMsg) return;
+    if (const Ref utils = UtilsBoss::QueryUtils<IFeatureUseUtils>()) utils->NoteFeatureUse(this);
   }
 };
 

@@ -38,10 +38,18 @@ class IObjectModel : public IKvUnknown {
   virtual bool RegisterImplementation(PluginID owner, ImplementationID id, const FactoryFunctions& functions) = 0;
 };
 
+/// What `IPlugIn::Load` answers, 16 bits wide. A library that rests on another passes that one's refusal on unchanged,
+/// so a value that is neither of the first two can arrive from a library further down.
+enum class LoadResult : std::uint16_t {
+  kFailed = 0,
+  kLoaded = 1,
+  kNoSession = 2,  ///< The host's text panel library, loaded before the host has a session.
+};
+
 /// A library that the host loads. All on the main thread.
 class IPlugIn {
  public:
-  virtual bool Load(IKvUnknown* session) = 0;
+  virtual LoadResult Load(IKvUnknown* session) = 0;
   virtual bool Unload() = 0;
 
   // What the host asks through these three is not settled. A plug-in answers false, true and nothing.
@@ -62,7 +70,7 @@ IPlugIn* GetTextPanelLibPlugIn();
 /// The defaults of a plug-in.
 class PlugIn : public IPlugIn {
  public:
-  bool Load(IKvUnknown*) override { return true; }
+  LoadResult Load(IKvUnknown*) override { return LoadResult::kLoaded; }
   bool Unload() override { return true; }
   bool QueryA() const override { return false; }
   bool QueryB() const override { return true; }

@@ -250,3 +250,13 @@ Ref<IControlView> GetWidgetFromUI_Node(const qynui::UI_Node& node);
 
 /// Tells analytics that the user used this control.
 void LogControlUse(AnyInterface widget);
+
+/// Where the host keeps which of its features a user has come to use. A utility.
+class IFeatureUseUtils : public IKvUnknown {
+ public:
+  static constexpr KvIID kIID{0x11583};
+
+  /// The user has just changed the text through the control whose observer this is. Analytics hears of it as a
+  /// feature's use, not a control's.
+  virtual void NoteFeatureUse(IKvUnknown* observer) = 0;
+};
