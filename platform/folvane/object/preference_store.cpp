@@ -52,10 +52,10 @@ void Convert(PreferenceFile& file) {
   file.format = PreferenceFile::kCurrentFormat;
 }
 
-/// Held while the file is read and while it is read again and written, so that no save falls between the two.
-class SaveLock {
+/// Held from reading the file to writing it or setting it aside, so that no other instance's save falls between.
+class StoreLock {
  public:
-  explicit SaveLock(const std::string& path) : lock_(path + ".lock") {
+  explicit StoreLock(const std::string& path) : lock_(path + ".lock") {
     if (!lock_.Lock(kLockWait)) {
       const std::string why = lock_.Error() ? lock_.Error().message() : "another instance holds it";
       fmt::print(stderr, "warning: cannot lock {}: {}; going on without\n", path, why);
@@ -112,11 +112,13 @@ PreferenceStore::Records PreferenceStore::Snapshot() const {
 void PreferenceStore::Load() {
   Found found = ReadFile(file_);
   if (found == Found::kDamaged) {
-    fmt::print(stderr, "warning: {} is damaged; using the default preferences\n", path_);
-    const SaveLock lock(path_);
+    const StoreLock lock(path_);
     // Another instance may have saved a sound file in its place meanwhile.
     found = ReadFile(file_);
-    if (found == Found::kDamaged) SetAside();
+    if (found == Found::kDamaged) {
+      fmt::print(stderr, "warning: {} is damaged; using the default preferences\n", path_);
+      SetAside();
+    }
   }
   if (found == Found::kUnreadable) {
     // What could not be read may still be sound, so it is neither set aside nor written over.
@@ -136,7 +138,7 @@ void PreferenceStore::Load() {
 void PreferenceStore::Save() {
   unsaved_ = false;
   if (keepFile_) return;
-  const SaveLock lock(path_);
+  const StoreLock lock(path_);
 
   // The file as another instance may have left it; without one, this store's own copy.
   PreferenceFile merged = file_;
