@@ -1,9 +1,11 @@
 #include "app/cloud_driver.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
-#include <sstream>
 
 #include "folvane/cloud/activation.h"
+#include "folvane/cloud/browser.h"
 #include "folvane/cloud/network.h"
 #include "folvane/cloud/seeds.h"
 #include "folvane/fonts/font_folders.h"
@@ -11,8 +13,10 @@
 #include "folvane/object/boss_table.h"
 #include "folvane/object/implementations.h"
 #include "folvane/object/scoped.h"
+#include "folvane/object/timer.h"
 #include "folvane/text/selection.h"
 #include "folvane/ui/desktop.h"
+#include "folvane/ui/window.h"
 #include "os/file_system.h"
 #include "os/process.h"
 
@@ -25,6 +29,21 @@ constexpr std::chrono::milliseconds kFontCheckDelay(250);
 
 constexpr ImplementationID kCloudFontUtilsImpl = NamedID("CloudFontUtils");
 const BossTable kBosses{{.addTo = kUtilsBoss, .with = {{ICloudFontUtils::kIID, kCloudFontUtilsImpl}}}};
+
+const StringTable kStrings{
+    {"AccountSetAsideError",
+     "Cloud fonts are off, because the account file ^1 was damaged. It is kept as ^2. Put a sound copy back as ^1 "
+     "to have your cloud fonts again, or remove ^2 to start over as a new user, without them.",
+     "アカウントファイル ^1 が壊れていたため、クラウドフォントは使えません。ファイルは ^2 として残してあります。"
+     "正常なコピーを ^1 に戻すとクラウドフォントが再び使えます。^2 を削除すると、新しいユーザーとして"
+     "クラウドフォントなしで始めます。"},
+    {"AccountDamagedError",
+     "Cloud fonts are off, because the account file ^1 is damaged and could not be set aside (^2). Put a sound copy "
+     "in its place to have your cloud fonts again, or remove it to start over as a new user, without them.",
+     "アカウントファイル ^1 が壊れていて、別名で残すこともできなかったため (^2)、クラウドフォントは使えません。"
+     "正常なコピーと置き換えるとクラウドフォントが再び使えます。削除すると、新しいユーザーとして"
+     "クラウドフォントなしで始めます。"},
+};
 
 class CloudFontUtils final : public CKvUnknown<ICloudFontUtils> {
  public:
@@ -42,11 +61,6 @@ std::vector<std::string> OfferedFolders(const std::string& fontFolder) {
   return fontFolder.empty() ? nimbra::PackagedFontFolders() : std::vector{fontFolder};
 }
 
-/// Identifiers end up in file names.
-bool IsPlainIdentifier(const std::string& id) {
-  return !id.empty() && std::ranges::all_of(id, [](unsigned char c) { return std::isalnum(c) || c == '-'; });
-}
-
 /// The text keeps only a font's family and style, so the service is asked for the names that fonts usually have.
 std::vector<std::string> LikelyPostScriptNames(std::string family, std::string style) {
   std::erase(family, ' ');
@@ -61,20 +75,9 @@ void WatchNetworkNow() {
 
 }  // namespace
 
-CloudDriver::Account CloudDriver::ReadOrCreateAccount() {
-  const std::string file = os::RoamingFolder() + "/Account";
-  Account account;
-  std::istringstream(os::ReadFile(file).value_or("")) >> account.name >> account.trackingID;
-  if (IsPlainIdentifier(account.name) && IsPlainIdentifier(account.trackingID)) return account;
-
-  account = {os::NewGuid(), os::NewGuid()};
-  if (const auto error = os::WriteFileAtomically(file, account.name + "\n" + account.trackingID + "\n"))
-    throw std::runtime_error("cannot write " + file + ": " + error.message());
-  return account;
-}
-
 CloudDriver::CloudDriver(const std::string& fontFolder, bool online)
-    : service_(nimbra::ReadFonts(OfferedFolders(fontFolder))) {
+    : account_(ReadOrCreateAccount(os::RoamingFolder())), service_(nimbra::ReadFonts(OfferedFolders(fontFolder))) {
+  if (IsSignedIn()) sync_.emplace(service_, account_.account->UserID());
   const Ref folders = QuerySession<IFontFolders>();
   folders->Exclude(OfferedFolders(fontFolder));
   folders->SetSyncFolders({mirrant::SystemFontsFolder(), mirrant::PseudoFontsFolder()});
@@ -92,6 +95,7 @@ CloudDriver::~CloudDriver() {
 }
 
 void CloudDriver::Start() {
+  if (!IsSignedIn()) return ReportAccountProblem();
   StartClient(/*refreshOnly=*/false);
   WatchNetworkNow();
 
@@ -106,10 +110,22 @@ void CloudDriver::Start() {
   listeners_.emplace_back(session, IFontMgr::kIID, [this] { ScheduleFontCheck(); });
 }
 
+void CloudDriver::ReportAccountProblem() const {
+  const std::string folder = os::RoamingFolder();
+  const std::string file = AccountFile(folder);
+  const KvString message = account_.problem == AccountStanding::Problem::kDamaged
+                               ? "AccountDamagedError"_key.With({file, account_.detail})
+                               : "AccountSetAsideError"_key.With({file, SetAsideAccountFile(folder)});
+  fmt::print(stderr, "warning: {}\n", message.Utf8());
+  SetData<ICloudAccountData>(GetExecutionContextSession(), {.signedIn = false});
+  // Once the start is over, because an alert runs the event loop.
+  RunLater([message] { CAlert::ErrorAlert(message); });
+}
+
 /// The access token is new each time, and is never stored.
 void CloudDriver::StartClient(bool refreshOnly) {
-  const ClientStartRecord record{.trackingID = account_.trackingID,
-                                 .userID = account_.UserID(),
+  const ClientStartRecord record{.trackingID = account_.account->trackingID,
+                                 .userID = account_.account->UserID(),
                                  .accessToken = plexar::nimbra::NBDTaskManager::GetInstance()->GetAccessToken()};
   if (std::string id = client_->Initialize(record, refreshOnly); !id.empty()) clientID_ = std::move(id);
 }
@@ -121,6 +137,7 @@ void CloudDriver::SetOnline(bool online) {
 }
 
 void CloudDriver::Reconnect() {
+  if (!IsSignedIn()) return;
   const ClientStatus status = client_->GetClientStatus();
   if (status == ClientStatus::kNotStarted) StartClient(/*refreshOnly=*/false);
   if (status == ClientStatus::kError) StartClient(/*refreshOnly=*/true);

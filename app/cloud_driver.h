@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "app/account.h"
 #include "folvane/fontmenu/velloc_utils.h"
 #include "folvane/object/listener.h"
 #include "folvane/object/timer.h"
@@ -12,6 +13,9 @@
 
 /// Runs the cloud side, since nothing in the plug-in does: the stand-in services, the plug-in's client, and the
 /// activation of fonts that the text lacks. One at a time, within the life of the session. User-interface thread.
+///
+/// Without a sound account the user is signed out: the client and the sync service stay stopped, so that nothing
+/// of the user whose account it was is removed, and the user is told what to do.
 class CloudDriver {
  public:
   /// Starts the services and tells the font manager of them, so create it before any font is listed. The service
@@ -21,7 +25,7 @@ class CloudDriver {
   /// Ends the client and its jobs, and then the services.
   ~CloudDriver();
 
-  /// Starts the client, which loads its catalogue in the background.
+  /// Starts the client, which loads its catalogue in the background; or says why it cannot.
   void Start();
 
   void SetOnline(bool online);
@@ -30,28 +34,23 @@ class CloudDriver {
   void Reconnect();
 
   nimbra::Service& GetService() { return service_; }
-  mirrant::SyncService& GetSyncService() { return sync_; }
+  /// None while the user is signed out.
+  mirrant::SyncService* GetSyncService() { return sync_ ? &*sync_ : nullptr; }
 
  private:
-  struct Account {
-    std::string UserID() const { return name + "@nimbra.invalid"; }
-
-    std::string name;
-    std::string trackingID;
-  };
-
   /// Family and style.
   using FontName = std::pair<KvString, KvString>;
 
-  static Account ReadOrCreateAccount();
+  bool IsSignedIn() const { return account_.account.has_value(); }
+  void ReportAccountProblem() const;
   void StartClient(bool refreshOnly);
   void ScheduleFontCheck();
   void ActivateMissingFonts();
 
   const Ref<IVellocUtils> client_ = IVellocUtils::Get();
-  const Account account_ = ReadOrCreateAccount();
+  const AccountStanding account_;
   nimbra::Service service_;
-  mirrant::SyncService sync_{service_, account_.UserID()};
+  std::optional<mirrant::SyncService> sync_;
   std::string clientID_;
 
   std::set<FontName> onceInstalledFonts_;  ///< Of the text.

@@ -51,18 +51,44 @@ std::optional<os::WallTimePoint> ParseHttpDate(const std::string& text) {
   return strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &fields) ? os::FromUniversalTime(fields) : std::nullopt;
 }
 
-/// A set on disk is a folder of empty files, so that processes which share it need no lock.
+/// Most file systems take names of up to this many bytes.
+constexpr std::size_t kLongestFileName = 255;
+
+/// Begins the file name of a member whose own name is too long for one. No slug or id has it.
+constexpr std::string_view kLongNameMark = "~";
+
+struct MemberFile {
+  std::string name;
+  std::string bytes;  ///< A long name; empty for a name that is the file's own.
+};
+
+MemberFile FileOf(const std::string& member) {
+  if (member.size() <= kLongestFileName) return {member, {}};
+  return {fmt::format("{}{:016x}", kLongNameMark, Fingerprint(member)), member};
+}
+
+/// A set on disk is a folder of files, so that processes which share it need no lock. Each file is named after its
+/// member and empty, or, for a name too long to be a file name, holds the name.
 void SetMember(const std::string& folder, const std::string& name, bool member) {
-  const std::string path = folder + "/" + name;
-  if (member == os::Exists(path)) return;
+  const MemberFile file = FileOf(name);
+  const std::string path = folder + "/" + file.name;
+  const std::optional<std::string> held = os::Exists(path) ? os::ReadFile(path) : std::nullopt;
+  if (member == (held == file.bytes)) return;
+  if (held && !file.bytes.empty() && *held != file.bytes) {
+    Refuse(ErrorKind::kBadParameters, fmt::format("Another name is kept as {}.", file.name));
+  }
   std::ignore = os::CreateDirectories(folder);  // the write below reports a folder that cannot be made
-  if (const auto error = member ? os::WriteFileAtomically(path, {}) : os::RemoveFile(path)) {
+  if (const auto error = member ? os::WriteFileAtomically(path, file.bytes) : os::RemoveFile(path)) {
     Refuse(ErrorKind::kUnreachable, error.message());
   }
 }
 
 std::vector<std::string> Members(const std::string& folder) {
   auto names = os::ListDirectory(folder).value_or(std::vector<std::string>());
+  for (std::string& name : names) {
+    if (name.starts_with(kLongNameMark)) name = os::ReadFile(folder + "/" + name).value_or("");
+  }
+  std::erase(names, "");
   std::ranges::sort(names);
   return names;
 }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "os/errors.h"
 
 namespace os {
@@ -41,6 +43,16 @@ FileLock::~FileLock() {
 bool FileLock::TryLock() { return Acquire(F_WRLCK); }
 
 bool FileLock::TryLockShared() { return Acquire(F_RDLCK); }
+
+bool FileLock::Lock(std::chrono::milliseconds limit) {
+  // Holders keep such a lock for a moment only, so short naps serve better than a wait nobody can cut short.
+  constexpr std::chrono::milliseconds kNap(2);
+  for (std::chrono::milliseconds waited{}; !TryLock(); waited += kNap) {
+    if (error_ || !handle_ || waited >= limit) return false;
+    std::this_thread::sleep_for(kNap);
+  }
+  return true;
+}
 
 void FileLock::Unlock() {
   if (handle_) SetLock(handle_, F_UNLCK);

@@ -53,6 +53,11 @@ std::optional<FileInfo> Inspect(const std::string& path) {
 
 bool Exists(const std::string& path) { return Inspect(path).has_value(); }
 
+bool NameExists(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
 bool IsDirectory(const std::string& path) { return Inspect(path).value_or(FileInfo()).isDirectory; }
 
 std::optional<std::vector<std::string>> ListDirectory(const std::string& path) {

@@ -145,7 +145,7 @@ TEST_F(CloudActivation, AJobOutlastsAFailedSyncAndEndsWithTheFont) {
 
 TEST_F(CloudActivation, QuitsWithAJobRunning) {
   Offer(Generate(1, 1));
-  app->GetCloud().GetSyncService().NeverDeliver();
+  app->GetCloud().GetSyncService()->NeverDeliver();
   ActivateAndPlay({"Family1-Regular"}, R"(expect tasks "Activating Font: Family 1 Regular")");
   app.reset();
 }

@@ -5,11 +5,16 @@
 #include "folvane/object/boss.h"
 #include "folvane/object/session.h"
 #include "folvane/object/stream.h"
+#include "os/file_lock.h"
 #include "os/file_system.h"
 
 namespace {
 
 constexpr std::chrono::milliseconds kSaveDelay{250};
+
+/// Another instance holds the lock while it reads and writes a small file. Far longer means it is stuck, and then
+/// saving without the lock is better than not saving.
+constexpr std::chrono::seconds kLockWait{5};
 
 /// Calls `visit(id, transfer)` for each persistent implementation; `transfer(stream)` runs its read/write hook.
 template <class Visit>
@@ -36,11 +41,36 @@ void ConvertRecords(IConversionProvider& provider, std::int32_t conversion, Pref
   }
 }
 
+void Convert(PreferenceFile& file) {
+  for (const auto& provider : QueryProviders<IConversionProvider>(IConversionProvider::kService)) {
+    for (std::int32_t i = 0; i < provider->CountConversions(); ++i) {
+      FormatVersion from, to;
+      provider->GetNthConversion(i, from, to);
+      if (file.format >= from.major && file.format < to.major) ConvertRecords(*provider, i, file);
+    }
+  }
+  file.format = PreferenceFile::kCurrentFormat;
+}
+
+/// Held from reading the file to writing it or setting it aside, so that no other instance's save falls between.
+class StoreLock {
+ public:
+  explicit StoreLock(const std::string& path) : lock_(path + ".lock") {
+    if (!lock_.Lock(kLockWait)) {
+      const std::string why = lock_.Error() ? lock_.Error().message() : "another instance holds it";
+      fmt::print(stderr, "warning: cannot lock {}: {}; going on without\n", path, why);
+    }
+  }
+
+ private:
+  os::FileLock lock_;
+};
+
 }  // namespace
 
 PreferenceStore::PreferenceStore(Ref<IKvUnknown> preferences, std::string path)
     : preferences_(std::move(preferences)), path_(std::move(path)) {
-  if (os::Exists(path_)) Load();
+  Load();
 }
 
 PreferenceStore::~PreferenceStore() {
@@ -52,52 +82,91 @@ void PreferenceStore::NoteChange() {
   if (!saveTimer_.IsRunning()) saveTimer_.StartOnce(kSaveDelay, [this] { Save(); });
 }
 
-void PreferenceStore::Load() {
+PreferenceStore::Found PreferenceStore::ReadFile(PreferenceFile& file) const {
+  if (!os::Exists(path_)) return Found::kNothing;
   const std::optional<std::string> bytes = os::ReadFile(path_);
-  if (!bytes) {
+  if (!bytes) return Found::kUnreadable;
+  auto stored = PreferenceFile::Parse(*bytes);
+  if (!stored) return Found::kDamaged;
+  file = *std::move(stored);
+  Convert(file);
+  return Found::kSound;
+}
+
+void PreferenceStore::SetAside() const {
+  // Setting it aside keeps it for whoever wants to look, and the next start is quiet.
+  if (const auto error = os::Replace(path_, path_ + ".damaged"))
+    fmt::print(stderr, "warning: cannot set {} aside: {}\n", path_, error.message());
+}
+
+PreferenceStore::Records PreferenceStore::Snapshot() const {
+  Records records;
+  ForEachPersistent(*preferences_, [&](ImplementationID id, auto transfer) {
+    auto stream = IKvStream::Writing();
+    transfer(stream);
+    records[id] = stream.Bytes();
+  });
+  return records;
+}
+
+void PreferenceStore::Load() {
+  Found found = ReadFile(file_);
+  if (found == Found::kDamaged) {
+    const StoreLock lock(path_);
+    // Another instance may have saved a sound file in its place meanwhile.
+    found = ReadFile(file_);
+    if (found == Found::kDamaged) {
+      fmt::print(stderr, "warning: {} is damaged; using the default preferences\n", path_);
+      SetAside();
+    }
+  }
+  if (found == Found::kUnreadable) {
     // What could not be read may still be sound, so it is neither set aside nor written over.
     fmt::print(stderr, "warning: cannot read {}; using the default preferences, which will not be saved\n", path_);
     keepFile_ = true;
     return;
   }
-  auto stored = PreferenceFile::Parse(*bytes);
-  if (!stored) {
-    fmt::print(stderr, "warning: {} is damaged; using the default preferences\n", path_);
-    // Setting it aside keeps it for whoever wants to look, and the next start is quiet.
-    if (const auto error = os::Replace(path_, path_ + ".damaged"))
-      fmt::print(stderr, "warning: cannot set {} aside: {}\n", path_, error.message());
-    return;
-  }
-  file_ = *std::move(stored);
-  Convert();
   ForEachPersistent(*preferences_, [&](ImplementationID id, auto transfer) {
     const auto record = file_.records.find(id);
     if (record == file_.records.end()) return;
     auto stream = IKvStream::Reading(record->second);
     transfer(stream);
   });
-}
-
-void PreferenceStore::Convert() {
-  for (const auto& provider : QueryProviders<IConversionProvider>(IConversionProvider::kService)) {
-    for (std::int32_t i = 0; i < provider->CountConversions(); ++i) {
-      FormatVersion from, to;
-      provider->GetNthConversion(i, from, to);
-      if (file_.format >= from.major && file_.format < to.major) ConvertRecords(*provider, i, file_);
-    }
-  }
-  file_.format = PreferenceFile::kCurrentFormat;
+  unchanged_ = Snapshot();
 }
 
 void PreferenceStore::Save() {
   unsaved_ = false;
   if (keepFile_) return;
-  ForEachPersistent(*preferences_, [&](ImplementationID id, auto transfer) {
-    auto stream = IKvStream::Writing();
-    transfer(stream);
-    file_.records[id] = stream.Bytes();
-  });
-  const auto error = os::WriteFileAtomically(path_, file_.Serialize(), os::Durability::kSurvivesPowerLoss);
-  if (error) fmt::print(stderr, "warning: cannot save {}: {}\n", path_, error.message());
-  unsaved_ = static_cast<bool>(error);
+  const StoreLock lock(path_);
+
+  // The file as another instance may have left it; without one, this store's own copy.
+  PreferenceFile merged = file_;
+  switch (ReadFile(merged)) {
+    case Found::kUnreadable:
+      fmt::print(stderr, "warning: cannot read {} again, and saving over it could lose what it holds\n", path_);
+      unsaved_ = true;
+      return;
+    case Found::kDamaged:
+      fmt::print(stderr, "warning: {} has been damaged since it was read; saving this instance's preferences\n", path_);
+      SetAside();
+      break;
+    case Found::kNothing:
+    case Found::kSound: break;
+  }
+  const Records current = Snapshot();
+  for (const auto& [id, bytes] : current) {
+    const auto before = unchanged_.find(id);
+    const bool changedHere = before == unchanged_.end() || before->second != bytes;
+    if (changedHere || !merged.records.contains(id)) merged.records[id] = bytes;
+  }
+
+  const auto error = os::WriteFileAtomically(path_, merged.Serialize(), os::Durability::kSurvivesPowerLoss);
+  if (error) {
+    fmt::print(stderr, "warning: cannot save {}: {}\n", path_, error.message());
+    unsaved_ = true;
+    return;
+  }
+  file_ = std::move(merged);
+  unchanged_ = current;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "folvane/object/preference_file.h"
 #include "folvane/object/timer.h"
 
-/// Keeps the persistent implementations of one boss in a file. Problems are warnings on standard error.
+/// Keeps the persistent implementations of one boss in a file, which other instances of the host may share. A save
+/// reads the file again under a lock and writes it back with the records that this store changed since it last read
+/// or wrote them; every other record stays as the file has it, so what another instance saved meanwhile is kept.
+/// Where both changed one record, the later save wins. Problems are warnings on standard error.
 class PreferenceStore {
  public:
   /// Reads the file into the boss. Without one, or with a damaged one, the defaults stand. A file that exists but
@@ -19,13 +23,26 @@ class PreferenceStore {
   void NoteChange();
 
  private:
+  using Records = std::map<ImplementationID, std::string>;
+
+  enum class Found { kNothing, kSound, kDamaged, kUnreadable };
+
   void Load();
-  void Convert();
   void Save();
+
+  /// What the file holds now, converted to the current format; `file` is untouched unless it is sound.
+  Found ReadFile(PreferenceFile& file) const;
+
+  /// Call it under the lock, once the file is known to be damaged.
+  void SetAside() const;
+
+  /// What the boss's persistent implementations write now.
+  Records Snapshot() const;
 
   Ref<IKvUnknown> preferences_;
   std::string path_;
-  PreferenceFile file_;  ///< Also holds the records of plug-ins that are not loaded, which are kept.
+  PreferenceFile file_;  ///< As last read or written. Also holds the records of plug-ins that are not loaded.
+  Records unchanged_;    ///< What the boss wrote when the file was last read or written.
   Timer saveTimer_;
   bool unsaved_ = false;
   bool keepFile_ = false;

@@ -95,7 +95,11 @@ void CMeasurementTextValue::ReformatText() {
 
 std::optional<KvReal> CMeasurementTextValue::ParseString(const KvString& text) const {
   std::string entry = text.StripWhiteSpace().Utf8();
-  if (entry.starts_with('+')) entry.erase(0, 1);
+  // The parser takes a minus but no plus, and a number has one sign at most.
+  if (entry.starts_with('+')) {
+    entry.erase(0, 1);
+    if (entry.starts_with('-')) return std::nullopt;
+  }
   KvReal number = 0;
   const auto [end, error] =
       std::from_chars(entry.data(), entry.data() + entry.size(), number, std::chars_format::fixed);

@@ -151,6 +151,31 @@ TEST_F(Nimbra, KeepsEachUsersFavoritesAndWishesAcrossRestarts) {
   EXPECT_THAT(service->SyncWishes("bob"), IsEmpty());
 }
 
+TEST_F(Nimbra, KeepsAFavoriteWhoseNameIsTooLongForAFileName) {
+  std::vector<OfferedFont> fonts = GenerateFonts(2, 1, test::kCffFontFile);
+  const std::string longName(4000, 'x');
+  fonts[1].familyName = longName;
+  service.emplace(fonts);
+  const auto setFavorite = [&](const std::string& slug, bool favorite) {
+    return Ask<bool>([&](auto done) { client.SetFavorite(slug, favorite, [done](auto error) { done(true, error); }); })
+        .second;
+  };
+  EXPECT_EQ(setFavorite(longName, true), ErrorKind::kNone);
+  EXPECT_EQ(setFavorite("family-1", true), ErrorKind::kNone);
+  service.emplace(fonts);
+  EXPECT_THAT(service->Favorites("ann"), ElementsAre("family-1", longName));
+
+  // Names that fit stay the empty files that they always were.
+  const auto files = [&] { return os::ListDirectory(folder / "Nimbra/users").value(); };
+  ASSERT_THAT(files(), testing::SizeIs(1));
+  const std::string favorites = folder / "Nimbra/users/" + files()[0] + "/favorites";
+  EXPECT_EQ(test::Contents(favorites + "/family-1"), "");
+
+  EXPECT_EQ(setFavorite(longName, false), ErrorKind::kNone);
+  EXPECT_THAT(service->Favorites("ann"), ElementsAre("family-1"));
+  EXPECT_THAT(os::ListDirectory(favorites), testing::Optional(ElementsAre("family-1")));
+}
+
 TEST_F(Nimbra, MirrantDeliversWishesAfterItsDelayAndCatchesUpAtItsStart) {
   const auto files = [] { return os::ListDirectory(mirrant::SystemFontsFolder()).value(); };
   Sync("nb-a1-v1", true);

@@ -26,12 +26,15 @@ constexpr KvIID kProtocol = NamedID("Protocol");
 constexpr ImplementationID kListenerImpl = NamedID("Listener");
 constexpr ImplementationID kAppendCommandImpl = NamedID("AppendCommand");
 constexpr ImplementationID kStoredNumberImpl = NamedID("StoredNumber");
+constexpr ImplementationID kSecondStoredNumberImpl = NamedID("SecondStoredNumber");
+constexpr KvIID kSecondNumberIID = NamedID("SecondNumber");
 
 const BossTable kBosses{
     {.id = kThingBoss, .with = {{ISubject::kIID, kCSubjectImpl}, {IObserver::kIID, kListenerImpl}}},
     {.addTo = kThingBoss, .with = {{IIntData::kIID, kIntDataImpl}}},
     {.id = kAppendCmd, .with = {{ICommand::kIID, kAppendCommandImpl}, {IStringData::kIID, kStringDataImpl}}},
-    {.addTo = kSessionPreferencesBoss, .with = {{IIntData::kIID, kStoredNumberImpl}}},
+    {.addTo = kSessionPreferencesBoss,
+     .with = {{IIntData::kIID, kStoredNumberImpl}, {kSecondNumberIID, kSecondStoredNumberImpl}}},
 };
 
 const StringTable kStrings{{"kSwap", "^2 before ^1", "^1 の前に ^2"}};
@@ -70,6 +73,8 @@ class StoredNumber final : public CKvUnknown<IIntData> {
   std::int32_t value_ = -1;
 };
 HOST_PERSISTENT_IMPLEMENTATION(StoredNumber);
+using SecondStoredNumber = StoredNumber;
+HOST_PERSISTENT_IMPLEMENTATION(SecondStoredNumber);
 
 void Append(const char* letter, ICommand::Undoability undoability = ICommand::Undoability::kOwnStep) {
   CmdUtils::Process<IStringData>(kAppendCmd, [&](IStringData& data) {
@@ -175,6 +180,57 @@ TEST(Preferences, AFileThatCannotBeReadIsNeitherSetAsideNorSavedOver) {
                                                         "; using the default preferences, which will not be saved\n");
   EXPECT_EQ(test::Contents(folder / "Preferences/kept"), "the user's");
   EXPECT_FALSE(std::filesystem::exists(folder / "Preferences.damaged"));
+}
+
+// Two instances of the host on one data folder: each store has a preferences boss of its own.
+TEST(Preferences, ASaveKeepsWhatAnotherInstanceSavedMeanwhileAndWhatThisOneChangedWins) {
+  const test::TempFolder folder;
+  const os::StoppedClocks stopped;
+  const HostSession session(folder.Path());
+  const std::string path = folder / "Preferences";
+  const auto saveByTimer = [] {
+    os::AdvanceClocks(1s);
+    event_loop::RunDueWork();
+  };
+  struct Instance {
+    explicit Instance(const std::string& path) : store(std::in_place, preferences, path) {}
+    void Set(std::int32_t first, std::int32_t second) {
+      SetData<IIntData>(preferences, first);
+      SetData<IIntData>(preferences, second, kSecondNumberIID);
+      store->NoteChange();
+    }
+    std::pair<std::int32_t, std::int32_t> Numbers() const {
+      return {GetData<IIntData>(preferences), GetData<IIntData>(preferences, kSecondNumberIID)};
+    }
+    Ref<IKvUnknown> preferences = CreateBoss(kSessionPreferencesBoss);
+    std::optional<PreferenceStore> store;
+  };
+  const auto stored = [&] { return Instance(path).Numbers(); };
+
+  Instance a(path), b(path);
+  b.Set(-1, 2);
+  b.store.reset();
+  a.Set(1, -1);
+  a.store.reset();
+  EXPECT_EQ(stored(), std::pair(1, 2)) << "each kept the other's change";
+
+  // Both change the first number; the later save wins it, and a record that neither changed stays.
+  Instance c(path), d(path);
+  c.Set(3, 2);
+  d.Set(4, 2);
+  d.store.reset();
+  c.store.reset();
+  EXPECT_EQ(stored(), std::pair(3, 2));
+
+  // An instance that saves twice keeps, the second time too, what another saved in between.
+  Instance e(path), f(path);
+  e.Set(5, 2);
+  saveByTimer();
+  f.Set(3, 6);
+  f.store.reset();
+  e.Set(7, 2);
+  e.store.reset();
+  EXPECT_EQ(stored(), std::pair(7, 6));
 }
 
 TEST(Stream, AListStopsAtTheEndWhateverItsCountSays) {

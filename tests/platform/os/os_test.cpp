@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "os/controls.h"
 #include "os/file_lock.h"
@@ -89,6 +90,30 @@ TEST(FileLock, StillExcludesAfterAnotherUserRemovedTheFile) {
     EXPECT_TRUE(os::Exists(folder / "lock"));
   }
   EXPECT_FALSE(os::Exists(folder / "lock"));
+}
+
+TEST(FileLock, LockWaitsForTheHolderOnlyAsLongAsItIsTold) {
+  const test::TempFolder folder;
+  os::FileLock holder(folder / "lock"), waiter(folder / "lock");
+  ASSERT_TRUE(holder.TryLock());
+  EXPECT_FALSE(waiter.Lock(20ms));
+  EXPECT_FALSE(waiter.Error());
+
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(50ms);
+    holder.Unlock();
+  });
+  EXPECT_TRUE(waiter.Lock(30s));
+  letGo.join();
+  EXPECT_FALSE(holder.TryLock());
+}
+
+TEST(FileSystem, ALinkToNothingIsANameThatExistsWithoutAFile) {
+  const test::TempFolder folder;
+  std::filesystem::create_symlink(folder / "gone", folder / "link");
+  EXPECT_FALSE(os::Exists(folder / "link"));
+  EXPECT_TRUE(os::NameExists(folder / "link"));
+  EXPECT_FALSE(os::NameExists(folder / "gone"));
 }
 
 TEST(FolderWatcher, ReportsChangesInOrder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <system_error>
 
@@ -28,6 +29,11 @@ class FileLock {
   /// Neither waits. A lock that this object already holds is converted.
   [[nodiscard]] bool TryLock();
   [[nodiscard]] bool TryLockShared();
+
+  /// Waits for the exclusive lock, for about `limit` of real time at most, since the injected clocks can stand
+  /// still. False when it stayed busy that long or failed; `Error` tells which.
+  [[nodiscard]] bool Lock(std::chrono::milliseconds limit);
+
   void Unlock();
 
   /// Removes a left-over lock file if it can be locked exclusively at once. True when it was removed.

@@ -24,6 +24,9 @@ struct FileInfo {
 /// Follows symbolic links. None when nothing is there.
 std::optional<FileInfo> Inspect(const std::string& path);
 bool Exists(const std::string& path);
+
+/// Whether anything has this name. Unlike `Exists`, it follows no symbolic link, so one that leads nowhere counts.
+bool NameExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 
 /// The names in a folder, without "." and "..", in no order. None when it cannot be listed.
