@@ -53,7 +53,9 @@ KvReal StoryNode::FrameWidth() const {
 
 const Composition& StoryNode::Composed() const {
   if (!composition_ || composedAt_ != story_->GetChangeCount()) {
-    composition_.emplace(*story_, FrameWidth());
+    // A change composes again only the paragraphs that it touched.
+    std::optional<Composition> previous = std::exchange(composition_, std::nullopt);
+    composition_.emplace(*story_, FrameWidth(), previous ? &*previous : nullptr);
     composedAt_ = story_->GetChangeCount();
   }
   return *composition_;
