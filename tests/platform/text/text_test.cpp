@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <random>
 
+#include "folvane/fontmenu/font_measures.h"
 #include "folvane/fonts/font_folders.h"
 #include "folvane/fonts/font_mgr.h"
 #include "folvane/object/event_loop.h"
@@ -75,6 +76,19 @@ TEST_F(Fonts, ASyncFolderIsWatchedAndDamagedFilesAreSkipped) {
   os::RemoveFile(folder_ / "sync/a1");
   EXPECT_FALSE(font->IsAvailable());
   EXPECT_TRUE(test::Eventually([&] { return event_loop::RunDueWork(), !fonts_->QueryFont("DejaVu Serif"); }));
+}
+
+TEST_F(Fonts, ASymbolFontIsOfNoClassOfLettersWhatItsSymbolsLookLike) {
+  // The same symbols as the Type 1 font of the fonts that tests see, in a format with a table that says what they are.
+  constexpr std::string_view kFolder = "/usr/share/fonts/opentype/urw-base35/";
+  const FontMeasurer measurer;
+  const auto classOf = [&](std::string_view file, const char* family) {
+    const IKvFont::Info font{.family = family, .file = std::string(kFolder) + std::string(file)};
+    return ClassMaskOf(font, measurer.Measure(font));
+  };
+  EXPECT_EQ(classOf("StandardSymbolsPS.otf", "Standard Symbols PS"), 0U);
+  EXPECT_EQ(classOf("D050000L.otf", "D050000L"), 0U);
+  EXPECT_EQ(classOf("NimbusRoman-Regular.otf", "Nimbus Roman"), MaskOf(FontClass::kSerif)) << "and letters still are";
 }
 
 TEST_F(Story, GlyphsEqualThoseOfHbShape) {
