@@ -70,11 +70,20 @@ void Composition::PlaceLines() {
                         baseline - line.size * kAscent,
                         baseline,
                         baseline + line.size * kDescent,
-                        line.largestShift,
+                        // Shifted, turned and marked glyphs reach beyond their line.
+                        2 * line.size * (kAscent + kDescent) + line.largestShift,
                         paragraph.get(),
                         offset});
     }
     offset += paragraph->Length();
+  }
+
+  // The box of a line, which a highlight fills, ends where the next one begins, and not above its own baseline.
+  for (std::size_t i = 0; i + 1 < lines_.size(); ++i) {
+    Line& line = lines_[i];
+    Line& next = lines_[i + 1];
+    line.bottom = std::max(line.baseline, std::min(line.bottom, next.top));
+    next.top = std::max(next.top, line.bottom);
   }
 }
 

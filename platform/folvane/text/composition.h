@@ -117,10 +117,10 @@ class Composition {
   /// A line in the story.
   struct Line {
     RangeData range;
-    KvReal top = 0;
+    KvReal top = 0;  ///< The box's; lines' boxes do not overlap.
     KvReal baseline = 0;
     KvReal bottom = 0;
-    KvReal largestShift = 0;
+    KvReal reach = 0;  ///< How far beyond the box its glyphs may go.
     const Paragraph* paragraph = nullptr;
     TextIndex offset = 0;  ///< Where its paragraph starts.
   };

@@ -157,9 +157,7 @@ void Composition::Draw(cairo_t* context) const {
   KvRect clip;
   cairo_clip_extents(context, &clip.left, &clip.top, &clip.right, &clip.bottom);
   for (const Line& line : lines_) {
-    // Shifted, turned and marked glyphs reach beyond their line.
-    const KvReal reach = 2 * (line.bottom - line.top) + line.largestShift;
-    if (line.bottom + reach < clip.top || line.top - reach > clip.bottom) continue;
+    if (line.bottom + line.reach < clip.top || line.top - line.reach > clip.bottom) continue;
     DrawDecorations(context, line, /*aboveText=*/false);
     DrawGlyphs(context, line);
     DrawDecorations(context, line, /*aboveText=*/true);

@@ -221,6 +221,33 @@ std::string Portrait(const Composition& composition, TextIndex length) {
   return portrait;
 }
 
+TEST_F(Story, TheHighlightOfALineStopsWhereTheLineBelowBegins) {
+  struct Case {
+    const char* what;
+    KvReal firstSize;
+    KvReal leading;
+  };
+  const Case cases[] = {
+      {"a larger word above, automatic leading", 30, kAutoLeading},
+      {"leading tighter than the type", 12, 9},
+      {"one size, automatic leading", 12, kAutoLeading},
+  };
+  for (const auto& [what, firstSize, leading] : cases) {
+    SetText("Large words above\rhigh little letters that follow\rand the last line");
+    Apply({story_->WholeRange(), {{attr::kPointSize, 12.0}, {attr::kLeading, leading}}});
+    Apply({{0, 5}, {{attr::kPointSize, firstSize}}});
+    const Composition composition(*story_, 400);
+    const std::vector<KvRect> rects = composition.RectsOf(story_->WholeRange());
+    ASSERT_EQ(rects.size(), 3U) << what;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      if (i + 1 < rects.size()) {
+        EXPECT_LE(rects[i].bottom, rects[i + 1].top) << what << ", line " << i;
+      }
+      EXPECT_GE(rects[i].Height(), (i == 0 ? firstSize : 12) / 2) << what << ", line " << i;
+    }
+  }
+}
+
 TEST_F(Story, ComposingOnlyWhatAnEditTouchedGivesWhatComposingTheWholeStoryGives) {
   constexpr KvReal kWidth = 200;
   SetText(
