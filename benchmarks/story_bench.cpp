@@ -7,7 +7,8 @@
 namespace {
 
 /// A key typed in the middle of a story of that many characters, until the window shows it. The story is prose in
-/// paragraphs of some 600 characters, with a few runs of other formatting in each.
+/// paragraphs of some 600 characters, with a few runs of other formatting in each. The window is low enough for 1,000
+/// characters to fill its view, so that every story paints about as much text.
 double TypeInStory(TextIndex length) {
   constexpr int kKeys = 31;
   constexpr std::u32string_view kSentence = U"The quick brown fox jumps over the lazy dog, and then it rests. ";
@@ -31,7 +32,7 @@ double TypeInStory(TextIndex length) {
   CmdUtils::ProcessCommand(story->ReplaceCmd(story->WholeRange(), text));
   std::erase_if(edits, [&](const AttributeEdit& edit) { return edit.range.end > length; });
   CmdUtils::ProcessCommand(story->ApplyCmd(std::move(edits)));
-  application.Play(fmt::format("select {0} {0}\nwait 10", length / 2));
+  application.Play(fmt::format("resize 1280 560\nselect {0} {0}\nwait 10", length / 2));
   application.GetDesktop().Paint();
 
   std::vector<double> times;
