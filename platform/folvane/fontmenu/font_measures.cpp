@@ -161,6 +161,12 @@ void ReadTables(FT_Face face, FontMeasures& measures) {
   measures.panoseSerifStyle = table->panose[1];
 }
 
+/// A symbol font puts its symbols where the letters would be, so they must not be measured as letters.
+bool StatesSymbols(const FontMeasures& measures) {
+  constexpr int kSymbolicClass = 12, kPanosePictorial = 5;
+  return measures.familyClass == kSymbolicClass || measures.panoseKind == kPanosePictorial;
+}
+
 /// Compares the left stem of an "H" just above the baseline with the same stem higher up.
 void MeasureStem(const Glyph& h, FontMeasures& measures) {
   constexpr double kFootHeight = 0.012, kLowerStem = 0.22, kUpperStem = 0.36, kNearTip = 0.35;
@@ -232,7 +238,7 @@ FontMeasures FontMeasurer::Measure(const IKvFont::Info& font) const {
   FontMeasures measures{.readable = true};
   ReadTables(face.get(), measures);
   const Glyph h(face.get(), 'H');
-  measures.hasLetters = h.Top() > 0;
+  measures.hasLetters = h.Top() > 0 && !StatesSymbols(measures);
   if (!measures.hasLetters) return measures;
   MeasureStem(h, measures);
   MeasureLetters(face.get(), h, measures);

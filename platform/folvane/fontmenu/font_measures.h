@@ -16,7 +16,8 @@ struct FontMeasures {
   std::int32_t panoseKind = 0;
   std::int32_t panoseSerifStyle = 0;
 
-  bool hasLetters = false;  ///< Without Latin capitals, nothing below was measured.
+  /// Without Latin capitals, or in a font that states it holds symbols, nothing below was measured.
+  bool hasLetters = false;
   bool monospaced = false;
   bool capitalsOnly = false;
   bool hasFigures = false;

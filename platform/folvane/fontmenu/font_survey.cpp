@@ -59,7 +59,7 @@ class MeasureRecord {
 
  private:
   /// Raise it whenever `FontMeasures` or the way of measuring changes.
-  static constexpr std::int32_t kVersion = 1;
+  static constexpr std::int32_t kVersion = 2;
 
   static bool Transfer(IKvStream& stream, std::vector<Entry>& entries) {
     std::int32_t version = kVersion;

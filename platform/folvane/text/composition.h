@@ -1,18 +1,29 @@
 #pragma once
 
+#include <array>
+#include <map>
+#include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "folvane/text/shaping.h"
 
-/// A story broken into lines, in the frame's own coordinates. Valid until the story or the installed fonts change.
+/// A story broken into lines, in the frame's own coordinates. It keeps what it needs of the story, but answers for the
+/// story as it was when composed, and only while the installed fonts are the same.
 /// Lines break at blanks, after hyphens and between ideographs. Stretches of different directions keep their
-/// logical order.
+/// logical order. Each paragraph is shaped and broken on its own, so that a change composes only the paragraphs that
+/// it touches.
 class Composition {
  public:
-  Composition(const ITextModel& story, KvReal width);
+  /// Takes over from `previous`, when that was composed at the same width, every paragraph whose text and formatting
+  /// are still the same. `previous` may go away afterwards.
+  Composition(const ITextModel& story, KvReal width, const Composition* previous = nullptr);
 
   KvReal Height() const { return lines_.back().bottom; }
+
+  /// How many paragraphs this composition broke into lines itself, rather than took over.
+  std::size_t ComposedParagraphs() const { return composed_; }
 
   /// One rectangle for each line that the range touches.
   std::vector<KvRect> RectsOf(RangeData range) const;
@@ -35,7 +46,7 @@ class Composition {
  private:
   struct Glyph {
     PlacedGlyph placed;  ///< Relative to its character's start on the baseline.
-    TextIndex index;
+    TextIndex index;     ///< In its paragraph.
     KvReal size;
     KvReal advance;
     const ShapedItem* item;
@@ -49,30 +60,86 @@ class Composition {
     bool startsCluster = false;
   };
 
-  struct Line {
-    RangeData range;
-    KvReal top = 0;
-    KvReal baseline = 0;
-    KvReal bottom = 0;
-    KvReal largestShift = 0;
+  /// Copies of the story's attribute lists, which paragraphs share, and what one composition has found out about
+  /// their likeness to the story's own lists.
+  class KeptLists {
+   public:
+    using List = std::shared_ptr<const AttributeBossList>;
+
+    /// Null for null. Equal calls answer the same copy.
+    List Keep(const AttributeBossList* theirs);
+
+    bool Same(const List& mine, const AttributeBossList* theirs);
+
+   private:
+    std::unordered_map<const AttributeBossList*, List> copies_;  ///< By the story's list.
+    std::map<std::pair<const AttributeBossList*, const AttributeBossList*>, bool> compared_;
   };
 
-  void Measure(const ShapedItem& item);
-  bool CanBreakBefore(TextIndex index) const;
-  TextIndex FindLineEnd(TextIndex start, KvReal width) const;
-  void AddLine(RangeData range);
+  /// One paragraph, shaped and broken, with its own copy of its text and formatting. Positions count from its start,
+  /// and it never changes once built, so that compositions can share it.
+  struct Paragraph {
+    /// What a line needs of its paragraph to be placed below the line before it.
+    struct Line {
+      RangeData range;
+      KvReal size = 0;  ///< Of its largest type.
+      KvReal leading = 0;
+      KvReal largestShift = 0;
+    };
+
+    /// `runs` cover `text`, which starts at `start` in the story.
+    Paragraph(std::u32string_view text, std::span<const AttributeRun> runs, TextIndex start, KvReal width,
+              KeptLists& lists);
+    Paragraph(const Paragraph&) = delete;
+    Paragraph& operator=(const Paragraph&) = delete;
+
+    TextIndex Length() const { return static_cast<TextIndex>(text.size()); }
+
+    /// Whether the story has this paragraph at `start`, with these runs there.
+    bool Shows(std::u32string_view story, std::span<const AttributeRun> storyRuns, TextIndex start,
+               KeptLists& lists) const;
+
+    std::u32string text;
+    std::vector<AttributeRun> runs;
+    std::vector<std::array<KeptLists::List, 4>> kept;  ///< What each run points to, in the order of its members.
+    std::vector<ShapedItem> items;
+    std::vector<Character> characters;
+    std::vector<Glyph> glyphs;  ///< By character.
+    std::vector<Line> lines;
+
+   private:
+    void Measure(const ShapedItem& item);
+    bool CanBreakBefore(TextIndex index) const;
+    TextIndex FindLineEnd(TextIndex start, KvReal width) const;
+    void AddLine(RangeData range);
+  };
+
+  /// A line in the story.
+  struct Line {
+    RangeData range;
+    KvReal top = 0;  ///< The box's; lines' boxes do not overlap.
+    KvReal baseline = 0;
+    KvReal bottom = 0;
+    KvReal reach = 0;  ///< How far beyond the box its glyphs may go.
+    const Paragraph* paragraph = nullptr;
+    TextIndex offset = 0;  ///< Where its paragraph starts.
+  };
+
+  void PlaceLines();
   const Line& LineAt(TextIndex index) const;
+  static const Character& CharacterAt(const Line& line, TextIndex index) {
+    return line.paragraph->characters[index - line.offset];
+  }
 
   void DrawGlyphs(cairo_t* context, const Line& line) const;
   void DrawDecorations(cairo_t* context, const Line& line, bool aboveText) const;
   void DrawKenten(cairo_t* context, const Line& line, RangeData range) const;
 
-  std::u32string_view text_;
-  std::vector<AttributeRun> runs_;
-  std::vector<ShapedItem> items_;
-  std::vector<Character> characters_;
-  std::vector<Glyph> glyphs_;  ///< By character.
+  KvReal width_;
+  TextIndex length_;
+  std::vector<std::shared_ptr<const Paragraph>> paragraphs_;
   std::vector<Line> lines_;
+  std::size_t composed_ = 0;
 };
 
 /// Draws a stroke of the given `stroke::` type along the middle of `band`. `gap` fills what the type leaves open.

@@ -157,9 +157,7 @@ void Composition::Draw(cairo_t* context) const {
   KvRect clip;
   cairo_clip_extents(context, &clip.left, &clip.top, &clip.right, &clip.bottom);
   for (const Line& line : lines_) {
-    // Shifted, turned and marked glyphs reach beyond their line.
-    const KvReal reach = 2 * (line.bottom - line.top) + line.largestShift;
-    if (line.bottom + reach < clip.top || line.top - reach > clip.bottom) continue;
+    if (line.bottom + line.reach < clip.top || line.top - line.reach > clip.bottom) continue;
     DrawDecorations(context, line, /*aboveText=*/false);
     DrawGlyphs(context, line);
     DrawDecorations(context, line, /*aboveText=*/true);
@@ -169,9 +167,11 @@ void Composition::Draw(cairo_t* context) const {
 void Composition::DrawGlyphs(cairo_t* context, const Line& line) const {
   constexpr KvReal kPivotHeight = 1.0 / 3;  ///< Above the baseline, in em: a glyph turns and leans about it.
   SetColor(context, kInk);
-  const auto first = std::ranges::lower_bound(glyphs_, line.range.start, {}, &Glyph::index);
-  for (auto glyph = first; glyph != glyphs_.end() && glyph->index < line.range.end; ++glyph) {
-    const Character& character = characters_[glyph->index];
+  const Paragraph& paragraph = *line.paragraph;
+  const RangeData range{line.range.start - line.offset, line.range.end - line.offset};
+  const auto first = std::ranges::lower_bound(paragraph.glyphs, range.start, {}, &Glyph::index);
+  for (auto glyph = first; glyph != paragraph.glyphs.end() && glyph->index < range.end; ++glyph) {
+    const Character& character = paragraph.characters[glyph->index];
     const PlacedGlyph placed{glyph->placed.id, glyph->placed.origin + KvPoint{character.x, line.baseline}};
     glyph->item->face->Draw(context, {&placed, 1}, glyph->size,
                             ShapeOf(*character.run, {glyph->advance / 2, -glyph->size * kPivotHeight}));
@@ -181,9 +181,11 @@ void Composition::DrawGlyphs(cairo_t* context, const Line& line) const {
 void Composition::DrawDecorations(cairo_t* context, const Line& line, bool aboveText) const {
   constexpr KvReal kAutoStrikeThroughHeight = 1.0 / 3;  ///< Above the baseline, in em.
   for (TextIndex start = line.range.start, end = 0; start < line.range.end; start = end) {
-    const AttributeRun& run = *characters_[start].run;
-    const ShapedItem* item = characters_[start].item;
-    end = item ? std::min({run.range.end, item->range.end, line.range.end}) : start + 1;
+    const Character& character = CharacterAt(line, start);
+    const AttributeRun& run = *character.run;
+    const ShapedItem* item = character.item;
+    end = item ? line.offset + std::min(run.range.end, item->range.end) : start + 1;
+    end = std::min(end, line.range.end);
     if (!item || !item->face) continue;
 
     const KvRect box = RectsOf({start, end}).front();
@@ -210,17 +212,19 @@ void Composition::DrawKenten(cairo_t* context, const Line& line, RangeData range
   // A custom mark is a character, in em.
   constexpr KvReal kCustomMarkSize = 0.5;
   constexpr KvReal kCustomMarkDrop = 1.0 / 6;
-  const AttributeRun& run = *characters_[range.start].run;
+  const Character& first = CharacterAt(line, range.start);
+  const AttributeRun& run = *first.run;
   const std::int32_t kind = run[attr::kKentenKind];
   if (kind <= 0) return;
 
   const KvReal size = run[attr::kPointSize];
-  Face& face = *characters_[range.start].item->face;
+  Face& face = *first.item->face;
   SetColor(context, kInk);
   for (TextIndex i = range.start; i < range.end; ++i) {
-    if (text_[i] == U' ') continue;
+    if (line.paragraph->text[i - line.offset] == U' ') continue;
+    const Character& character = CharacterAt(line, i);
     cairo_save(context);
-    cairo_translate(context, characters_[i].x + characters_[i].width / 2,
+    cairo_translate(context, character.x + character.width / 2,
                     line.baseline - run[attr::kBaselineShift] - size * kHeightAboveBaseline);
     if (kind <= std::ssize(kKentenMarks)) {
       cairo_scale(context, size, size);

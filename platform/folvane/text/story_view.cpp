@@ -18,6 +18,12 @@ constexpr KvReal kZoom = 2;
 constexpr KvReal kPasteboardMargin = 28;
 constexpr KvReal kPageMargin = 56;
 constexpr KvReal kLeastFrameHeight = 120;  // In points.
+/// In points. The page keeps its size: at the window's first size it just fills the view, and in a narrower one the
+/// view scrolls.
+constexpr KvReal kFrameWidth = 407.5;
+constexpr KvReal kPageWidth = kFrameWidth * kZoom + 2 * kPageMargin;
+/// How much of the text beside the caret comes into view with it.
+constexpr KvReal kCaretRoom = 24;
 constexpr KvReal kHandleSize = 7;
 
 KvRect Transformed(const KvRect& rect, const KvMatrix& matrix) {
@@ -28,11 +34,15 @@ KvRect Transformed(const KvRect& rect, const KvMatrix& matrix) {
 
 }  // namespace
 
-StoryNode::StoryNode() : scrollBar_(UI_Add<qynui::UI_ScrollBar>({})) {
-  scrollBar_.NotifyWhenChanged([this] {
-    UI_Invalidate();
-    if (adornment_) adornment_->PageMoved(false);
-  });
+StoryNode::StoryNode()
+    : scrollBar_(UI_Add<qynui::UI_ScrollBar>({})),
+      acrossBar_(UI_Add<qynui::UI_ScrollBar>({}, qynui::UI_ScrollBar::Axis::kHorizontal)) {
+  for (qynui::UI_ScrollBar* bar : {&scrollBar_, &acrossBar_}) {
+    bar->NotifyWhenChanged([this] {
+      UI_Invalidate();
+      if (adornment_) adornment_->PageMoved(false);
+    });
+  }
 }
 
 void StoryNode::Refresh(bool recompose) {
@@ -42,26 +52,39 @@ void StoryNode::Refresh(bool recompose) {
 
 void StoryNode::UI_SizeChanged(const KvRect& frame) {
   scrollBar_.UI_SetLocalRectF({frame.Width() - theme::kScrollBarWidth, 0, frame.Width(), frame.Height()});
-  Refresh(true);
+  acrossBar_.UI_SetLocalRectF(
+      {0, frame.Height() - theme::kScrollBarWidth, frame.Width() - theme::kScrollBarWidth, frame.Height()});
+  UpdateExtents();
+  UI_Invalidate();
   if (adornment_) adornment_->PageMoved(true);
 }
 
-KvReal StoryNode::FrameWidth() const {
-  constexpr KvReal kNarrowest = 40;
-  return std::max(kNarrowest, (UI_GetBounds().Width() - 2 * (kPasteboardMargin + kPageMargin)) / kZoom);
+void StoryNode::UpdateExtents() {
+  scrollBar_.SetExtent(PageRect().Height() + 2 * kPasteboardMargin, UI_GetBounds().Height());
+  acrossBar_.SetExtent(kPageWidth + 2 * kPasteboardMargin, UI_GetBounds().Width());
+}
+
+KvReal StoryNode::FrameWidth() const { return kFrameWidth; }
+
+KvReal StoryNode::PageLeft() const {
+  // A view that is wider than the page shows it in the middle.
+  const KvReal room = UI_GetBounds().Width() - kPageWidth - 2 * kPasteboardMargin;
+  return kPasteboardMargin + std::max(0.0, std::round(room / 2)) - acrossBar_.GetOffset();
 }
 
 const Composition& StoryNode::Composed() const {
   if (!composition_ || composedAt_ != story_->GetChangeCount()) {
-    composition_.emplace(*story_, FrameWidth());
+    // A change composes again only the paragraphs that it touched.
+    std::optional<Composition> previous = std::exchange(composition_, std::nullopt);
+    composition_.emplace(*story_, FrameWidth(), previous ? &*previous : nullptr);
     composedAt_ = story_->GetChangeCount();
   }
   return *composition_;
 }
 
 KvMatrix StoryNode::FrameToView() const {
-  const KvReal margin = kPasteboardMargin + kPageMargin;
-  return story_->InnerToPasteboardMatrix().Then({kZoom, 0, 0, kZoom, margin, margin - scrollBar_.GetOffset()});
+  const KvReal top = kPasteboardMargin + kPageMargin - scrollBar_.GetOffset();
+  return story_->InnerToPasteboardMatrix().Then({kZoom, 0, 0, kZoom, PageLeft() + kPageMargin, top});
 }
 
 KvRect StoryNode::FrameRect() const {
@@ -69,7 +92,8 @@ KvRect StoryNode::FrameRect() const {
 }
 
 KvRect StoryNode::PageRect() const {
-  KvRect page = UI_GetBounds().Inset(kPasteboardMargin, kPasteboardMargin).MovedBy({0, -scrollBar_.GetOffset()});
+  const KvReal top = kPasteboardMargin - scrollBar_.GetOffset();
+  KvRect page{PageLeft(), top, PageLeft() + kPageWidth, top + UI_GetBounds().Height() - 2 * kPasteboardMargin};
   page.bottom = std::max(page.bottom, FrameRect().bottom + kPageMargin);
   return page;
 }
@@ -96,7 +120,7 @@ RangeData StoryNode::VisibleRange() const {
 }
 
 void StoryNode::UI_Draw(qynui::Painter& painter) {
-  scrollBar_.SetExtent(PageRect().Height() + 2 * kPasteboardMargin, UI_GetBounds().Height());
+  UpdateExtents();
   const KvRect page = PageRect();
   painter.FillRect(UI_GetBounds(), theme::kPasteboard);
   painter.FillRect(page.Inset(-1, -1).MovedBy({0, 1}), theme::kBorder);
@@ -140,7 +164,7 @@ qynui::Cursor StoryNode::UI_GetCursor() const {
 }
 
 bool StoryNode::UI_DoMouseEvent(const MouseEvent& event) {
-  if (event.action == MouseEvent::Action::kWheel) scrollBar_.Wheel(event);
+  if (event.action == MouseEvent::Action::kWheel) (event.modifiers.shift ? acrossBar_ : scrollBar_).Wheel(event);
   if (event.action == MouseEvent::Action::kDown) Press(event);
   if (event.action == MouseEvent::Action::kDrag && selection_->GetKind() == Kind::kText && event.clicks == 1)
     MoveCaret(IndexAt(event.position), true);
@@ -170,8 +194,13 @@ void StoryNode::MoveCaret(TextIndex caret, bool extend) {
     anchor_ = range.start;
   }
   selection_->SelectText({std::min(anchor_, caret), std::max(anchor_, caret)});
-  const KvRect shown = CaretAt(caret).MovedBy({0, scrollBar_.GetOffset()});
+  Reveal(CaretAt(caret).Inset(-kCaretRoom, 0));
+}
+
+void StoryNode::Reveal(const KvRect& place) {
+  const KvRect shown = place.MovedBy({acrossBar_.GetOffset(), scrollBar_.GetOffset()});
   scrollBar_.Reveal(shown.top, shown.bottom);
+  acrossBar_.Reveal(shown.left, shown.right);
 }
 
 std::optional<TextIndex> StoryNode::CaretAfter(Key key, bool extend) const {
@@ -222,8 +251,7 @@ std::optional<qynui::UI_Node::ItemPlace> StoryNode::UI_RevealItem(const std::str
   const std::size_t start = story_->GetText().find(wanted);
   if (wanted.empty() || start == std::u32string_view::npos) return std::nullopt;
   const RangeData range{static_cast<TextIndex>(start), static_cast<TextIndex>(start + wanted.size())};
-  const KvRect place = RectsOf(range).front().MovedBy({0, scrollBar_.GetOffset()});
-  scrollBar_.Reveal(place.top, place.bottom);
+  Reveal(RectsOf(range).front());
   return ItemPlace{RectsOf(range).front().MovedBy(UI_GetGlobalRect().Origin())};
 }
 

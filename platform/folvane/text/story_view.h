@@ -65,7 +65,11 @@ class StoryNode final : public qynui::UI_Node {
  private:
   const Composition& Composed() const;
   KvRect PageRect() const;
+  KvReal PageLeft() const;
   KvReal FrameWidth() const;
+  void UpdateExtents();
+  /// Scrolls as little as it takes to show a place in this node's coordinates.
+  void Reveal(const KvRect& place);
   KvMatrix FrameToView() const;
   TextIndex IndexAt(KvPoint global) const;
 
@@ -77,6 +81,7 @@ class StoryNode final : public qynui::UI_Node {
   const Ref<ITextSelection> selection_ = QuerySelection<ITextSelection>();
   const Ref<ITextModel> story_ = selection_->QueryStory();
   qynui::UI_ScrollBar& scrollBar_;
+  qynui::UI_ScrollBar& acrossBar_;
   StoryAdornment* adornment_ = nullptr;
   mutable std::optional<Composition> composition_;
   mutable std::uint64_t composedAt_ = 0;

@@ -1,6 +1,8 @@
 #include "folvane/textpanel/control_strip.h"
 
+#include <functional>
 #include <map>
+#include <span>
 
 #include "folvane/object/data.h"
 #include "folvane/object/implementations.h"
@@ -15,6 +17,7 @@ namespace {
 
 constexpr KvPoint kMargin{12, 8};
 constexpr KvReal kGap = 16;
+constexpr KvReal kArrowWidth = 20;
 
 constexpr ClassID kSetArrangementCmdBoss = NamedID("SetArrangementCmdBoss");
 constexpr ClassID kParagraphSetsBoss = NamedID("ParagraphSetsBoss");
@@ -42,7 +45,9 @@ const BossTable kBosses{
               {IControlStripWidgetSuite::kIID, kParagraphSuiteImpl}}},
 };
 
-const StringTable kStrings{{"Paragraph", "", "段落"}};
+const StringTable kStrings{{"Paragraph", "", "段落"},
+                           {"More controls", "", "その他のコントロール"},
+                           {"Previous controls", "", "前のコントロール"}};
 
 std::int32_t Arrangement() { return QuerySessionPreferences<IControlStripPrefs>()->GetArrangement(); }
 
@@ -164,7 +169,10 @@ std::vector<ControlStripItem> InOrder(std::vector<ControlStripItem> items) {
 
 class ControlStripView final : public QYControlView {
  public:
-  explicit ControlStripView(IKvUnknown* boss) : QYControlView(boss, std::make_shared<Node>()) {}
+  explicit ControlStripView(IKvUnknown* boss)
+      : QYControlView(boss, std::make_shared<Node>()),
+        back_(AddArrow("strip-back", "chevron-left", "Previous controls"_key, [this] { TurnBack(); })),
+        more_(AddArrow("strip-more", "chevron-right", "More controls"_key, [this] { TurnOn(); })) {}
 
   void DoPostCreate() override {
     std::vector<KvIID> setIDs;
@@ -181,25 +189,35 @@ class ControlStripView final : public QYControlView {
     QYControlView::DoPostCreate();
   }
 
-  /// Shows the sets that the suites name, as many as there is room for.
+  /// Shows the sets that the suites name, from the first of the shown page on, as many as there is room for. When
+  /// they do not all fit, arrows at the ends turn to the others.
   void Arrange() {
-    std::vector<ControlStripItem> items;
-    for (const auto& suite : QueryProviders<IControlStripWidgetSuite>(IControlStripRegister::kService))
-      suite->AppendWidgetSets(items);
+    const std::vector<Placed> sets = NamedSets();
+    const KvReal width = GetFrame().Width();
+    if (sets.empty() || FittingFrom(sets, 0, kMargin.x, width - kMargin.x) == sets.size()) first_ = 0;
+    first_ = std::min(first_, sets.empty() ? 0 : sets.size() - 1);
 
-    auto unplaced = sets_;
-    KvReal left = kMargin.x;
-    for (const ControlStripItem& item : InOrder(std::move(items))) {
-      const auto found = unplaced.find(item.widgetSetID);
-      if (found == unplaced.end()) continue;
-      IControlView& set = *found->second;
-      if (left + std::max(item.width, set.GetFrame().Width()) > GetFrame().Width() - kMargin.x) break;
-      set.SetFrame(set.GetFrame().MovedTo({left, kMargin.y}));
+    const KvReal left = kMargin.x + (first_ > 0 ? kArrowWidth + kGap : 0);
+    std::size_t end = FittingFrom(sets, first_, left, width - kMargin.x);
+    if (end < sets.size()) end = FittingFrom(sets, first_, left, width - kMargin.x - kArrowWidth - kGap);
+    // A set that is wider than the strip is shown all the same, in part.
+    end = std::max(end, std::min(first_ + 1, sets.size()));
+
+    for (const auto& entry : sets_) entry.second->Hide();
+    KvReal x = left;
+    for (std::size_t i = first_; i < end; ++i) {
+      IControlView& set = *sets[i].set;
+      set.SetFrame(set.GetFrame().MovedTo({x, kMargin.y}));
       set.Show();
-      left = set.GetFrame().right + kGap;
-      unplaced.erase(found);
+      x += sets[i].width + kGap;
     }
-    for (const auto& entry : unplaced) entry.second->Hide();
+    shownEnd_ = end;
+
+    const KvReal height = GetFrame().Height() - 2 * kMargin.y;
+    back_.UI_SetLocalRectF(KvRect::At(kMargin.x, kMargin.y, kArrowWidth, height));
+    more_.UI_SetLocalRectF(KvRect::At(width - kMargin.x - kArrowWidth, kMargin.y, kArrowWidth, height));
+    back_.UI_Show(first_ > 0);
+    more_.UI_Show(end < sets.size());
   }
 
  private:
@@ -209,7 +227,62 @@ class ControlStripView final : public QYControlView {
     }
   };
 
+  struct Placed {
+    IControlView* set;
+    KvReal width;
+  };
+
+  /// In order, each once.
+  std::vector<Placed> NamedSets() const {
+    std::vector<ControlStripItem> items;
+    for (const auto& suite : QueryProviders<IControlStripWidgetSuite>(IControlStripRegister::kService))
+      suite->AppendWidgetSets(items);
+    std::vector<Placed> sets;
+    for (const ControlStripItem& item : InOrder(std::move(items))) {
+      if (const auto found = sets_.find(item.widgetSetID); found != sets_.end())
+        sets.push_back({found->second, std::max(item.width, found->second->GetFrame().Width())});
+    }
+    return sets;
+  }
+
+  /// Where the sets from `first` on that fit between `left` and `right` end.
+  static std::size_t FittingFrom(std::span<const Placed> sets, std::size_t first, KvReal left, KvReal right) {
+    std::size_t end = first;
+    for (; end < sets.size() && left + sets[end].width <= right; ++end) left += sets[end].width + kGap;
+    return end;
+  }
+
+  qynui::UI_Button& AddArrow(const char* name, const char* icon, const KvString& tip, std::function<void()> turn) {
+    auto& arrow = Get_UI_Node().UI_Add<qynui::UI_Button>({}, KvString(), qynui::UI_Button::Look::kFlat);
+    arrow.SetIcon(icon);
+    arrow.UI_SetNodeID(name);
+    arrow.UI_SetToolTip(tip);
+    arrow.UI_Show(false);
+    arrow.NotifyWhenChanged(std::move(turn));
+    return arrow;
+  }
+
+  void TurnOn() {
+    first_ = shownEnd_;
+    Arrange();
+  }
+
+  /// To the sets before the first shown, as many as fit beside both arrows.
+  void TurnBack() {
+    const std::vector<Placed> sets = NamedSets();
+    const KvReal left = kMargin.x + kArrowWidth + kGap;
+    const KvReal right = GetFrame().Width() - kMargin.x - kArrowWidth - kGap;
+    std::size_t first = std::min(first_, sets.size());
+    while (first > 0 && FittingFrom(sets, first - 1, left, right) >= first_) --first;
+    first_ = first == first_ && first_ > 0 ? first_ - 1 : first;
+    Arrange();
+  }
+
   std::map<RsrcID, IControlView*> sets_;  ///< Its children.
+  qynui::UI_Button& back_;                ///< Owned by the node, as is `more_`.
+  qynui::UI_Button& more_;
+  std::size_t first_ = 0;     ///< Of the named sets, the first that is shown.
+  std::size_t shownEnd_ = 0;  ///< And the one after the last.
 };
 HOST_PERSISTENT_IMPLEMENTATION(ControlStripView);
 

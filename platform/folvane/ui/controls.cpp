@@ -248,11 +248,17 @@ void UI_ScrollBar::Wheel(const MouseEvent& event, KvReal step) {
   ScrollTo(offset_ - event.wheel * kStepsPerNotch * step);
 }
 
+KvReal UI_ScrollBar::Track() const {
+  return axis_ == Axis::kVertical ? UI_GetBounds().Height() : UI_GetBounds().Width();
+}
+
 KvRect UI_ScrollBar::Thumb() const {
   constexpr KvReal kShortest = 28;
-  const KvReal track = UI_GetBounds().Height();
+  const KvReal track = Track();
   const KvReal length = std::min(std::max(track * visible_ / content_, kShortest), track);
-  return KvRect::At(0, (track - length) * offset_ / (content_ - visible_), UI_GetBounds().Width(), length);
+  const KvReal start = (track - length) * offset_ / (content_ - visible_);
+  return axis_ == Axis::kVertical ? KvRect::At(0, start, UI_GetBounds().Width(), length)
+                                  : KvRect::At(start, 0, length, UI_GetBounds().Height());
 }
 
 void UI_ScrollBar::UI_Draw(Painter& painter) {
@@ -264,12 +270,13 @@ void UI_ScrollBar::UI_Draw(Painter& painter) {
 
 bool UI_ScrollBar::UI_DoMouseEvent(const MouseEvent& event) {
   if (!IsNeeded() || (event.action != Action::kDown && event.action != Action::kDrag)) return false;
-  const KvReal y = UI_FromGlobal(event.position).y;
+  const KvReal at = Along(UI_FromGlobal(event.position));
   const KvRect thumb = Thumb();
+  const KvReal start = Along(thumb.Origin()), length = Along({thumb.Width(), thumb.Height()});
   // A press beside the thumb brings its middle there.
-  if (event.action == Action::kDown) grip_ = y >= thumb.top && y < thumb.bottom ? y - thumb.top : thumb.Height() / 2;
-  const KvReal travel = UI_GetBounds().Height() - thumb.Height();
-  if (travel > 0) ScrollTo((y - grip_) / travel * (content_ - visible_));
+  if (event.action == Action::kDown) grip_ = at >= start && at < start + length ? at - start : length / 2;
+  const KvReal travel = Track() - length;
+  if (travel > 0) ScrollTo((at - grip_) / travel * (content_ - visible_));
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "folvane/cloud/browser.h"
 #include "folvane/object/boss.h"
 #include "folvane/object/command.h"
 #include "folvane/object/data.h"
@@ -9,6 +10,7 @@
 #include "folvane/object/host_session.h"
 #include "folvane/object/implementations.h"
 #include "folvane/object/observer.h"
+#include "folvane/object/session.h"
 #include "folvane/object/stream.h"
 #include "folvane/object/translation.h"
 #include "os/controls.h"
@@ -142,6 +144,49 @@ TEST(Commands, SequencesAreOneStepAndAbortUndoesOnlyTheirOwnPart) {
   EXPECT_EQ(document, "ab");
   Append("e");
   EXPECT_FALSE(history->Redo());
+}
+
+/// Sets an environment variable, or unsets it for none, and puts back what was there.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* before = std::getenv(name)) before_ = before;
+    Set(value);
+  }
+  ~ScopedEnvironment() { Set(before_); }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  void Set(const std::optional<std::string>& value) const {
+    value ? setenv(name_, value->c_str(), 1) : unsetenv(name_);
+  }
+
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
+TEST(Browser, ALinkWithoutAnAddressOpensTheHostsOwnPageAndOneWithAnAddressOpensThat) {
+  const test::TempFolder folder;
+  const std::string opened = folder / "opened";
+  test::WriteFile(folder / "browser", "#!/bin/sh\necho \"$1\" >> '" + opened + "'\n");
+  std::filesystem::permissions(folder / "browser", std::filesystem::perms::owner_all);
+  const ScopedEnvironment browser("BROWSER", folder / "browser");
+  const ScopedEnvironment fontPages("FOLVANE_FONT_PAGE_URL", std::nullopt);
+  const ScopedEnvironment help("FOLVANE_HELP_URL", "https://help.example");
+
+  const std::string data = folder / "my data";
+  const HostSession session(data);
+  const Ref pages = UtilsBoss::QueryUtils<IBrowserUtils>();
+  pages->OpenPage(IBrowserUtils::Site::kFontPages, "comic-neue");
+  ASSERT_TRUE(test::Eventually([&] { return std::filesystem::exists(opened); }));
+  pages->OpenPage(IBrowserUtils::Site::kHelp, "/go/type_1");
+  ASSERT_TRUE(test::Eventually([&] { return std::ranges::count(test::Contents(opened), '\n') == 2; }));
+
+  EXPECT_EQ(test::Contents(opened),
+            "file://" + folder / "my%20data/Pages/fonts.html#comic-neue\nhttps://help.example/go/type_1\n");
+  EXPECT_THAT(test::Contents(data + "/Pages/fonts.html"),
+              testing::AllOf(testing::HasSubstr("Explore"), testing::HasSubstr("FOLVANE_FONT_PAGE_URL")));
 }
 
 TEST(Preferences, SurviveARestartAndADamagedFileGivesDefaultsAndOneWarning) {

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <random>
 
+#include "folvane/fontmenu/font_measures.h"
 #include "folvane/fonts/font_folders.h"
 #include "folvane/fonts/font_mgr.h"
 #include "folvane/object/event_loop.h"
 #include "folvane/object/host_session.h"
+#include "folvane/text/composition.h"
 #include "folvane/text/selection.h"
 #include "folvane/text/text_utils.h"
 #include "os/file_system.h"
@@ -74,6 +76,19 @@ TEST_F(Fonts, ASyncFolderIsWatchedAndDamagedFilesAreSkipped) {
   os::RemoveFile(folder_ / "sync/a1");
   EXPECT_FALSE(font->IsAvailable());
   EXPECT_TRUE(test::Eventually([&] { return event_loop::RunDueWork(), !fonts_->QueryFont("DejaVu Serif"); }));
+}
+
+TEST_F(Fonts, ASymbolFontIsOfNoClassOfLettersWhatItsSymbolsLookLike) {
+  // The same symbols as the Type 1 font of the fonts that tests see, in a format with a table that says what they are.
+  constexpr std::string_view kFolder = "/usr/share/fonts/opentype/urw-base35/";
+  const FontMeasurer measurer;
+  const auto classOf = [&](std::string_view file, const char* family) {
+    const IKvFont::Info font{.family = family, .file = std::string(kFolder) + std::string(file)};
+    return ClassMaskOf(font, measurer.Measure(font));
+  };
+  EXPECT_EQ(classOf("StandardSymbolsPS.otf", "Standard Symbols PS"), 0U);
+  EXPECT_EQ(classOf("D050000L.otf", "D050000L"), 0U);
+  EXPECT_EQ(classOf("NimbusRoman-Regular.otf", "Nimbus Roman"), MaskOf(FontClass::kSerif)) << "and letters still are";
 }
 
 TEST_F(Story, GlyphsEqualThoseOfHbShape) {
@@ -179,6 +194,112 @@ TEST_F(Story, KerningAtACaretGoesToThePairAndIsNotInheritedByTypedText) {
   selection->TypeText(U"x");
   EXPECT_EQ(story_->GetRunAt(0)[attr::kKerning], 0.05);
   EXPECT_EQ(story_->GetRunAt(1)[attr::kKerning], kKernByMethod);
+}
+
+/// What a composition answers for every position, and its picture.
+std::string Portrait(const Composition& composition, TextIndex length) {
+  constexpr int kWidth = 240;
+  std::string portrait = fmt::format("height {}\n", composition.Height());
+  for (TextIndex i = 0; i <= length; ++i) {
+    const KvRect caret = composition.CaretAt(i);
+    const RangeData line = composition.LineOf(i);
+    portrait += fmt::format("{}: {} {}-{} line {}-{} up {} down {} at {}\n", i, caret.left, caret.top, caret.bottom,
+                            line.start, line.end, composition.MoveVertically(i, -1), composition.MoveVertically(i, 1),
+                            composition.IndexAt({caret.left + 1, caret.top + 1}));
+  }
+  for (const KvRect& rect : composition.RectsOf({0, length}))
+    portrait += fmt::format("{} {} {} {}\n", rect.left, rect.top, rect.right, rect.bottom);
+
+  const auto height = static_cast<int>(std::ceil(composition.Height())) + 40;
+  const Owned<cairo_surface_t, cairo_surface_destroy> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, height));
+  const Owned<cairo_t, cairo_destroy> context(cairo_create(surface.get()));
+  composition.Draw(context.get());
+  cairo_surface_flush(surface.get());
+  const auto* pixels = reinterpret_cast<const char*>(cairo_image_surface_get_data(surface.get()));
+  portrait.append(pixels, cairo_image_surface_get_stride(surface.get()) * height);
+  return portrait;
+}
+
+TEST_F(Story, TheHighlightOfALineStopsWhereTheLineBelowBegins) {
+  struct Case {
+    const char* what;
+    KvReal firstSize;
+    KvReal leading;
+  };
+  const Case cases[] = {
+      {"a larger word above, automatic leading", 30, kAutoLeading},
+      {"leading tighter than the type", 12, 9},
+      {"one size, automatic leading", 12, kAutoLeading},
+  };
+  for (const auto& [what, firstSize, leading] : cases) {
+    SetText("Large words above\rhigh little letters that follow\rand the last line");
+    Apply({story_->WholeRange(), {{attr::kPointSize, 12.0}, {attr::kLeading, leading}}});
+    Apply({{0, 5}, {{attr::kPointSize, firstSize}}});
+    const Composition composition(*story_, 400);
+    const std::vector<KvRect> rects = composition.RectsOf(story_->WholeRange());
+    ASSERT_EQ(rects.size(), 3U) << what;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      if (i + 1 < rects.size()) {
+        EXPECT_LE(rects[i].bottom, rects[i + 1].top) << what << ", line " << i;
+      }
+      EXPECT_GE(rects[i].Height(), (i == 0 ? firstSize : 12) / 2) << what << ", line " << i;
+    }
+  }
+}
+
+TEST_F(Story, ComposingOnlyWhatAnEditTouchedGivesWhatComposingTheWholeStoryGives) {
+  constexpr KvReal kWidth = 200;
+  SetText(
+      "One paragraph that is long enough to break into a few lines here.\r"
+      "Another, with \u0633\u0644\u0627\u0645 in it and \u65E5\u672C\u8A9E\u306E\u6587\u3002\r"
+      "Short.\r\rThe last paragraph, after an empty one.");
+  const UID inter = fonts_->GetFamilyUID("Inter");
+  const std::vector<AttributeBossList> formats{
+      {{attr::kPointSize, 18.0}},
+      {{attr::kTracking, 0.2}, {attr::kUnderline, true}},
+      {{attr::kNoBreak, true}},
+      {{attr::kPosition, position::kSuperscript}, {attr::kBaselineShift, 3.0}},
+      {{attr::kFontFamily, inter}, {attr::kFontStyle, KvString("Bold")}},
+      {{attr::kHorizontalScale, 1.5}},
+  };
+  const std::u32string insertions[] = {U"x", U" ", U"word ", U"\r", U"a\rb", U"-", U"\u0644\u0627"};
+  const Ref history = QuerySession<IUndoHistory>();
+
+  std::mt19937 random(7);
+  std::optional<Composition> incremental(std::in_place, *story_, kWidth);
+  for (int step = 0; step < 160; ++step) {
+    const TextIndex start = random() % story_->TotalLength();
+    const RangeData range =
+        RangeData{start, static_cast<TextIndex>(start + random() % 12)}.ClampedTo(story_->WholeRange());
+    switch (random() % 6) {
+      case 0: CmdUtils::ProcessCommand(story_->ReplaceCmd(range, insertions[random() % std::size(insertions)])); break;
+      case 1: CmdUtils::ProcessCommand(story_->ReplaceCmd(range, U"")); break;
+      case 2: Apply({range, formats[random() % formats.size()]}); break;
+      case 3: Apply({range, {{attr::kLeading, 10.0 + random() % 20}}, {}, Strand::kParagraph}); break;
+      case 4: history->Undo(); break;
+      default: history->Redo(); break;
+    }
+    std::optional<Composition> next(std::in_place, *story_, kWidth, &*incremental);
+    incremental = std::move(next);
+    ASSERT_EQ(Portrait(*incremental, story_->TotalLength()),
+              Portrait(Composition(*story_, kWidth), story_->TotalLength()))
+        << "step " << step;
+  }
+
+  // A key composes its own paragraph again, and nothing else.
+  SetText("First paragraph.\rSecond paragraph.\rThird paragraph.\rFourth.");
+  const Composition whole(*story_, kWidth);
+  EXPECT_EQ(whole.ComposedParagraphs(), 4U);
+  CmdUtils::ProcessCommand(story_->ReplaceCmd({20, 20}, U"x"));
+  const Composition typed(*story_, kWidth, &whole);
+  EXPECT_EQ(typed.ComposedParagraphs(), 1U);
+  Apply({{0, 3}, {{attr::kPointSize, 20.0}}});
+  const Composition sized(*story_, kWidth, &typed);
+  EXPECT_EQ(sized.ComposedParagraphs(), 1U);
+  CmdUtils::ProcessCommand(story_->ReplaceCmd({16, 17}, U""));
+  EXPECT_EQ(Composition(*story_, kWidth, &sized).ComposedParagraphs(), 1U) << "the two that were joined";
+  EXPECT_EQ(Composition(*story_, kWidth * 2, &sized).ComposedParagraphs(), 3U) << "at another width";
 }
 
 }  // namespace

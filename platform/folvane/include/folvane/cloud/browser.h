@@ -9,7 +9,8 @@ class IBrowserUtils : public IKvUnknown {
  public:
   static constexpr KvIID kIID = NamedID("IBrowserUtils");
 
-  /// Their addresses are settings without a default: `FOLVANE_HELP_URL` and `FOLVANE_FONT_PAGE_URL`.
+  /// Their addresses are the settings `FOLVANE_HELP_URL` and `FOLVANE_FONT_PAGE_URL`. Without one, the host's own
+  /// page for the site opens, from the data folder.
   enum class Site { kHelp, kFontPages };
 
   /// Opens the site's address followed by `path`. Tells the user when there is no address or no browser.

@@ -217,10 +217,12 @@ class UI_PopupListBox : public UI_ControlView {
   bool arrowOnly_ = false;
 };
 
-/// Vertical. It draws nothing while everything fits. "Changed" means that the offset moved, from code too.
+/// It draws nothing while everything fits. "Changed" means that the offset moved, from code too.
 class UI_ScrollBar : public UI_ControlView {
  public:
-  UI_ScrollBar() { SetWantsKeyboardFocus(false); }
+  enum class Axis { kVertical, kHorizontal };
+
+  explicit UI_ScrollBar(Axis axis = Axis::kVertical) : axis_(axis) { SetWantsKeyboardFocus(false); }
 
   void SetExtent(KvReal content, KvReal visible);
   bool IsNeeded() const { return content_ > visible_; }
@@ -241,7 +243,11 @@ class UI_ScrollBar : public UI_ControlView {
 
  private:
   KvRect Thumb() const;
+  /// Along the axis.
+  KvReal Track() const;
+  KvReal Along(KvPoint point) const { return axis_ == Axis::kVertical ? point.y : point.x; }
 
+  Axis axis_;
   KvReal content_ = 0;
   KvReal visible_ = 0;
   KvReal offset_ = 0;
