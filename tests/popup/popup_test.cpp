@@ -4,7 +4,13 @@
 #include <sstream>
 
 #include "app/application.h"
+#include "folvane/object/data.h"
+#include "folvane/widgets/control_view.h"
+#include "folvane/widgets/resource.h"
+#include "folvane/widgets/window.h"
+#include "fontmenu/font_menu_utils.h"
 #include "fontmenu/font_page.h"
+#include "fontmenu/popup_widgets.h"
 #include "support/test_support.h"
 
 namespace {
@@ -39,6 +45,30 @@ TEST(FontPopup, KeepsASlugWithinOneSegmentOfTheAddress) {
   EXPECT_EQ(EncodePathSegment("../a b?é#"), "..%2Fa%20b%3F%C3%A9%23");
   EXPECT_EQ(EncodePathSegment("."), "");
   EXPECT_EQ(EncodePathSegment(".."), "");
+}
+
+TEST(FontPopup, AsksNothingAndActivatesNothingFromACloudIconOutsideThePopup) {
+  const test::TempFolder folder;
+  Application app({.dataFolder = folder.Path(), .pictureFolder = folder.Path()});
+  const Ref menu = CreateBoss(kFontMenuBoss);
+  const KvRect frame = KvRect::At(300, 200, 40, 40);
+  const Ref window = CreateWidgetNoInit({.boss = kWindowBoss,
+                                         .frame = frame,
+                                         .children = {{.boss = NamedID("CloudIconBoss"),
+                                                       .id = kRowCloudIconWidgetID,
+                                                       .name = "cloud",
+                                                       .frame = KvRect::At(8, 8, 24, 24)}}});
+  SetData<IOwnerLink>(window, menu);
+  window->DoPostCreate();
+  Query<IWindow>(window)->OpenWindow(frame);
+
+  app.Play(R"(
+    expect cloud-client ready
+    click cloud
+    expect state alert absent
+    expect count requests sync 0
+  )");
+  Query<IWindow>(window)->CloseWindow();
 }
 
 }  // namespace
