@@ -149,9 +149,9 @@ class SearchableFontMenuObserver final : public CObserver {
       Query<ITextControlData>(this)->SetString(Query<IStringListControlData>(this)->GetString(index));
   }
 
+  /// The drop-down keeps the mode, and the preferences keep it for the next start.
   void ApplySearchPolicy(SearchPolicy policy) {
-    SetData<IBoolData>(this, policy == SearchPolicy::kFirstWord);
-    DropDown()->SetSearchPolicy(policy);
+    if (const Ref view = DropDown()) view->SetSearchPolicy(policy);
     StoreSearchPolicy(policy);
   }
 
