@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/application.h"
+#include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/object/data.h"
 #include "folvane/widgets/control_view.h"
 #include "folvane/widgets/resource.h"
@@ -45,6 +46,25 @@ TEST(FontPopup, KeepsASlugWithinOneSegmentOfTheAddress) {
   EXPECT_EQ(EncodePathSegment("../a b?é#"), "..%2Fa%20b%3F%C3%A9%23");
   EXPECT_EQ(EncodePathSegment("."), "");
   EXPECT_EQ(EncodePathSegment(".."), "");
+}
+
+TEST(FontPopup, ASampleTextOfNoGlyphsFallsBackForAnInstalledFontAndIsWholeForACloudFont) {
+  const test::TempFolder folder;
+  Application app({.dataFolder = folder.Path(), .pictureFolder = folder.Path()});
+  const auto sampleOf = [&](const std::string& row, const std::string& opening) {
+    app.Play(opening);
+    // Opening the popup chooses a text. A preferences file may hold an empty one, which no control stores.
+    ChangeFontMenuPrefs([](FontMenuValues& values) { values.sampleText = KvString(); });
+    std::ostringstream samples;
+    app.Play("print font-list \"" + row + "\" sample\nkey Escape", "samples", samples);
+    return samples.str();
+  };
+  // The fallback drawing shows no text; for the cloud font the empty text is complete, and the user's.
+  EXPECT_EQ(sampleOf("Vollkorn", "click font-family-arrow"), "\n");
+  EXPECT_EQ(sampleOf("Lobster Two",
+                     "expect cloud-client ready\nclick font-family-arrow\nclick explore-tab\n"
+                     "expect cloud-preview \"Lobster Two\" \"LobsterTwo-BoldItalic\""),
+            "\n");
 }
 
 TEST(FontPopup, AsksNothingAndActivatesNothingFromACloudIconOutsideThePopup) {

@@ -200,22 +200,33 @@ struct Sample {
   KvString text;
 };
 
-/// The user's text if the font has all of it, or else its script's if it has all of that.
-Sample CheckSampleForFont(const IKvFont& font) {
-  const auto renders = [&](const KvString& text) {
-    const auto glyphs = font.GetGlyphIDs(ToUtf32(text.Utf8()));
-    return !glyphs.empty() && std::ranges::count(glyphs, kMissingGlyph) == 0;
+enum class FontOrigin { kInstalled, kCloud };
+
+/// The user's text if the font has all of it, or else its script's if it has all of that. The script's stands in for
+/// "Sample". A text of no glyphs at all is no sample for an installed font, and a complete one for a cloud font.
+Sample CheckSampleForFont(const IKvFont& font, FontOrigin origin) {
+  const auto glyphsOf = [&](const KvString& text) { return font.GetGlyphIDs(ToUtf32(text.Utf8())); };
+  const auto complete = [](const std::vector<GlyphID>& glyphs) {
+    return std::ranges::count(glyphs, kMissingGlyph) == 0;
   };
   const Ref prefs = QuerySessionPreferences<IFontMenuPrefs>();
   const KvString& own = prefs->GetSampleText();
-  if (own != FontMenuValues::kDefaultSample && renders(own)) return {SampleMode::kUserText, own};
   const KvString standard = prefs->GetDefaultSampleText(BucketOf(font));
-  return renders(standard) ? Sample{SampleMode::kDefaultText, standard} : Sample();
+  const bool isOwn = own != FontMenuValues::kDefaultSample;
+  const Sample chosen{isOwn ? SampleMode::kUserText : SampleMode::kDefaultText, isOwn ? own : standard};
+
+  const std::vector<GlyphID> glyphs = glyphsOf(chosen.text);
+  if (glyphs.empty()) return origin == FontOrigin::kCloud ? chosen : Sample();
+  if (complete(glyphs)) return chosen;
+  return complete(glyphsOf(standard)) ? Sample{SampleMode::kDefaultText, standard} : Sample();
 }
+
+FontOrigin OriginOf(const FontRow& row) { return IsCloudRow(row.ID()) ? FontOrigin::kCloud : FontOrigin::kInstalled; }
 
 /// Null for a cloud font that has not arrived.
 FontPtr SampleFontOf(const FontRow& row) {
-  if (!IsCloudRow(row.ID())) return UtilsBoss::QueryUtils<IFontMenuUIUtils>()->QueryFont(row.FontName());
+  if (OriginOf(row) == FontOrigin::kInstalled)
+    return UtilsBoss::QueryUtils<IFontMenuUIUtils>()->QueryFont(row.FontName());
   FontPtr font = IVellocUtils::Get()->GetFontForName(row.FontName().Utf8());
   return font && font->IsAvailable() ? font : nullptr;
 }
@@ -226,8 +237,9 @@ constexpr std::string_view kDownloadingPicture = "S_Downloading_Md_N";
 class SampleNode final : public qynui::UI_Node {
  public:
   std::vector<std::string> UI_Describe() const override {
-    const FontPtr font = SampleFontOf(FontRow(GetWidgetFromUI_Node(*this)));
-    return {font ? CheckSampleForFont(*font).text.Utf8() : std::string(kDownloadingPicture)};
+    const FontRow row(GetWidgetFromUI_Node(*this));
+    const FontPtr font = SampleFontOf(row);
+    return {font ? CheckSampleForFont(*font, OriginOf(row)).text.Utf8() : std::string(kDownloadingPicture)};
   }
 };
 
@@ -240,10 +252,12 @@ class QYFontSampleTextView final : public QYHostedWidgetView<SampleNode> {
     const Ref drawing = QueryParentFor<IFontListDrawing>(this);
     if (const FontPtr font = SampleFontOf(row); font && drawing) {
       drawing->DrawSample(painter, row.FontName(), SampleSize(), GetBounds(), BucketOf(*font),
-                          CheckSampleForFont(*font).mode);
-    } else if (IsCloudRow(row.ID())) {
+                          CheckSampleForFont(*font, OriginOf(row)).mode);
+    } else if (OriginOf(row) == FontOrigin::kCloud) {
+      constexpr KvReal kPictureLeft = 5;
+      constexpr KvReal kAbovePictureMiddle = 9;
       IVellocUtils::Get()->RequestFontByName(row.FontName().Utf8());
-      painter.DrawIcon(kDownloadingPicture, {0, 0, kButtonWidth, GetBounds().bottom}, theme::kTextDisabled);
+      painter.DrawIconAt(kDownloadingPicture, {kPictureLeft, GetBounds().Height() / 2 - kAbovePictureMiddle});
     }
   }
 
