@@ -12,6 +12,7 @@
 #include "fontmenu/font_menu_utils.h"
 #include "fontmenu/font_page.h"
 #include "fontmenu/popup_widgets.h"
+#include "plugin/implementation_ids.h"
 #include "support/test_support.h"
 
 namespace {
@@ -67,28 +68,46 @@ TEST(FontPopup, ASampleTextOfNoGlyphsFallsBackForAnInstalledFontAndIsWholeForACl
             "\n");
 }
 
-TEST(FontPopup, AsksNothingAndActivatesNothingFromACloudIconOutsideThePopup) {
-  const test::TempFolder folder;
-  Application app({.dataFolder = folder.Path(), .pictureFolder = folder.Path()});
-  const Ref menu = CreateBoss(kFontMenuBoss);
-  const KvRect frame = KvRect::At(300, 200, 40, 40);
-  const Ref window = CreateWidgetNoInit({.boss = kWindowBoss,
-                                         .frame = frame,
-                                         .children = {{.boss = NamedID("CloudIconBoss"),
-                                                       .id = kRowCloudIconWidgetID,
-                                                       .name = "cloud",
-                                                       .frame = KvRect::At(8, 8, 24, 24)}}});
-  SetData<IOwnerLink>(window, menu);
-  window->DoPostCreate();
-  Query<IWindow>(window)->OpenWindow(frame);
+/// A window that a font menu owns, with one of the popup's controls in it but no popup around it.
+class OutsideThePopup : public testing::Test {
+ protected:
+  ~OutsideThePopup() override {
+    if (window_) Query<IWindow>(window_)->CloseWindow();
+  }
 
-  app.Play(R"(
+  void Open(WidgetResource control) {
+    const KvRect frame = KvRect::At(300, 200, 300, 40);
+    control.frame = KvRect::At(8, 8, 280, 24);
+    window_ = CreateWidgetNoInit({.boss = kWindowBoss, .frame = frame, .children = {std::move(control)}});
+    SetData<IOwnerLink>(window_, menu_);
+    window_->DoPostCreate();
+    Query<IWindow>(window_)->OpenWindow(frame);
+  }
+
+  test::TempFolder folder_;
+  Application app_{{.dataFolder = folder_.Path(), .pictureFolder = folder_.Path()}};
+  Ref<IKvUnknown> menu_ = CreateBoss(kFontMenuBoss);
+  Ref<IControlView> window_;
+};
+
+TEST_F(OutsideThePopup, ACloudIconAsksNothingAndActivatesNothing) {
+  Open({.boss = NamedID("CloudIconBoss"), .id = kRowCloudIconWidgetID, .name = "cloud"});
+  app_.Play(R"(
     expect cloud-client ready
     click cloud
     expect state alert absent
     expect count requests sync 0
   )");
-  Query<IWindow>(window)->CloseWindow();
+}
+
+TEST_F(OutsideThePopup, TheButtonToTheServicesPagesClosesNoPopup) {
+  Open({.boss = kButtonWidgetBoss,
+        .name = "add-fonts",
+        .with = {{IControlView::kIID, kAddFontButtonViewImpl}, {IObserver::kIID, kBrowseNimbraFontObserverImpl}}});
+  app_.Play(R"(
+    click add-fonts
+    expect analytics "NimbraDesktop/NimbraDesktopData/BrowseNimbraFontHitFromOthers"
+  )");
 }
 
 }  // namespace
