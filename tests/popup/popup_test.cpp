@@ -7,6 +7,7 @@
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/object/data.h"
 #include "folvane/widgets/control_view.h"
+#include "folvane/widgets/popup_controls.h"
 #include "folvane/widgets/resource.h"
 #include "folvane/widgets/window.h"
 #include "fontmenu/font_menu_utils.h"
@@ -98,6 +99,33 @@ TEST_F(OutsideThePopup, ACloudIconAsksNothingAndActivatesNothing) {
     expect state alert absent
     expect count requests sync 0
   )");
+}
+
+TEST_F(OutsideThePopup, AHighlightedRowMovesItsTrailingIconToItsRightEdgeAndItsButtonsBesideIt) {
+  constexpr WidgetID kRow{1};
+  Open({.boss = NamedID("FontSearchRowBoss"),
+        .id = kRow,
+        .children = {{.boss = kIconButtonWidgetBoss, .id = kRowSimilarWidgetID},
+                     {.boss = kIconToggleWidgetBoss, .id = kRowStarWidgetID},
+                     {.boss = kBaseWidgetBoss, .id = kRowSampleWidgetID, .frame = KvRect::At(60, 0, 200, 24)},
+                     {.boss = kBaseWidgetBoss, .id = kRowTypeIconWidgetID, .frame = KvRect::At(100, 0, 24, 24)}}});
+  const Ref row = FindWidget(window_, kRow);
+  const auto left = [&](WidgetID id) { return FindWidget(row, id)->GetFrame().left; };
+  const auto shown = [&](WidgetID id) { return FindWidget(row, id)->IsShown(); };
+
+  // A family row without a search offers both buttons under the pointer.
+  row->Hilite(true);
+  EXPECT_EQ(left(kRowTypeIconWidgetID), 280 - 24);
+  EXPECT_EQ(left(kRowStarWidgetID), 280 - 2 * 24);
+  EXPECT_TRUE(shown(kRowStarWidgetID) && shown(kRowSimilarWidgetID));
+  EXPECT_EQ(FindWidget(row, kRowSampleWidgetID)->GetFrame().right, 280 - 24 - 2 * 24 - 7);
+
+  // Then the star of a family that is no favourite goes, and the similar button waits to its left.
+  row->Hilite(false);
+  EXPECT_EQ(left(kRowTypeIconWidgetID), 280 - 24);
+  EXPECT_EQ(left(kRowStarWidgetID), 280 - 2 * 24);
+  EXPECT_EQ(left(kRowSimilarWidgetID), 280 - 3 * 24);
+  EXPECT_FALSE(shown(kRowStarWidgetID) || shown(kRowSimilarWidgetID));
 }
 
 TEST_F(OutsideThePopup, TheButtonToTheServicesPagesClosesNoPopup) {

@@ -32,12 +32,30 @@ class QYFontSearchtreeNodeView final : public QYTreeNodeControlView {
     if (!star || !similar) return;
 
     const FontRow row(this);
-    const KvRect trailing = KvRect::At(GetBounds().right - kButtonWidth, 0, kButtonWidth, GetBounds().Height());
-    star->Show(row.IsUnderRoot() && !IsSearching(this) && (hilited || star->GetRsrcID() == kStarOnIcon));
-    star->SetFrame(trailing.MovedBy({-kButtonWidth, 0}));
-    similar->Show(hilited);
-    similar->SetFrame(star->GetFrame().MovedBy({star->IsShown() ? -kButtonWidth : 0, 0}));
-    FitSample(trailing.left, star->IsShown() + similar->IsShown());
+    const bool offersButtons = row.IsUnderRoot() && !IsSearching(this);
+    Ref trailing = FindWidget(this, kRowTypeIconWidgetID);
+    if (!trailing) trailing = FindWidget(this, kRowCloudIconWidgetID);
+    const KvRect icon = trailing ? MoveToRightEdge(*trailing) : KvRect();
+    const auto leftOf = [](const KvRect& frame) { return frame.MovedBy({-frame.Width(), 0}); };
+
+    if (!hilited) {
+      if (trailing) {
+        star->SetFrame(leftOf(icon));
+        similar->SetFrame(leftOf(star->GetFrame()));
+      }
+      star->Show(offersButtons && star->GetRsrcID() == kStarOnIcon);
+      similar->Show(false);
+    } else if (!offersButtons) {
+      similar->SetFrame(star->GetFrame());
+      similar->Show(true);
+      star->Show(false);
+    } else {
+      if (trailing) star->SetFrame(leftOf(icon));
+      star->Show(true);
+      similar->Show(true);
+    }
+    if (star->IsShown()) star->Enable(true);
+    if (trailing) FitSample(icon.left, star->IsShown() + similar->IsShown());
 
     if (const Ref cloud = FindWidget(this, kRowCloudIconWidgetID))
       cloud->SetRsrcID(hilited ? kCloudHilitedIcon : kCloudPlainIcon);
@@ -45,11 +63,18 @@ class QYFontSearchtreeNodeView final : public QYTreeNodeControlView {
   }
 
  private:
+  /// Answers the icon's new frame.
+  KvRect MoveToRightEdge(IControlView& icon) const {
+    const KvRect frame = icon.GetFrame();
+    icon.SetFrame({GetBounds().right - frame.Width(), frame.top, GetBounds().right, frame.bottom});
+    return icon.GetFrame();
+  }
+
   void FitSample(KvReal limit, int buttons) const {
     constexpr KvReal kGapBeforeButtons = 7;
     constexpr KvReal kWidestSample = 178;
     const Ref sample = FindWidget(this, kRowSampleWidgetID);
-    if (!sample->IsShown()) return;
+    if (!sample || !sample->IsShown()) return;
     const KvReal right = limit - (buttons > 0 ? buttons * kButtonWidth + kGapBeforeButtons : 0);
     sample->Resize({std::clamp(right - sample->GetFrame().left, 0.0, kWidestSample), GetBounds().Height()});
   }
@@ -65,6 +90,7 @@ class QYFontSearchtreeNodeView final : public QYTreeNodeControlView {
 
     const Ref name = FindWidget(this, kRowNameWidgetID);
     const Ref sample = FindWidget(this, kRowSampleWidgetID);
+    if (!name || !sample) return;
     const KvReal limit = sample->IsShown() ? sample->GetFrame().left - kButtonWidth : sample->GetFrame().right;
     KvReal width = limit - name->GetFrame().left;
     if (IsHilited()) {
