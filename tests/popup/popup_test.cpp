@@ -78,7 +78,7 @@ class OutsideThePopup : public testing::Test {
 
   void Open(WidgetResource control) {
     const KvRect frame = KvRect::At(300, 200, 300, 40);
-    control.frame = KvRect::At(8, 8, 280, 24);
+    if (control.frame.IsEmpty()) control.frame = KvRect::At(8, 8, 280, 24);
     window_ = CreateWidgetNoInit({.boss = kWindowBoss, .frame = frame, .children = {std::move(control)}});
     SetData<IOwnerLink>(window_, menu_);
     window_->DoPostCreate();
@@ -126,6 +126,15 @@ TEST_F(OutsideThePopup, AHighlightedRowMovesItsTrailingIconToItsRightEdgeAndItsB
   EXPECT_EQ(left(kRowStarWidgetID), 280 - 2 * 24);
   EXPECT_EQ(left(kRowSimilarWidgetID), 280 - 3 * 24);
   EXPECT_FALSE(shown(kRowStarWidgetID) || shown(kRowSimilarWidgetID));
+}
+
+TEST_F(OutsideThePopup, ASeparatorIsNeverThinnerThanItsLine) {
+  constexpr WidgetID kSeparator{1};
+  Open({.boss = kBaseWidgetBoss,
+        .id = kSeparator,
+        .frame = KvRect::At(8, 8, 200, 0.5),
+        .with = {{IControlView::kIID, kFontSeparatorViewImpl}}});
+  EXPECT_EQ(FindWidget(window_, kSeparator)->GetFrame(), KvRect::At(8, 8, 200, 1));
 }
 
 TEST_F(OutsideThePopup, TheButtonToTheServicesPagesClosesNoPopup) {

@@ -127,6 +127,14 @@ bool QYDropDownListView::IsListOpen() const {
   return menu && menu->IsOpen();
 }
 
+KvReal qy_utils::GetWidgetWidthForType(WidgetType type) {
+  constexpr KvReal kDividerLine = 1;
+  switch (type) {
+    case WidgetType::kDivider: return kDividerLine;
+  }
+  return 0;
+}
+
 namespace {
 
 constexpr ImplementationID kQYStaticTextViewImpl = NamedID("QYStaticTextView");

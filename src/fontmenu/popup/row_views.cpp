@@ -5,6 +5,7 @@
 
 #include "folvane/fontmenu/font_list_drawing.h"
 #include "folvane/widgets/popup_controls.h"
+#include "folvane/widgets/views.h"
 #include "font_flyout.h"
 #include "plugin/factory.h"
 #include "zut/font_engine.h"
@@ -142,6 +143,15 @@ class FontSeparatorView final : public QYControlView {
  public:
   explicit FontSeparatorView(IKvUnknown* boss) : QYControlView(boss, nullptr) {
     Set_UI_Node(std::make_shared<FV_UI_ControlView<qynui::UI_Divider>>(*this));
+  }
+
+  /// Never too small for its line.
+  void DoPostCreate() override {
+    QYControlView::DoPostCreate();
+    const KvReal least = qy_utils::GetWidgetWidthForType(qy_utils::WidgetType::kDivider);
+    const auto atLeast = [least](KvReal extent) { return extent < least - kTolerance ? least : extent; };
+    const KvPoint size = GetFrame().Size();
+    Resize({atLeast(size.x), atLeast(size.y)});
   }
 };
 PERSISTENT_IMPLEMENTATION(FontSeparatorView);

@@ -83,3 +83,13 @@ class IInterfaceColors : public IKvUnknown {
 
   virtual KvColor GetColor(InterfaceColor color) const = 0;
 };
+
+namespace qy_utils {
+
+/// The kinds of widget whose least size the host sets.
+enum class WidgetType : std::int32_t { kDivider = 3 };
+
+/// The least width, and the least height, of a widget of that type.
+KvReal GetWidgetWidthForType(WidgetType type);
+
+}  // namespace qy_utils
