@@ -236,11 +236,9 @@ struct Sample {
   KvString text;
 };
 
-enum class FontOrigin { kInstalled, kCloud };
-
 /// The user's text if the font has all of it, or else its script's if it has all of that. The script's stands in for
-/// "Sample". A text of no glyphs at all is no sample for an installed font, and a complete one for a cloud font.
-Sample CheckSampleForFont(const IKvFont& font, FontOrigin origin) {
+/// "Sample". A text of no glyphs at all is complete or nothing, as `emptyIsComplete` says.
+Sample CheckSample(const IKvFont& font, bool emptyIsComplete) {
   const auto glyphsOf = [&](const KvString& text) { return font.GetGlyphIDs(ToUtf32(text.Utf8())); };
   const auto complete = [](const std::vector<GlyphID>& glyphs) {
     return std::ranges::count(glyphs, kMissingGlyph) == 0;
@@ -252,17 +250,21 @@ Sample CheckSampleForFont(const IKvFont& font, FontOrigin origin) {
   const Sample chosen{isOwn ? SampleMode::kUserText : SampleMode::kDefaultText, isOwn ? own : standard};
 
   const std::vector<GlyphID> glyphs = glyphsOf(chosen.text);
-  if (glyphs.empty()) return origin == FontOrigin::kCloud ? chosen : Sample();
+  if (glyphs.empty()) return emptyIsComplete ? chosen : Sample();
   if (complete(glyphs)) return chosen;
   return complete(glyphsOf(standard)) ? Sample{SampleMode::kDefaultText, standard} : Sample();
 }
 
-FontOrigin OriginOf(const FontRow& row) { return IsCloudRow(row.ID()) ? FontOrigin::kCloud : FontOrigin::kInstalled; }
+Sample CheckSampleForFont(const IKvFont& font) { return CheckSample(font, /*emptyIsComplete=*/false); }
+Sample CheckSampleForCloudFont(const IKvFont& font) { return CheckSample(font, /*emptyIsComplete=*/true); }
+
+Sample CheckSampleOf(const FontRow& row, const IKvFont& font) {
+  return IsCloudRow(row.ID()) ? CheckSampleForCloudFont(font) : CheckSampleForFont(font);
+}
 
 /// Null for a cloud font that has not arrived.
 FontPtr SampleFontOf(const FontRow& row) {
-  if (OriginOf(row) == FontOrigin::kInstalled)
-    return UtilsBoss::QueryUtils<IFontMenuUIUtils>()->QueryFont(row.FontName());
+  if (!IsCloudRow(row.ID())) return UtilsBoss::QueryUtils<IFontMenuUIUtils>()->QueryFont(row.FontName());
   FontPtr font = IVellocUtils::Get()->GetFontForName(row.FontName().Utf8());
   return font && font->IsAvailable() ? font : nullptr;
 }
@@ -275,7 +277,7 @@ class SampleNode final : public qynui::UI_Node {
   std::vector<std::string> UI_Describe() const override {
     const FontRow row(GetWidgetFromUI_Node(*this));
     const FontPtr font = SampleFontOf(row);
-    return {font ? CheckSampleForFont(*font, OriginOf(row)).text.Utf8() : std::string(kDownloadingPicture)};
+    return {font ? CheckSampleOf(row, *font).text.Utf8() : std::string(kDownloadingPicture)};
   }
 };
 
@@ -288,8 +290,8 @@ class QYFontSampleTextView final : public QYHostedWidgetView<SampleNode> {
     const Ref drawing = QueryParentFor<IFontListDrawing>(this);
     if (const FontPtr font = SampleFontOf(row); font && drawing) {
       drawing->DrawSample(painter, row.FontName(), SampleSize(), GetBounds(), BucketOf(*font),
-                          CheckSampleForFont(*font, OriginOf(row)).mode);
-    } else if (OriginOf(row) == FontOrigin::kCloud) {
+                          CheckSampleOf(row, *font).mode);
+    } else if (IsCloudRow(row.ID())) {
       constexpr KvReal kPictureLeft = 5;
       constexpr KvReal kAbovePictureMiddle = 9;
       IVellocUtils::Get()->RequestFontByName(row.FontName().Utf8());
