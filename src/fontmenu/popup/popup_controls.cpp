@@ -242,9 +242,7 @@ class BrowseNimbraFontObserver final : public CObserver {
     const Ref window = QueryParentFor<IWindow>(this);
     if (!window || !window->IsOpen()) return;
     const Ref menu = QueryDropDown(this);
-    qynui::UI_SearchResultView* results = menu ? menu->GetResultView() : nullptr;
-    const auto* flyout = results ? results->UI_FindEnclosing<qynui::UI_SearchResultFlyout>() : nullptr;
-    if (flyout && !flyout->IsKeptOpen()) menu->ClosePopup(/*cancel=*/true);
+    if (const auto* flyout = FindFlyout(menu); flyout && !flyout->IsKeptOpen()) menu->ClosePopup(/*cancel=*/true);
   }
 };
 IMPLEMENTATION(BrowseNimbraFontObserver);

@@ -218,8 +218,7 @@ class FontTypeIconEventHandler final : public QYControlEventHandler {
   /// question, and no yes.
   static bool ShowSyncAlert(const Ref<QYSearchableDropDownListView>& menu, const IVisualFontBrowsingPrefs& prefs,
                             int count) {
-    qynui::UI_SearchResultView* results = menu ? menu->GetResultView() : nullptr;
-    auto* flyout = results ? results->UI_FindEnclosing<qynui::UI_SearchResultFlyout>() : nullptr;
+    qynui::UI_SearchResultFlyout* flyout = FindFlyout(menu);
     if (!flyout) return false;
 
     const auto keptOpen = flyout->KeepOpen();
