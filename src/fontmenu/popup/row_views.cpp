@@ -247,7 +247,7 @@ Sample CheckSample(const IKvFont& font, bool emptyIsComplete) {
   const KvString& own = prefs->GetSampleText();
   const KvString standard = prefs->GetDefaultSampleText(BucketOf(font));
   const bool isOwn = own != FontMenuValues::kDefaultSample;
-  const Sample chosen{isOwn ? SampleMode::kUserText : SampleMode::kDefaultText, isOwn ? own : standard};
+  Sample chosen{isOwn ? SampleMode::kUserText : SampleMode::kDefaultText, isOwn ? own : standard};
 
   const std::vector<GlyphID> glyphs = glyphsOf(chosen.text);
   if (glyphs.empty()) return emptyIsComplete ? chosen : Sample();
