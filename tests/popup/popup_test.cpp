@@ -128,6 +128,18 @@ TEST_F(OutsideThePopup, AHighlightedRowMovesItsTrailingIconToItsRightEdgeAndItsB
   EXPECT_FALSE(shown(kRowStarWidgetID) || shown(kRowSimilarWidgetID));
 }
 
+TEST_F(OutsideThePopup, AFamilysNameIsInThePlainInterfaceFontWhateverItsResourceSays) {
+  constexpr WidgetID kName{1};
+  Open({.boss = kStaticTextWidgetBoss,
+        .id = kName,
+        .text = KvString("EB Garamond"),
+        .with = {{IControlView::kIID, kQYFontNameStaticTextViewImpl}},
+        .style = {.size = 20, .bold = true}});
+  const qynui::TextStyle& style = GetNodeOf<qynui::UI_StaticText>(FindWidget(window_, kName))->GetStyle();
+  EXPECT_EQ(style.size, 12);
+  EXPECT_FALSE(style.bold);
+}
+
 TEST_F(OutsideThePopup, ASeparatorIsNeverThinnerThanItsLine) {
   constexpr WidgetID kSeparator{1};
   Open({.boss = kBaseWidgetBoss,

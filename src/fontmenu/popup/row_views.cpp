@@ -114,6 +114,9 @@ class QYFontNameStaticTextView final : public QYStaticTextView {
     GetNode().UI_SetCustomDrawFunction([this](Painter& painter) { DrawLabel(painter); });
   }
 
+  /// Names keep the interface's size whatever the row's preview size.
+  InterfaceFontInfo GetFont() const override { return {.size = theme::kFontSize, .flags = 0}; }
+
  private:
   /// A long name is shortened, and the count of its styles never is.
   void DrawLabel(Painter& painter) const {
