@@ -20,6 +20,50 @@ namespace {
 using namespace std::chrono_literals;
 using qynui::InteractionPhase;
 
+std::uint16_t ReadU16(std::string_view bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) << 8 |
+                                    static_cast<unsigned char>(bytes[at + 1]));
+}
+
+std::uint32_t ReadU32(std::string_view bytes, std::size_t at) {
+  return std::uint32_t{ReadU16(bytes, at)} << 16 | ReadU16(bytes, at + 2);
+}
+
+/// Where a table of an OpenType file begins, and its length.
+std::pair<std::size_t, std::size_t> FindTable(std::string_view font, std::string_view tag) {
+  constexpr std::size_t kDirectory = 12, kRecord = 16;
+  for (std::size_t i = 0, count = ReadU16(font, 4); i < count; ++i) {
+    const std::size_t record = kDirectory + i * kRecord;
+    if (font.substr(record, 4) == tag) return {ReadU32(font, record + 8), ReadU32(font, record + 12)};
+  }
+  return {};
+}
+
+/// Inter under another family name, with each of its axes marked as hidden.
+std::string InterWithHiddenAxes(const std::string& family) {
+  std::string font = test::Contents("/usr/share/fonts/truetype/inter-vf/Inter.var.ttf");
+  const auto [fvar, fvarLength] = FindTable(font, "fvar");
+  const std::size_t axes = fvar + ReadU16(font, fvar + 4);
+  const std::size_t axisSize = ReadU16(font, fvar + 10);
+  constexpr std::size_t kFlags = 16;
+  for (std::size_t i = 0, count = ReadU16(font, fvar + 8); i < count; ++i) font[axes + i * axisSize + kFlags + 1] |= 1;
+
+  const auto [name, nameLength] = FindTable(font, "name");
+  const auto rename = [&](const std::string& from, const std::string& to) {
+    for (std::size_t at = font.find(from, name); at != std::string::npos && at < name + nameLength;
+         at = font.find(from, at + to.size()))
+      font.replace(at, from.size(), to);
+  };
+  const auto wide = [](const std::string& text) {
+    std::string utf16;
+    for (const char c : text) utf16 += {'\0', c};
+    return utf16;
+  };
+  rename("Inter", family);
+  rename(wide("Inter"), wide(family));
+  return font;
+}
+
 class FontControls : public testing::Test {
  protected:
   FontControls() { application_.Play("text Room\nfont Inter\nselect all"); }
@@ -114,6 +158,18 @@ TEST_F(FontControls, TheTimerCallsOnlyForARequest) {
   Tick();
   EXPECT_EQ(calls, 100);
   EXPECT_FALSE(Calls().IsInCallback());
+}
+
+TEST_F(FontControls, AVariableFontWhoseAxesAreAllHiddenOpensAnEmptyAxisPopup) {
+  test::WriteFile(folder_ / "sync/font", InterWithHiddenAxes("Hider"));
+  QuerySession<IFontFolders>()->SetSyncFolders({folder_ / "sync"});
+  application_.Play(R"(
+    font Hider
+    click font-axes
+    expect size-of VarFontPopup "249 x 15"
+    key Escape
+    expect state VarFontPopup absent
+  )");
 }
 
 TEST_F(FontControls, AFontFileMayGoWhileItsListIsOpen) {

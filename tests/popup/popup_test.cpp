@@ -4,7 +4,16 @@
 #include <sstream>
 
 #include "app/application.h"
+#include "folvane/fontmenu/font_menu_prefs.h"
+#include "folvane/object/data.h"
+#include "folvane/widgets/control_view.h"
+#include "folvane/widgets/popup_controls.h"
+#include "folvane/widgets/resource.h"
+#include "folvane/widgets/window.h"
+#include "fontmenu/font_menu_utils.h"
 #include "fontmenu/font_page.h"
+#include "fontmenu/popup_widgets.h"
+#include "plugin/implementation_ids.h"
 #include "support/test_support.h"
 
 namespace {
@@ -39,6 +48,115 @@ TEST(FontPopup, KeepsASlugWithinOneSegmentOfTheAddress) {
   EXPECT_EQ(EncodePathSegment("../a b?é#"), "..%2Fa%20b%3F%C3%A9%23");
   EXPECT_EQ(EncodePathSegment("."), "");
   EXPECT_EQ(EncodePathSegment(".."), "");
+}
+
+TEST(FontPopup, ASampleTextOfNoGlyphsFallsBackForAnInstalledFontAndIsWholeForACloudFont) {
+  const test::TempFolder folder;
+  Application app({.dataFolder = folder.Path(), .pictureFolder = folder.Path()});
+  const auto sampleOf = [&](const std::string& row, const std::string& opening) {
+    app.Play(opening);
+    // Opening the popup chooses a text. A preferences file may hold an empty one, which no control stores.
+    ChangeFontMenuPrefs([](FontMenuValues& values) { values.sampleText = KvString(); });
+    std::ostringstream samples;
+    app.Play("print font-list \"" + row + "\" sample\nkey Escape", "samples", samples);
+    return samples.str();
+  };
+  // The fallback drawing shows no text; for the cloud font the empty text is complete, and the user's.
+  EXPECT_EQ(sampleOf("Vollkorn", "click font-family-arrow"), "\n");
+  EXPECT_EQ(sampleOf("Lobster Two",
+                     "expect cloud-client ready\nclick font-family-arrow\nclick explore-tab\n"
+                     "expect cloud-preview \"Lobster Two\" \"LobsterTwo-BoldItalic\""),
+            "\n");
+}
+
+/// A window that a font menu owns, with one of the popup's controls in it but no popup around it.
+class OutsideThePopup : public testing::Test {
+ protected:
+  ~OutsideThePopup() override {
+    if (window_) Query<IWindow>(window_)->CloseWindow();
+  }
+
+  void Open(WidgetResource control) {
+    const KvRect frame = KvRect::At(300, 200, 300, 40);
+    if (control.frame.IsEmpty()) control.frame = KvRect::At(8, 8, 280, 24);
+    window_ = CreateWidgetNoInit({.boss = kWindowBoss, .frame = frame, .children = {std::move(control)}});
+    SetData<IOwnerLink>(window_, menu_);
+    window_->DoPostCreate();
+    Query<IWindow>(window_)->OpenWindow(frame);
+  }
+
+  test::TempFolder folder_;
+  Application app_{{.dataFolder = folder_.Path(), .pictureFolder = folder_.Path()}};
+  Ref<IKvUnknown> menu_ = CreateBoss(kFontMenuBoss);
+  Ref<IControlView> window_;
+};
+
+TEST_F(OutsideThePopup, ACloudIconAsksNothingAndActivatesNothing) {
+  Open({.boss = NamedID("CloudIconBoss"), .id = kRowCloudIconWidgetID, .name = "cloud"});
+  app_.Play(R"(
+    expect cloud-client ready
+    click cloud
+    expect state alert absent
+    expect count requests sync 0
+  )");
+}
+
+TEST_F(OutsideThePopup, AHighlightedRowMovesItsTrailingIconToItsRightEdgeAndItsButtonsBesideIt) {
+  constexpr WidgetID kRow{1};
+  Open({.boss = NamedID("FontSearchRowBoss"),
+        .id = kRow,
+        .children = {{.boss = kIconButtonWidgetBoss, .id = kRowSimilarWidgetID},
+                     {.boss = kIconToggleWidgetBoss, .id = kRowStarWidgetID},
+                     {.boss = kBaseWidgetBoss, .id = kRowSampleWidgetID, .frame = KvRect::At(60, 0, 200, 24)},
+                     {.boss = kBaseWidgetBoss, .id = kRowTypeIconWidgetID, .frame = KvRect::At(100, 0, 24, 24)}}});
+  const Ref row = FindWidget(window_, kRow);
+  const auto left = [&](WidgetID id) { return FindWidget(row, id)->GetFrame().left; };
+  const auto shown = [&](WidgetID id) { return FindWidget(row, id)->IsShown(); };
+
+  // A family row without a search offers both buttons under the pointer.
+  row->Hilite(true);
+  EXPECT_EQ(left(kRowTypeIconWidgetID), 280 - 24);
+  EXPECT_EQ(left(kRowStarWidgetID), 280 - 2 * 24);
+  EXPECT_TRUE(shown(kRowStarWidgetID) && shown(kRowSimilarWidgetID));
+  EXPECT_EQ(FindWidget(row, kRowSampleWidgetID)->GetFrame().right, 280 - 24 - 2 * 24 - 7);
+
+  // Then the star of a family that is no favourite goes, and the similar button waits to its left.
+  row->Hilite(false);
+  EXPECT_EQ(left(kRowTypeIconWidgetID), 280 - 24);
+  EXPECT_EQ(left(kRowStarWidgetID), 280 - 2 * 24);
+  EXPECT_EQ(left(kRowSimilarWidgetID), 280 - 3 * 24);
+  EXPECT_FALSE(shown(kRowStarWidgetID) || shown(kRowSimilarWidgetID));
+}
+
+TEST_F(OutsideThePopup, AFamilysNameIsInThePlainInterfaceFontWhateverItsResourceSays) {
+  constexpr WidgetID kName{1};
+  Open({.boss = kStaticTextWidgetBoss,
+        .id = kName,
+        .text = KvString("EB Garamond"),
+        .with = {{IControlView::kIID, kQYFontNameStaticTextViewImpl}},
+        .style = {.size = 20, .bold = true}});
+  const qynui::TextStyle& style = GetNodeOf<qynui::UI_StaticText>(FindWidget(window_, kName))->GetStyle();
+  EXPECT_EQ(style.size, 12);
+  EXPECT_FALSE(style.bold);
+}
+
+TEST_F(OutsideThePopup, ASeparatorIsNeverThinnerThanItsLine) {
+  constexpr WidgetID kSeparator{1};
+  Open({.boss = kBaseWidgetBoss,
+        .id = kSeparator,
+        .frame = KvRect::At(8, 8, 200, 0.5),
+        .with = {{IControlView::kIID, kFontSeparatorViewImpl}}});
+  EXPECT_EQ(FindWidget(window_, kSeparator)->GetFrame(), KvRect::At(8, 8, 200, 1));
+}
+
+TEST_F(OutsideThePopup, TheButtonToTheServicesPagesClosesNoPopup) {
+  Open({.boss = kButtonWidgetBoss,
+        .name = "add-fonts",
+        .with = {{IControlView::kIID, kAddFontButtonViewImpl}, {IObserver::kIID, kBrowseNimbraFontObserverImpl}}});
+  app_.Play(R"(
+    click add-fonts
+    expect analytics "NimbraDesktop/NimbraDesktopData/BrowseNimbraFontHitFromOthers"
+  )");
 }
 
 }  // namespace

@@ -163,7 +163,6 @@ void DropDown::Configure(const WidgetResource& resource) {
   clearButton_ = &AddButton(lastButOne, "clear", "-clear", &DropDown::ClearText);
   clearButton_->UI_SetToolTip("Clear Search"_key);
   SetSearchPolicy(GetFontMenuPrefs().searchEntireName ? SearchPolicy::kEntireName : SearchPolicy::kFirstWord);
-  SetData<IBoolData>(this, policy_ == SearchPolicy::kFirstWord);
 
   popup_ = Query<IWindow>(CreateWidgetNoInit({.boss = kSearchPopupBoss, .name = "font-popup"}));
   SetData<IOwnerLink>(popup_, Query<IKvUnknown>(this));
@@ -194,7 +193,7 @@ void DropDown::WindowHidden() {
 }
 
 void DropDown::SetSearchPolicy(SearchPolicy policy) {
-  policy_ = policy;
+  SetData<IBoolData>(this, policy == SearchPolicy::kFirstWord);
   clearButton_->UI_Show(false);
 }
 
@@ -260,9 +259,12 @@ void DropDown::ClearText() {
 void DropDown::OfferPolicies() {
   Broadcast(GetExecutionContextSession(), kClosePopupsMsg, kPopupControlProtocol);
   const auto item = [this](const KvString& text, SearchPolicy policy) {
-    return MenuItem{.text = text, .checked = policy == policy_ ? TriState::kOn : TriState::kOff, .onChosen = [policy] {
-                      Broadcast(GetExecutionContextSession(), kSearchPolicyChangedMsg, kSearchPolicyProtocol, &policy);
-                    }};
+    return MenuItem{
+        .text = text,
+        .checked = (policy == SearchPolicy::kFirstWord) == IsTypeaheadMode() ? TriState::kOn : TriState::kOff,
+        .onChosen = [policy] {
+          Broadcast(GetExecutionContextSession(), kSearchPolicyChangedMsg, kSearchPolicyProtocol, &policy);
+        }};
   };
   const auto menu =
       std::make_shared<UI_Menu>(std::vector{item("Search Entire Font Name"_key, SearchPolicy::kEntireName),

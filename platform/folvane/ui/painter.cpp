@@ -216,6 +216,12 @@ void Painter::DrawIcon(std::string_view name, const KvRect& rect, KvColor color)
   cairo_mask_surface(context_, mask, std::floor(place.left), std::floor(place.top));
 }
 
+void Painter::DrawIconAt(std::string_view name, KvPoint origin, KvColor color) {
+  if (name.empty()) return;
+  SetColor(context_, color);
+  cairo_mask_surface(context_, IconMask(name), std::floor(origin.x), std::floor(origin.y));
+}
+
 void Painter::SaveState() { cairo_save(context_); }
 
 void Painter::RestoreState() { cairo_restore(context_); }

@@ -15,6 +15,20 @@ void QYStaticTextView::Configure(const WidgetResource& resource) {
   GetNode().SetWraps(resource.wraps);
 }
 
+void QYStaticTextView::DoPostCreate() {
+  QYHostedWidgetView::DoPostCreate();
+  const InterfaceFontInfo font = GetFont();
+  qynui::TextStyle style = GetNode().GetStyle();
+  style.size = font.size;
+  style.bold = (font.flags & InterfaceFontInfo::kBold) != 0;
+  GetNode().SetStyle(style);
+}
+
+InterfaceFontInfo QYStaticTextView::GetFont() const {
+  const qynui::TextStyle& style = GetNode().GetStyle();
+  return {.size = style.size, .flags = style.bold ? InterfaceFontInfo::kBold : std::int16_t{0}};
+}
+
 void QYIconView::Configure(const WidgetResource& resource) {
   QYHostedWidgetView::Configure(resource);
   GetNode().SetIcon(std::string(resource.icon));
@@ -125,6 +139,14 @@ void QYDropDownListView::CloseList() {
 bool QYDropDownListView::IsListOpen() const {
   const auto menu = menu_.lock();
   return menu && menu->IsOpen();
+}
+
+KvReal qy_utils::GetWidgetWidthForType(WidgetType type) {
+  constexpr KvReal kDividerLine = 1;
+  switch (type) {
+    case WidgetType::kDivider: return kDividerLine;
+  }
+  return 0;
 }
 
 namespace {

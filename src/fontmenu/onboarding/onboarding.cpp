@@ -101,8 +101,14 @@ class VFBCallToActionButtonObserver final : public ButtonObserver {
       return filters->AddFilter(IsExploring() ? FilterID::kExploreTab : FilterID::kFindTab, /*exclusive=*/true);
     if (pressed != kCallToActionWidgetID) return;
 
-    // As on the tab bar: the similar fonts go first, since removing them brings back the Find tab that they put aside.
-    filters->RemoveFilter(FilterID::kSimilar);
+    {
+      // An empty pair: the rows are filled anew before the layout, in the height that the preferences ask for.
+      const FontPopupChange change(QueryDropDown(this));
+    }
+    FontFlyout::Of(this)->UpdateLayout();
+    // Only the tab changes: an active similar-fonts filter stays and goes on to the cloud fonts like the reference.
+    filters->RemoveFilter(FilterID::kExploreTab);
+    filters->AddFilter(FilterID::kFindTab);
     filters->RemoveFilter(FilterID::kFindTab);
     filters->AddFilter(FilterID::kExploreTab);
     QuerySession<IAnalytics>()->Log({"VFB", "Onboarding", "actionButtonClicked"});

@@ -51,6 +51,12 @@ inline Ref<QYSearchableDropDownListView> QueryDropDown(AnyInterface widget) {
   return QueryFromOwner<QYSearchableDropDownListView>(widget);
 }
 
+/// The window around the menu's result view. Null for none.
+inline qynui::UI_SearchResultFlyout* FindFlyout(const Ref<QYSearchableDropDownListView>& menu) {
+  qynui::UI_SearchResultView* results = menu ? menu->GetResultView() : nullptr;
+  return results ? results->UI_FindEnclosing<qynui::UI_SearchResultFlyout>() : nullptr;
+}
+
 inline const FontRowViews& RowViewsOf(PreviewSize size) {
   return size == PreviewSize::kSmall ? kSmallRows : size == PreviewSize::kLarge ? kLargeRows : kMediumRows;
 }

@@ -149,9 +149,9 @@ class SearchableFontMenuObserver final : public CObserver {
       Query<ITextControlData>(this)->SetString(Query<IStringListControlData>(this)->GetString(index));
   }
 
+  /// The drop-down keeps the mode, and the preferences keep it for the next start.
   void ApplySearchPolicy(SearchPolicy policy) {
-    SetData<IBoolData>(this, policy == SearchPolicy::kFirstWord);
-    DropDown()->SetSearchPolicy(policy);
+    if (const Ref view = DropDown()) view->SetSearchPolicy(policy);
     StoreSearchPolicy(policy);
   }
 
@@ -201,15 +201,20 @@ class AddFontButtonView final : public QYButtonView {
   static KvReal WidthWith(const KvString& label) {
     constexpr KvReal kPadding = 20;
     constexpr KvReal kSpacing = 5;
-    return std::ceil(qynui::MeasureText(label)) + kPadding + theme::kIconSize + kSpacing;
+    return qynui::MeasureText(label) + kPadding + theme::kIconSize + kSpacing;
   }
 
+  /// The label that leaves the least room over; a later one wins only by more than the tolerance. None may fit.
   void AdaptToParentsSize() {
     const KvReal room = GetParent()->GetBounds().Width();
     KvString label;
+    std::optional<KvReal> leastSlack;
     for (const KvString& candidate : GetFontMenuPrefs().preview ? std::vector{"FontSearch"_key, "FontSearch2"_key}
                                                                 : std::vector{"FontSearch3"_key}) {
-      if (WidthWith(candidate) <= room && WidthWith(candidate) > WidthWith(label)) label = candidate;
+      const KvReal slack = room - WidthWith(candidate);
+      if (slack < -kTolerance || (leastSlack && slack >= *leastSlack - kTolerance)) continue;
+      label = candidate;
+      leastSlack = slack;
     }
     GetNode().SetText(label);
     GetNode().SetLook(qynui::UI_Button::Look::kFlat);
@@ -228,7 +233,16 @@ class BrowseNimbraFontObserver final : public CObserver {
     if (notification.change != kTrueStateMsg) return;
     UtilsBoss::QueryUtils<IBrowserUtils>()->BrowseCloudFonts();
     QuerySession<IAnalytics>()->Log({"NimbraDesktop", "NimbraDesktopData", "BrowseNimbraFontHitFromOthers"});
-    FontFlyout::Of(this)->DismissPopup();
+    ClosePopupUnlessKeptOpen();
+  }
+
+ private:
+  /// The user has gone on to the service's pages, and leaves the popup without a choice.
+  void ClosePopupUnlessKeptOpen() const {
+    const Ref window = QueryParentFor<IWindow>(this);
+    if (!window || !window->IsOpen()) return;
+    const Ref menu = QueryDropDown(this);
+    if (const auto* flyout = FindFlyout(menu); flyout && !flyout->IsKeptOpen()) menu->ClosePopup(/*cancel=*/true);
   }
 };
 IMPLEMENTATION(BrowseNimbraFontObserver);

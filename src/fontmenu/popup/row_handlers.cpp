@@ -206,17 +206,22 @@ class FontTypeIconEventHandler final : public QYControlEventHandler {
     if (!prefs) return true;
     const Ref menu = QueryDropDown(this);
     if (prefs->GetDontShowSyncAlert() || cloud->IsSynced(name, isFamily) ||
-        ShowSyncAlert(*menu, *prefs, cloud->GetSyncFontCount(name, isFamily))) {
+        ShowSyncAlert(menu, *prefs, cloud->GetSyncFontCount(name, isFamily))) {
       cloud->SyncOrUnsync(name, isFamily);
-      Query<IControlView>(menu->GetPopup())->Invalidate();
+      if (menu) Query<IControlView>(menu->GetPopup())->Invalidate();
     }
     return true;
   }
 
  private:
-  /// Answers whether the user confirmed, and then stores their wish not to be asked again.
-  static bool ShowSyncAlert(QYSearchableDropDownListView& menu, const IVisualFontBrowsingPrefs& prefs, int count) {
-    const auto keptOpen = menu.GetResultView()->UI_FindEnclosing<qynui::UI_SearchResultFlyout>()->KeepOpen();
+  /// Answers whether the user confirmed, and then stores their wish not to be asked again. Outside a popup there is no
+  /// question, and no yes.
+  static bool ShowSyncAlert(const Ref<QYSearchableDropDownListView>& menu, const IVisualFontBrowsingPrefs& prefs,
+                            int count) {
+    qynui::UI_SearchResultFlyout* flyout = FindFlyout(menu);
+    if (!flyout) return false;
+
+    const auto keptOpen = flyout->KeepOpen();
     const auto answer =
         qynui::UI_MessageBox{.title = "#KYT_ApplicationName"_key,
                              .message = count < 2 ? "VellocSingleFontSyncAlertMsg"_key

@@ -5,6 +5,7 @@
 
 #include "folvane/fontmenu/font_list_drawing.h"
 #include "folvane/widgets/popup_controls.h"
+#include "folvane/widgets/views.h"
 #include "font_flyout.h"
 #include "plugin/factory.h"
 #include "zut/font_engine.h"
@@ -32,12 +33,30 @@ class QYFontSearchtreeNodeView final : public QYTreeNodeControlView {
     if (!star || !similar) return;
 
     const FontRow row(this);
-    const KvRect trailing = KvRect::At(GetBounds().right - kButtonWidth, 0, kButtonWidth, GetBounds().Height());
-    star->Show(row.IsUnderRoot() && !IsSearching(this) && (hilited || star->GetRsrcID() == kStarOnIcon));
-    star->SetFrame(trailing.MovedBy({-kButtonWidth, 0}));
-    similar->Show(hilited);
-    similar->SetFrame(star->GetFrame().MovedBy({star->IsShown() ? -kButtonWidth : 0, 0}));
-    FitSample(trailing.left, star->IsShown() + similar->IsShown());
+    const bool offersButtons = row.IsUnderRoot() && !IsSearching(this);
+    Ref trailing = FindWidget(this, kRowTypeIconWidgetID);
+    if (!trailing) trailing = FindWidget(this, kRowCloudIconWidgetID);
+    const KvRect icon = trailing ? MoveToRightEdge(*trailing) : KvRect();
+    const auto leftOf = [](const KvRect& frame) { return frame.MovedBy({-frame.Width(), 0}); };
+
+    if (!hilited) {
+      if (trailing) {
+        star->SetFrame(leftOf(icon));
+        similar->SetFrame(leftOf(star->GetFrame()));
+      }
+      star->Show(offersButtons && star->GetRsrcID() == kStarOnIcon);
+      similar->Show(false);
+    } else if (!offersButtons) {
+      similar->SetFrame(star->GetFrame());
+      similar->Show(true);
+      star->Show(false);
+    } else {
+      if (trailing) star->SetFrame(leftOf(icon));
+      star->Show(true);
+      similar->Show(true);
+    }
+    if (star->IsShown()) star->Enable(true);
+    if (trailing) FitSample(icon.left, star->IsShown() + similar->IsShown());
 
     if (const Ref cloud = FindWidget(this, kRowCloudIconWidgetID))
       cloud->SetRsrcID(hilited ? kCloudHilitedIcon : kCloudPlainIcon);
@@ -45,11 +64,18 @@ class QYFontSearchtreeNodeView final : public QYTreeNodeControlView {
   }
 
  private:
+  /// Answers the icon's new frame.
+  KvRect MoveToRightEdge(IControlView& icon) const {
+    const KvRect frame = icon.GetFrame();
+    icon.SetFrame({GetBounds().right - frame.Width(), frame.top, GetBounds().right, frame.bottom});
+    return icon.GetFrame();
+  }
+
   void FitSample(KvReal limit, int buttons) const {
     constexpr KvReal kGapBeforeButtons = 7;
     constexpr KvReal kWidestSample = 178;
     const Ref sample = FindWidget(this, kRowSampleWidgetID);
-    if (!sample->IsShown()) return;
+    if (!sample || !sample->IsShown()) return;
     const KvReal right = limit - (buttons > 0 ? buttons * kButtonWidth + kGapBeforeButtons : 0);
     sample->Resize({std::clamp(right - sample->GetFrame().left, 0.0, kWidestSample), GetBounds().Height()});
   }
@@ -65,6 +91,7 @@ class QYFontSearchtreeNodeView final : public QYTreeNodeControlView {
 
     const Ref name = FindWidget(this, kRowNameWidgetID);
     const Ref sample = FindWidget(this, kRowSampleWidgetID);
+    if (!name || !sample) return;
     const KvReal limit = sample->IsShown() ? sample->GetFrame().left - kButtonWidth : sample->GetFrame().right;
     KvReal width = limit - name->GetFrame().left;
     if (IsHilited()) {
@@ -86,6 +113,9 @@ class QYFontNameStaticTextView final : public QYStaticTextView {
     QYStaticTextView::DoPostCreate();
     GetNode().UI_SetCustomDrawFunction([this](Painter& painter) { DrawLabel(painter); });
   }
+
+  /// Names keep the interface's size whatever the row's preview size.
+  InterfaceFontInfo GetFont() const override { return {.size = theme::kFontSize, .flags = 0}; }
 
  private:
   /// A long name is shortened, and the count of its styles never is.
@@ -116,6 +146,15 @@ class FontSeparatorView final : public QYControlView {
  public:
   explicit FontSeparatorView(IKvUnknown* boss) : QYControlView(boss, nullptr) {
     Set_UI_Node(std::make_shared<FV_UI_ControlView<qynui::UI_Divider>>(*this));
+  }
+
+  /// Never too small for its line.
+  void DoPostCreate() override {
+    QYControlView::DoPostCreate();
+    const KvReal least = qy_utils::GetWidgetWidthForType(qy_utils::WidgetType::kDivider);
+    const auto atLeast = [least](KvReal extent) { return extent < least - kTolerance ? least : extent; };
+    const KvPoint size = GetFrame().Size();
+    Resize({atLeast(size.x), atLeast(size.y)});
   }
 };
 PERSISTENT_IMPLEMENTATION(FontSeparatorView);
@@ -200,17 +239,30 @@ struct Sample {
   KvString text;
 };
 
-/// The user's text if the font has all of it, or else its script's if it has all of that.
-Sample CheckSampleForFont(const IKvFont& font) {
-  const auto renders = [&](const KvString& text) {
-    const auto glyphs = font.GetGlyphIDs(ToUtf32(text.Utf8()));
-    return !glyphs.empty() && std::ranges::count(glyphs, kMissingGlyph) == 0;
+/// The user's text if the font has all of it, or else its script's if it has all of that. The script's stands in for
+/// "Sample". A text of no glyphs at all is complete or nothing, as `emptyIsComplete` says.
+Sample CheckSample(const IKvFont& font, bool emptyIsComplete) {
+  const auto glyphsOf = [&](const KvString& text) { return font.GetGlyphIDs(ToUtf32(text.Utf8())); };
+  const auto complete = [](const std::vector<GlyphID>& glyphs) {
+    return std::ranges::count(glyphs, kMissingGlyph) == 0;
   };
   const Ref prefs = QuerySessionPreferences<IFontMenuPrefs>();
   const KvString& own = prefs->GetSampleText();
-  if (own != FontMenuValues::kDefaultSample && renders(own)) return {SampleMode::kUserText, own};
   const KvString standard = prefs->GetDefaultSampleText(BucketOf(font));
-  return renders(standard) ? Sample{SampleMode::kDefaultText, standard} : Sample();
+  const bool isOwn = own != FontMenuValues::kDefaultSample;
+  Sample chosen{isOwn ? SampleMode::kUserText : SampleMode::kDefaultText, isOwn ? own : standard};
+
+  const std::vector<GlyphID> glyphs = glyphsOf(chosen.text);
+  if (glyphs.empty()) return emptyIsComplete ? chosen : Sample();
+  if (complete(glyphs)) return chosen;
+  return complete(glyphsOf(standard)) ? Sample{SampleMode::kDefaultText, standard} : Sample();
+}
+
+Sample CheckSampleForFont(const IKvFont& font) { return CheckSample(font, /*emptyIsComplete=*/false); }
+Sample CheckSampleForCloudFont(const IKvFont& font) { return CheckSample(font, /*emptyIsComplete=*/true); }
+
+Sample CheckSampleOf(const FontRow& row, const IKvFont& font) {
+  return IsCloudRow(row.ID()) ? CheckSampleForCloudFont(font) : CheckSampleForFont(font);
 }
 
 /// Null for a cloud font that has not arrived.
@@ -226,8 +278,9 @@ constexpr std::string_view kDownloadingPicture = "S_Downloading_Md_N";
 class SampleNode final : public qynui::UI_Node {
  public:
   std::vector<std::string> UI_Describe() const override {
-    const FontPtr font = SampleFontOf(FontRow(GetWidgetFromUI_Node(*this)));
-    return {font ? CheckSampleForFont(*font).text.Utf8() : std::string(kDownloadingPicture)};
+    const FontRow row(GetWidgetFromUI_Node(*this));
+    const FontPtr font = SampleFontOf(row);
+    return {font ? CheckSampleOf(row, *font).text.Utf8() : std::string(kDownloadingPicture)};
   }
 };
 
@@ -240,10 +293,12 @@ class QYFontSampleTextView final : public QYHostedWidgetView<SampleNode> {
     const Ref drawing = QueryParentFor<IFontListDrawing>(this);
     if (const FontPtr font = SampleFontOf(row); font && drawing) {
       drawing->DrawSample(painter, row.FontName(), SampleSize(), GetBounds(), BucketOf(*font),
-                          CheckSampleForFont(*font).mode);
+                          CheckSampleOf(row, *font).mode);
     } else if (IsCloudRow(row.ID())) {
+      constexpr KvReal kPictureLeft = 5;
+      constexpr KvReal kAbovePictureMiddle = 9;
       IVellocUtils::Get()->RequestFontByName(row.FontName().Utf8());
-      painter.DrawIcon(kDownloadingPicture, {0, 0, kButtonWidth, GetBounds().bottom}, theme::kTextDisabled);
+      painter.DrawIconAt(kDownloadingPicture, {kPictureLeft, GetBounds().Height() / 2 - kAbovePictureMiddle});
     }
   }
 

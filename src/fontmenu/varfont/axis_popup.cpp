@@ -178,11 +178,14 @@ class VarFontSliderPopupWidgetEH final : public QYControlEventHandler {
     popup->RunModal(KvRect::At(ComputePopupPosition(ButtonRect(), click, size.y, GetScreenRect()), size));
   }
 
-  /// A hidden axis has a hidden row, so that a row's place is its axis. Answers the height; 0 with nothing to show.
+  /// A hidden axis has a hidden row, so that a row's place is its axis. Answers the height, which has room for the
+  /// spacer below the rows even when every axis is hidden; 0 for a font without axes.
   KvReal AddRows(UI_Node& content, UI_Window& popup) {
     const Ref utils = UtilsBoss::QueryUtils<IVariableFontsUIUtils>();
+    const std::int32_t axes = utils ? utils->GetAxisCount(*this) : 0;
+    if (axes < 1) return 0;
     KvReal height = 0;
-    for (std::int32_t axis = 0; utils && axis < utils->GetAxisCount(*this); ++axis) {
+    for (std::int32_t axis = 0; axis < axes; ++axis) {
       VarFontAxisRecord record;
       utils->FillAxisRecord(axis, *this, record);
       if (!record.filled) return 0;
@@ -195,7 +198,7 @@ class VarFontSliderPopupWidgetEH final : public QYControlEventHandler {
       row->UI_SetLocalRectF(row->UI_GetBounds().MovedTo({0, height}));
       height += row->UI_GetBounds().Height();
     }
-    return height > 0 ? height + kSpacerHeight : 0;
+    return height + kSpacerHeight;
   }
 };
 IMPLEMENTATION(VarFontSliderPopupWidgetEH);

@@ -58,7 +58,7 @@ class UI_SearchResultFlyout : public UI_Window {
 
 }  // namespace qynui
 
-/// A boss that derives from it adds the list's texts. Its `IBoolData` is the type-ahead mode.
+/// A boss that derives from it adds the list's texts. Its `IBoolData` is the type-ahead mode (`IsTypeaheadMode`).
 inline constexpr ClassID kSearchableDropDownWidgetBoss = NamedID("SearchableDropDownWidgetBoss");
 
 // Whoever uses the drop-down defines these two. The popup is a window whose view hosts a `UI_SearchResultView`.
@@ -124,6 +124,9 @@ class QYSearchableDropDownListView final : public QYControlView, public FontPopu
   /// The box holds text that the user has typed and that nothing has replaced yet.
   bool IsBeingTyped() const { return editBox_ && Edit().IsEdited(); }
 
+  /// The search of the first word only, in which typing completes a family's name and opens no popup. The boss's
+  /// `IBoolData` holds it, and only `SetSearchPolicy` writes it: once from the preferences as the box is made, and
+  /// then whenever the user chooses a policy.
   bool IsTypeaheadMode() const { return GetData<IBoolData>(this); }
   void SetSearchPolicy(qynui::SearchPolicy policy);
 
@@ -164,7 +167,6 @@ class QYSearchableDropDownListView final : public QYControlView, public FontPopu
   Ref<IWindow> popup_;
   qynui::UI_Button* clearButton_ = nullptr;
   KvString entry_;
-  qynui::SearchPolicy policy_ = qynui::SearchPolicy::kEntireName;
   KvReal rowHeightBeforeChange_ = 0;
   int changesUnderWay_ = 0;
   bool open_ = false;

@@ -58,6 +58,9 @@ class Painter {
   /// The icon resources/icons/`name`.svg in one colour, at its own size in the middle of `rect`.
   void DrawIcon(std::string_view name, const KvRect& rect, KvColor color = theme::kTextMuted);
 
+  /// The same with its top left corner at `origin`.
+  void DrawIconAt(std::string_view name, KvPoint origin, KvColor color = theme::kTextMuted);
+
   /// Undoes `Clip` and `Translate` when the answer goes out of scope.
   auto Save() {
     SaveState();

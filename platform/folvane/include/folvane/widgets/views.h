@@ -6,10 +6,24 @@
 
 // The views of the host's simple widgets, to derive from.
 
+/// The interface font at a size. `flags` are the host's style bits, 0 for the plain face.
+struct InterfaceFontInfo {
+  static constexpr std::int16_t kBold = 1;
+
+  KvReal size = theme::kFontSize;
+  std::int16_t flags = 0;
+};
+
 class QYStaticTextView : public QYHostedWidgetView<qynui::UI_StaticText> {
  public:
   using QYHostedWidgetView::QYHostedWidgetView;
   void Configure(const WidgetResource& resource) override;
+
+  /// Draws the text in the font that `GetFont` answers.
+  void DoPostCreate() override;
+
+  /// By default the resource's.
+  virtual InterfaceFontInfo GetFont() const;
 };
 
 class QYIconView : public QYHostedWidgetView<qynui::UI_Image> {
@@ -83,3 +97,13 @@ class IInterfaceColors : public IKvUnknown {
 
   virtual KvColor GetColor(InterfaceColor color) const = 0;
 };
+
+namespace qy_utils {
+
+/// The kinds of widget whose least size the host sets.
+enum class WidgetType : std::int32_t { kDivider = 3 };
+
+/// The least width, and the least height, of a widget of that type.
+KvReal GetWidgetWidthForType(WidgetType type);
+
+}  // namespace qy_utils
