@@ -51,11 +51,13 @@ std::vector<VLFont> Font::GetSimilarFonts() const {
   const auto repo = FontRepo::GetInstance();
   std::vector<VLFont> fonts;
   for (const std::string& id : Read(mSimilarFontIds)) {
-    if (id.empty()) {
+    // An id that makes no cache key ends the list, as an empty one does.
+    const std::string key = utils::GetFontKey(id);
+    if (key.empty()) {
       VL_LOG(VL_DEBUG, "Font::GetSimilarFonts fontID is empty");
       break;
     }
-    if (FontPtr font = repo->GetFont(utils::GetFontKey(id))) fonts.emplace_back(std::move(font));
+    if (FontPtr font = repo->GetFont(key)) fonts.emplace_back(std::move(font));
   }
   return fonts;
 }
