@@ -125,8 +125,8 @@ TEST_F(VellocUsedFonts, FontsAreFoundInMappedTablesAndDownloadedOnRequest) {
   EXPECT_EQ(font.GetFontFilePath(), cacheFolder + ".a/.a4");
 
   // Nobody has asked for this font, so only its key can find it.
-  test::WriteFile(folder / "Orvik/Mirrant/plugins/wendle/r/a6", "");
-  EXPECT_EQ(fontEvents.Await(1).at(0).id, "nb-a6-v1");
+  test::WriteFile(folder / "Orvik/Mirrant/plugins/wendle/r/a6", test::Contents(Fonts(1).front().file));
+  EXPECT_THAT(fontEvents.Await(1).at(0), testing::FieldsAre("nb-a6-v1", VLFontDictStatus::kSynced, testing::_));
 
   VLRefresh("token");
   AwaitStatus(VLStatusCode::Done_Initialized);

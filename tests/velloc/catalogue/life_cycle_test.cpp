@@ -2,8 +2,8 @@
 #include <random>
 
 #include "fixtures.h"
-#include "os/file_lock.h"
 #include "mirrant/sync_service.h"
+#include "os/file_lock.h"
 #include "runtime/async_jobs.h"
 #include "storage/gzip.h"
 
