@@ -1,5 +1,6 @@
 #include "runtime/sync_folders.h"
 
+#include <chrono>
 #include <mutex>
 #include <unordered_map>
 
@@ -16,7 +17,9 @@ namespace {
 /// Larger than any font file; what is larger is read no further.
 constexpr std::uint64_t kLargestFontFile = std::uint64_t{512} << 20;
 
-/// What a file held when it was last read, so that a file is read once and not at every catalogue.
+/// What a file held when it was last read, so that a file is read once and not at every catalogue. A verdict counts
+/// only for a file that had not changed for a while when it was made: one changed within the same tick of the file
+/// system's clock would show the same time.
 class Verdicts {
  public:
   std::optional<bool> Find(const std::string& path, const os::FileInfo& file, const std::string& fontId) const {
@@ -27,11 +30,19 @@ class Verdicts {
   }
 
   void Store(const std::string& path, const os::FileInfo& file, const std::string& fontId, bool isTheFont) {
+    // The file system's own clock, not the injected one: it is compared with the file's time.
+    const auto now = std::chrono::system_clock::now();
     const std::scoped_lock lock(mMutex);
-    mVerdicts.insert_or_assign(path, Verdict{file.size, file.modified, fontId, isTheFont});
+    if (now - file.modified < kSettled) {
+      mVerdicts.erase(path);
+    } else {
+      mVerdicts.insert_or_assign(path, Verdict{file.size, file.modified, fontId, isTheFont});
+    }
   }
 
  private:
+  static constexpr std::chrono::seconds kSettled{2};
+
   struct Verdict {
     std::uint64_t size;
     os::WallTimePoint modified;
