@@ -24,8 +24,11 @@ constexpr std::u32string_view kWelcomeText =
     U"alternates, or try the fractions and ordinals in 1/2 cup on the 21st.";
 
 const StringTable kStrings{
-    {"DiskFullAlert", "The disk that holds ^1 is full, so fonts and settings cannot be saved. Free some space on it.",
-     "^1 のディスクがいっぱいのため、フォントと設定を保存できません。空き容量を確保してください。"}};
+    {"DiskFullAlert",
+     "The disk that holds ^1 is full, so fonts and settings cannot be saved. Free some space on it, then start "
+     "Folvane again.",
+     "^1 のディスクがいっぱいのため、フォントと設定を保存できません。空き容量を確保してから、Folvane "
+     "を起動し直してください。"}};
 
 std::string DefaultPlugInFile() {
   return std::filesystem::path(os::ModulePath(reinterpret_cast<const void*>(&GetExecutionContextSession)))

@@ -76,7 +76,8 @@ TEST_F(Script, AFullDiskIsToldOnceThroughAnAlert) {
                      "click alert-ok\nexpect state alert enabled\nprint alert\nclick alert-ok\nwait 1000\n"
                      "print state alert\nprint cloud-family \"Comic Neue\""),
             "The disk that holds " + folder_.Path() +
-                " is full, so fonts and settings cannot be saved. Free some space on it.\nabsent\nin progress\n");
+                " is full, so fonts and settings cannot be saved. Free some space on it, then start Folvane again.\n"
+                "absent\nin progress\n");
 }
 
 TEST_F(Script, AToolTipAppearsAfterAPause) {
