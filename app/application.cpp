@@ -8,7 +8,10 @@
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/object/data.h"
 #include "folvane/object/event_loop.h"
+#include "folvane/object/timer.h"
 #include "folvane/text/selection.h"
+#include "folvane/ui/window.h"
+#include "os/controls.h"
 #include "os/process.h"
 #include "plugin/ids.h"
 
@@ -19,6 +22,13 @@ constexpr std::u32string_view kWelcomeText =
     U"notices the words, and never the 1,001 small decisions behind them.\r"
     U"Select a word and change its font, size or spacing in the Character panel. Select a single letter to see its "
     U"alternates, or try the fractions and ordinals in 1/2 cup on the 21st.";
+
+const StringTable kStrings{
+    {"DiskFullAlert",
+     "The disk that holds ^1 is full, so fonts and settings cannot be saved. Free some space on it, then start "
+     "Folvane again.",
+     "^1 のディスクがいっぱいのため、フォントと設定を保存できません。空き容量を確保してから、Folvane "
+     "を起動し直してください。"}};
 
 std::string DefaultPlugInFile() {
   return std::filesystem::path(os::ModulePath(reinterpret_cast<const void*>(&GetExecutionContextSession)))
@@ -35,7 +45,7 @@ void OpenWelcomeStory() {
 }  // namespace
 
 Application::Application(ApplicationOptions options)
-    : options_(std::move(options)), session_(options_.dataFolder, options_.locale) {
+    : options_(std::move(options)), session_(options_.dataFolder, options_.locale), diskFull_(options_.dataFolder) {
   session_.LoadPlugIn(HostSession::OpenPlugIn(options_.plugInFile.empty() ? DefaultPlugInFile() : options_.plugInFile),
                       kCharPanelPluginID);
   cloud_.emplace(options_.cloudFontFolder, !options_.offline);
@@ -46,6 +56,15 @@ Application::Application(ApplicationOptions options)
   OpenWelcomeStory();
   QuerySession<Workspace>()->Open(*desktop_);
 }
+
+// Once a run, since every later write fails the same way.
+Application::DiskFullAlert::DiskFullAlert(const std::string& dataFolder) {
+  os::OnDiskFull([dataFolder](const std::string&) {
+    RunLater([dataFolder] { CAlert::ErrorAlert("DiskFullAlert"_key.With({KvString(dataFolder)})); });
+  });
+}
+
+Application::DiskFullAlert::~DiskFullAlert() { os::OnDiskFull({}); }
 
 Application::~Application() {
   desktop_->CloseAllWindows();

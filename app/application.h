@@ -40,8 +40,17 @@ class Application {
   void Play(LineSource nextLine, const std::string& name, std::ostream& output);
 
  private:
+  /// Tells the user when a write finds the disk full, while it lives.
+  struct DiskFullAlert {
+    explicit DiskFullAlert(const std::string& dataFolder);
+    ~DiskFullAlert();
+    DiskFullAlert(const DiskFullAlert&) = delete;
+    DiskFullAlert& operator=(const DiskFullAlert&) = delete;
+  };
+
   ApplicationOptions options_;
   HostSession session_;
+  DiskFullAlert diskFull_;
   std::optional<CloudDriver> cloud_;
   std::shared_ptr<qynui::Desktop> desktop_;
 };

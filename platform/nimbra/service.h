@@ -67,7 +67,8 @@ class Service {
   void Hold(RequestKind kind);
   void Release(RequestKind kind);
 
-  /// The next answers of the kind fail, or carry `text` in place of the catalogue, font or page.
+  /// The next answers of the kind fail, or carry `text` in place of the catalogue, font or page, or of the
+  /// catalogue's address in the CDN details.
   void FailNext(RequestKind kind, ErrorKind error, int times = 1, const std::string& message = {});
   void AnswerNextWith(RequestKind kind, const std::string& text, int times = 1);
 

@@ -36,6 +36,13 @@ std::pair<Result, TaskErrorPtr> Ask(const Request& request, const Serve<Result>&
   if constexpr (std::is_same_v<Result, std::string>) {
     if (scripted) return {std::move(*scripted), nullptr};
   }
+  if constexpr (std::is_same_v<Result, NimbraCDNResult>) {
+    if (scripted) {
+      NimbraCDNResult details = serve(*backend, request);
+      details.catalogUrl = std::move(*scripted);
+      return {std::move(details), nullptr};
+    }
+  }
   return {serve(*backend, request), nullptr};
 } catch (const NimbraTaskError& error) {
   return {Result(), std::make_shared<NimbraTaskError>(error)};

@@ -25,6 +25,10 @@ class StoppedClocks {
   StoppedClocks& operator=(const StoppedClocks&) = delete;
 };
 
+/// Calls `tell` once, on the writing thread, when a write first fails because the disk or the user's quota is full
+/// (an injected failure counts too); later failures tell nobody. Another call, or an empty function, replaces it.
+void OnDiskFull(std::function<void(const std::string& path)> tell);
+
 /// While it lives, `decide` is asked before every write, on the writing thread. When it answers an error, the write
 /// stores half of its bytes and fails with that error. One at a time.
 class WriteFaults {

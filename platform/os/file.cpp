@@ -43,7 +43,7 @@ WriteFaults::~WriteFaults() {
 
 File::File(std::string path, Mode mode)
     : path_(std::move(path)), handle_(open(path_.c_str(), FlagsOf(mode) | O_CLOEXEC, 0666)) {
-  if (!handle_) openError_ = LastError();
+  if (!handle_) openError_ = mode == Mode::kRead ? LastError() : NoteWriteFailure(path_, LastError());
 }
 
 std::optional<std::uint64_t> File::Size() const {
@@ -69,10 +69,10 @@ std::error_code File::Write(std::string_view bytes) {
   if (fault) bytes = bytes.substr(0, bytes.size() / 2);
   while (!bytes.empty()) {
     const ssize_t count = TEMP_FAILURE_RETRY(write(handle_.Get(), bytes.data(), bytes.size()));
-    if (count < 0) return LastError();
+    if (count < 0) return NoteWriteFailure(path_, LastError());
     bytes.remove_prefix(count);
   }
-  return fault;
+  return NoteWriteFailure(path_, fault);
 }
 
 std::error_code File::Truncate(std::uint64_t size) {

@@ -91,7 +91,9 @@ bool CloudFontActivationMgr::StatusCallback(void*, const vl::VLStatusCode& statu
   const bool isDone = status == vl::VLStatusCode::Done_Initialized;
   const auto manager = Listening();
   if (!manager) return isDone;
-  if (status == vl::VLStatusCode::Error_Encountered && error.fatal)
+  // A refresh cannot make room on a full disk: each would start well and fail again at once, for ever.
+  if (status == vl::VLStatusCode::Error_Encountered && error.fatal &&
+      error.code != vl::VLErrorCode::Error_DiskWriteFailed)
     RefreshTokenIfAllowed(manager->statusCallbackRetries_);
   if (isDone) manager->statusCallbackRetries_ = kTokenRefreshes;
   return isDone;

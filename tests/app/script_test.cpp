@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/application.h"
+#include "os/controls.h"
 #include "support/test_support.h"
 
 namespace {
@@ -62,6 +63,21 @@ TEST_F(Script, ABadLineIsNamedWithItsNumber) {
 TEST_F(Script, CannotReachBehindAnAlertAndMayEndInsideOne) {
   EXPECT_EQ(OutputOf("select all\nset size abc\nclick size-up\nprint size\nprint state alert"), "12 pt\nenabled\n");
   EXPECT_EQ(OutputOf("print state alert"), "absent\n");
+}
+
+TEST_F(Script, AFullDiskIsToldOnceThroughAnAlert) {
+  OutputOf("expect cloud-client ready");
+  const os::WriteFaults diskFull([](const std::string& path) {
+    return path.find("/wendle/") != std::string::npos ? std::make_error_code(std::errc::no_space_on_device)
+                                                      : std::error_code();
+  });
+  // Each of the family's six files fails; the first failure tells.
+  EXPECT_EQ(OutputOf("click font-family-arrow\nclick explore-tab\nclick font-list \"Comic Neue\" cloud\n"
+                     "click alert-ok\nexpect state alert enabled\nprint alert\nclick alert-ok\nwait 1000\n"
+                     "print state alert\nprint cloud-family \"Comic Neue\""),
+            "The disk that holds " + folder_.Path() +
+                " is full, so fonts and settings cannot be saved. Free some space on it, then start Folvane again.\n"
+                "absent\nin progress\n");
 }
 
 TEST_F(Script, AToolTipAppearsAfterAPause) {

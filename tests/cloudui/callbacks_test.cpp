@@ -48,8 +48,8 @@ auto FontReport(vl::VLErrorCode code) {
   return [code] { Manager::FontCallback(nullptr, 0, {}, {code}, vl::VLFontDictStatus::kFailed); };
 }
 
-auto StatusReport(vl::VLStatusCode status, bool fatal) {
-  return [=] { Manager::StatusCallback(nullptr, status, {.fatal = fatal}); };
+auto StatusReport(vl::VLStatusCode status, bool fatal, vl::VLErrorCode code = vl::VLErrorCode::Error_None) {
+  return [=] { Manager::StatusCallback(nullptr, status, {.code = code, .fatal = fatal}); };
 }
 
 TEST_F(CloudCallbacks, TheTokenIsRefreshedThreeTimesBetweenSuccessesAndNeverWhileShuttingDown) {
@@ -65,6 +65,13 @@ TEST_F(CloudCallbacks, TheTokenIsRefreshedThreeTimesBetweenSuccessesAndNeverWhil
 
   Manager::GetInstance()->shuttingDown = true;
   EXPECT_EQ(RefreshesBy(1, badToken) + RefreshesBy(1, fatalError), 0);
+}
+
+TEST_F(CloudCallbacks, AFullDiskIsNoReasonToRefresh) {
+  // Each refresh would end well and so restore the allowance, before the next write failed again.
+  const auto diskFull = StatusReport(vl::VLStatusCode::Error_Encountered, true, vl::VLErrorCode::Error_DiskWriteFailed);
+  EXPECT_EQ(RefreshesBy(2, diskFull), 0);
+  EXPECT_EQ(RefreshesBy(1, StatusReport(vl::VLStatusCode::Error_Encountered, true)), 1);
 }
 
 TEST_F(CloudCallbacks, NothingIsCountedBeforeTheFirstFontSetNorWithoutAManager) {

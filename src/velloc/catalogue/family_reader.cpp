@@ -244,7 +244,7 @@ FontFamilyPtr FamilyReader::FamilyOf(const Font& font, FamilyRecord record, bool
 void FamilyReader::Complete(const FontPtr& font, JsonView value, const FontMembers& members, bool recentlyAdded) {
   const bool hasTags = font->GetDefaultLanguage() == VLLanguage::kDefault;
   font->SetTraits(SimilarFontsDetail(members.sync), hasTags ? GetFontAttrsFromJson(value["filters"]) : FontTags(),
-                  recentlyAdded, mSyncedKeys.contains(font->GetKey()));
+                  recentlyAdded, mSyncedKeys.contains(font->GetKey()) && IsFontInWendleFolders(*font));
 
   const std::string_view postScriptName = members.postScriptName;
   if (postScriptName.empty()) return;

@@ -25,6 +25,11 @@ std::shared_ptr<CacheManager> CacheInUse() {
   return manager ? std::shared_ptr<CacheManager>(manager, manager->Caches().InUse()) : nullptr;
 }
 
+/// A status change tells the clients why, unless the error says more than that.
+bool ExplainsItself(const VLError& error) {
+  return error.code == VLErrorCode::Error_RetryLater || error.code == VLErrorCode::Error_SharvelFontDictCreationFailed;
+}
+
 }  // namespace
 
 Font::Font(std::string id, FontRecord record)
@@ -51,11 +56,13 @@ std::vector<VLFont> Font::GetSimilarFonts() const {
   const auto repo = FontRepo::GetInstance();
   std::vector<VLFont> fonts;
   for (const std::string& id : Read(mSimilarFontIds)) {
-    if (id.empty()) {
+    // An id that makes no cache key ends the list, as an empty one does.
+    const std::string key = utils::GetFontKey(id);
+    if (key.empty()) {
       VL_LOG(VL_DEBUG, "Font::GetSimilarFonts fontID is empty");
       break;
     }
-    if (FontPtr font = repo->GetFont(utils::GetFontKey(id))) fonts.emplace_back(std::move(font));
+    if (FontPtr font = repo->GetFont(key)) fonts.emplace_back(std::move(font));
   }
   return fonts;
 }
@@ -117,7 +124,7 @@ void Font::SetSyncStatus(VLFontSyncStatus status, bool updateFamily, VLError err
   if (const auto manager = FontManager::Current(); manager && (status == kSynced || status == kNotSynced)) {
     if (status == kSynced) {
       error.text = "Font synced through Wendle:" + GetFontName();
-    } else if (error.code != VLErrorCode::Error_RetryLater) {
+    } else if (!ExplainsItself(error)) {
       error.text = "Font unsynced through Wendle:" + GetFontName();
     }
     manager->Notifier().SendFontStyleUpdateCallBack(
@@ -134,7 +141,7 @@ void Font::SetSyncStatus(VLFontSyncStatus status, bool updateFamily, VLError err
 }
 
 void Font::SettleSyncStatusFromFolders() {
-  SetSyncStatus(IsFontInWendleFolders(mKey) ? kSynced : kNotSynced, /*updateFamily=*/true);
+  SetSyncStatus(IsFontInWendleFolders(*this) ? kSynced : kNotSynced, /*updateFamily=*/true);
 }
 
 void Font::ScheduleFontDownload(VLFontCallback callback, VLFontOperationMode mode, VLTaskPriority priority) {

@@ -64,8 +64,7 @@ void FontFinder::ReceivedBulkFindFonts(const std::vector<BulkResult>& results, V
 FontPtr FontFinder::AdoptFont(const BulkResult& result) const {
   FontPtr font = FontRepo::GetInstance()->GetOrAddFont(result.fontId, result.postScriptName, result.fileSize);
   font->Rename(result.familyName, result.styleName);
-  font->StoreSyncStatus(IsFontInWendleFolders(font->GetKey()) ? VLFontSyncStatus::kSynced
-                                                              : VLFontSyncStatus::kNotSynced);
+  font->StoreSyncStatus(IsFontInWendleFolders(*font) ? VLFontSyncStatus::kSynced : VLFontSyncStatus::kNotSynced);
   if (mMode == kFetch || mMode == kDownload) Download(font);
   return font;
 }

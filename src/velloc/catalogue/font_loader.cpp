@@ -40,10 +40,6 @@ VLError Cancelled(const std::string& name) {
   return {VLErrorCode::Error_RetryLater, "Retry after the refresh: the download of font " + name + " was cancelled."};
 }
 
-VLError CreationFailure(const std::string& name) {
-  return {VLErrorCode::Error_SharvelFontDictCreationFailed, "SharvelFontDict creation failed for font: " + name};
-}
-
 /// A font kept from before a start in another user's name can name a file of that user.
 bool IsOwnFontFile(const std::string& path, const CacheLayout& folders) {
   return std::ranges::any_of(std::array{&folders.cloudFonts, &folders.activatedFonts},
@@ -55,6 +51,10 @@ void LogDiscarded(const Font& font) {
 }
 
 }  // namespace
+
+VLError CreationFailure(const std::string& fontName) {
+  return {VLErrorCode::Error_SharvelFontDictCreationFailed, "SharvelFontDict creation failed for font: " + fontName};
+}
 
 void FontLoader::ReceivedFontFile(const DownloadRequest& request, std::string bytes) {
   Font& font = *request.font;

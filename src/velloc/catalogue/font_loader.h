@@ -13,6 +13,9 @@ namespace vl {
 class CacheManager;
 class FontManager;
 
+/// What the clients hear of a font whose bytes the engine cannot read.
+VLError CreationFailure(const std::string& fontName);
+
 /// Turns a font's bytes, from the service or from the disk cache, into an engine font in the cache, and tells those who
 /// wait for it. Any thread; hold no lock.
 class FontLoader {

@@ -72,9 +72,10 @@ FontPtr FontLookup::CreateFromTables(const std::string& postScriptName) {
   if (std::string path = mManager.Config()->folders.activatedFonts + font->GetKey(); utils::FileExists(path)) {
     font->SetFontFilePath(std::move(path));
   }
-  if (IsFontInWendleFolders(font->GetKey())) font->StoreSyncStatus(VLFontSyncStatus::kSynced);
+  if (IsFontInWendleFolders(*font)) font->StoreSyncStatus(VLFontSyncStatus::kSynced);
 
-  // Another thread may have made the same font meanwhile.
+  // Another thread may have made the same font meanwhile. Its font is the answer, so that callers by name and by key
+  // hold one object, whatever notifications reach.
   font = AddFont(postScriptName, font);
   FontRepo::GetInstance()->InsertFont(font);
   return font;

@@ -1,5 +1,6 @@
 #include "catalogue/font_sync.h"
 
+#include "catalogue/font_loader.h"
 #include "catalogue/font_manager.h"
 #include "catalogue/font_repo.h"
 #include "runtime/library_status.h"
@@ -42,10 +43,18 @@ void UndoFamilySync(FontFamily& family, bool sync) {
   }
 }
 
-void UpdateFontSyncStatus(const std::string& key, bool synced) {
-  VL_LOG(VL_TRACE, "FontManager::UpdateFontSyncStatus of font id: ", key, " to : ", synced);
-  if (const FontPtr font = FontRepo::GetInstance()->GetFont(key)) {
-    font->SetSyncStatus(synced ? VLFontSyncStatus::kSynced : VLFontSyncStatus::kNotSynced, /*updateFamily=*/true);
+void UpdateFontSyncStatus(const std::string& key, bool fileExists) {
+  VL_LOG(VL_TRACE, "FontManager::UpdateFontSyncStatus of font id: ", key, " to : ", fileExists);
+  const FontPtr font = FontRepo::GetInstance()->GetFont(key);
+  if (!font) return;
+  switch (fileExists ? FindSyncedFile(*font) : SyncedFile::kNone) {
+    case SyncedFile::kFont: return font->SetSyncStatus(VLFontSyncStatus::kSynced, /*updateFamily=*/true);
+    case SyncedFile::kNone: return font->SetSyncStatus(VLFontSyncStatus::kNotSynced, /*updateFamily=*/true);
+    case SyncedFile::kNotTheFont:
+      // Whatever the file holds, the font is not there; the file is the sync service's and stays.
+      VL_LOG(VL_WARN, "FontManager::UpdateFontSyncStatus: the synced file of ", font->GetNbID(), " is not the font");
+      return font->SetSyncStatus(VLFontSyncStatus::kNotSynced, /*updateFamily=*/true,
+                                 CreationFailure(font->GetFontName()));
   }
 }
 
@@ -53,7 +62,7 @@ void UpdateSyncedFonts() {
   VL_LOG(VL_TRACE, "FontManager::UpdateSyncedFonts: determining user's synced fonts from Nimbra folder.");
   for (const std::string& key : ListWendleFontKeys()) {
     VL_LOG(VL_INFO, "Synced font with nb-id: ", key);
-    UpdateFontSyncStatus(key, /*synced=*/true);
+    UpdateFontSyncStatus(key, /*fileExists=*/true);
   }
 }
 

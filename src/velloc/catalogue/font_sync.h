@@ -18,8 +18,9 @@ void SyncFamily(FontManager& manager, const FontFamilyPtr& family, bool sync);
 /// Gives a family the status that it had before a request, and settles its waiting fonts from the folders.
 void UndoFamilySync(FontFamily& family, bool sync);
 
-/// Nothing happens for a key that names no font.
-void UpdateFontSyncStatus(const std::string& key, bool synced);
+/// Nothing happens for a key that names no font. A file there that is not the font leaves it not synced, and its
+/// clients hear that the engine could not make the font.
+void UpdateFontSyncStatus(const std::string& key, bool fileExists);
 
 /// Marks every font that lies in the folders as synced.
 void UpdateSyncedFonts();

@@ -142,6 +142,29 @@ TEST_F(VellocDownloads, AnExpiredTokenIsRenewedAndAFailedRenewalIsFatal) {
   EXPECT_THAT(errors.All(), ElementsAre(failure));
 }
 
+TEST_F(VellocDownloads, ARequestThatJoinsADownloadStillRenewsAnExpiredTokenAndHearsOfAFailedRenewal) {
+  StartAndSettle();
+  service->Hold(RequestKind::kFont);
+  Request(Bold());
+  EXPECT_TRUE(Eventually([&] { return Downloads(kBoldId) == 1; }));
+  os::AdvanceClocks(24h);
+  Request(Bold());
+  AwaitLoop();
+  EXPECT_EQ(Count(RequestKind::kCdnDetails), 2);
+
+  os::AdvanceClocks(24h);
+  service->FailNext(RequestKind::kCdnDetails, ErrorKind::kOffline);
+  Request(Bold());
+  const VLError failure{Error_UserOffline, "User offline: Not able to get CDN token", true};
+  EXPECT_THAT(answers.Await(1), ElementsAre(FieldsAre(kBoldId, kFailed, failure)));
+  // The download that it joined goes on, and its answer reaches all three: the service refuses its token by now.
+  EXPECT_THAT(LockFiles(), ElementsAre(fontsFolder + ".a2.dtmp"));
+  service->Release(RequestKind::kFont);
+  const auto refused = FieldsAre(kBoldId, kFailed, testing::Field(&VLError::text, HasSubstr("Font Download request")));
+  EXPECT_THAT(answers.Await(4), ElementsAre(_, refused, refused, refused));
+  EXPECT_EQ(Downloads(kBoldId), 1);
+}
+
 TEST_F(VellocDownloads, AnExpiryThatCannotBeReadIsFatal) {
   service->SetTokenLifetime(std::chrono::years(100));
   Initialize();

@@ -1,7 +1,11 @@
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 
+#include "catalogue/font_lookup.h"
+#include "catalogue/font_manager.h"
+#include "catalogue/font_repo.h"
 #include "fixtures.h"
 #include "nimbra/json.h"
 #include "os/file_lock.h"
@@ -121,13 +125,41 @@ TEST_F(VellocUsedFonts, FontsAreFoundInMappedTablesAndDownloadedOnRequest) {
   EXPECT_EQ(font.GetFontFilePath(), cacheFolder + ".a/.a4");
 
   // Nobody has asked for this font, so only its key can find it.
-  test::WriteFile(folder / "Orvik/Mirrant/plugins/wendle/r/a6", "");
-  EXPECT_EQ(fontEvents.Await(1).at(0).id, "nb-a6-v1");
+  test::WriteFile(folder / "Orvik/Mirrant/plugins/wendle/r/a6", test::Contents(Fonts(1).front().file));
+  EXPECT_THAT(fontEvents.Await(1).at(0), testing::FieldsAre("nb-a6-v1", VLFontDictStatus::kSynced, testing::_));
 
   VLRefresh("token");
   AwaitStatus(VLStatusCode::Done_Initialized);
   EXPECT_TRUE(os::Exists(psMap));
   EXPECT_THAT(Ids({"Family2-Regular"}), ElementsAre("Family2-Regular=nb-a3-v1"));
+}
+
+TEST_F(VellocUsedFonts, CallersWhoFirstAskForAFontAtOnceShareOneFont) {
+  constexpr int kFamilies = 100;
+  constexpr int kCallers = 8;
+  service->SetFonts(Fonts(kFamilies));
+  Start();
+  std::vector<std::string> names;
+  for (int family = 1; family <= kFamilies; ++family) {
+    for (const char* style : {"Regular", "Bold"}) names.push_back("Family" + std::to_string(family) + "-" + style);
+  }
+  FontLookup& lookup = FontManager::GetInstance()->Lookup();
+  std::vector<std::vector<FontPtr>> found(kCallers);
+  std::atomic<int> ready = 0;
+  std::vector<std::thread> callers;
+  for (auto& fonts : found) {
+    callers.emplace_back([&] {
+      for (++ready; ready < kCallers;) std::this_thread::yield();
+      for (const std::string& name : names) fonts.push_back(lookup.GetFontFromUseFontsRepo(name));
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+
+  // Else a notification that finds the font by its key would reach another object than the callers hold.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const FontPtr registered = FontRepo::GetInstance()->FindFont(found[0][i]->GetKey());
+    for (const auto& fonts : found) ASSERT_EQ(fonts[i].get(), registered.get()) << names[i];
+  }
 }
 
 TEST_F(VellocUsedFonts, TheAnswersAreTheSameWhenTheTablesCannotBeWrittenOrAreDamaged) {

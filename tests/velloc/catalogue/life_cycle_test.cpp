@@ -3,6 +3,7 @@
 
 #include "fixtures.h"
 #include "mirrant/sync_service.h"
+#include "os/file_lock.h"
 #include "runtime/async_jobs.h"
 #include "storage/gzip.h"
 
@@ -69,6 +70,20 @@ TEST_F(VellocLifeCycle, OfTwoProcessesOneDownloadsTheCatalogueAndTheOtherWaitsFo
   AwaitStatus(Done_Initialized);
   EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 3);
   EXPECT_EQ(Count(RequestKind::kCatalog), 0);
+}
+
+TEST_F(VellocLifeCycle, WithoutACatalogueAddressNothingIsAskedAndTheDownloadLockIsLeftAsItWas) {
+  // Another process's download marker, whose catalogue never arrived: the request waits on it, then needs a download.
+  test::WriteFile(catalogFile + ".dtmp", "");
+  service->AnswerNextWith(RequestKind::kCdnDetails, "");
+  Initialize();
+  EXPECT_THAT(errors.Await(1),
+              ElementsAre(VLError{Error_NimbraUnreachable, "Not able to get nimbra URL for fetching catalog", true}));
+  AwaitStatus(Error_Encountered);
+  EXPECT_EQ(Count(RequestKind::kCatalog), 0);
+  // The shared lock of the wait is still held; the font manager gives it back, not the request.
+  os::FileLock otherProcess(catalogFile + ".dtmp");
+  EXPECT_FALSE(otherProcess.TryLock());
 }
 
 TEST_F(VellocLifeCycle, ACatalogueThatIsNotJsonIsAskedForFourTimes) {

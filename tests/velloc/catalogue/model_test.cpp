@@ -59,7 +59,7 @@ TEST_F(VellocModel, AFontAnswersWhatItsRecordSays) {
                             R"("postscript_name":"Alpha-B","localized_names":{"en":"E","ja":"J"},)"
                             R"("filters":["cl:sl","cl:se","??","wt:h","wd:c","xh:r","ct:h","cp:co","ns:lc"],)",
                             R"("type":"ttf","font_size":77,"similar_fonts":[{"font_id":"x-3-v"},{"font_id":"x-9-v"},)"
-                            R"({"font_id":"x-2-v"},{"font_id":""},{"font_id":"x-1-v"}],)"),
+                            R"({"font_id":"x-2-v"},{"font_id":"a-./../x-b"},{"font_id":"x-1-v"},{"font_id":""}],)"),
                    FontJson("x-2-v", "Alpha", "Odd", R"("localized_names":7,"default_language":"JA",)",
                             R"("type":"OTF","font_size":"9",)"),
                    FontJson("x-3-v", "Alpha Split", "Kana", R"("default_language":"ja","filters":["cl:ss"],)")})}));

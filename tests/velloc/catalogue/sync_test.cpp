@@ -65,6 +65,39 @@ TEST_F(VellocSync, AFamilyFollowsTheFilesOfItsFonts) {
   EXPECT_EQ(Count(RequestKind::kSync), 3);
 }
 
+TEST_F(VellocSync, AFileThatIsNotTheFontLeavesItNotSyncedAndIsKept) {
+  StartWithFamily();
+  regular.Sync(true, true);
+  AwaitState("20/2");
+  const std::string synced = mirrant::SystemFontsFolder() + "/a1";
+  const std::string font = test::Contents(synced);
+  std::string noise(font.size(), '\0');
+  std::generate(noise.begin(), noise.end(), [seed = 7u]() mutable { return static_cast<char>((seed *= 48271) >> 11); });
+  const std::pair<const char*, std::string> kNotTheFont[] = {
+      {"noise of the font's size", noise},
+      {"the font cut short", font.substr(0, font.size() / 2)},
+      {"an empty file", ""},
+      {"another font", test::Contents("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}};
+  const VLError failure{Error_SharvelFontDictCreationFailed,
+                        "SharvelFontDict creation failed for font: Family 1 Regular"};
+  for (const auto& [what, bytes] : kNotTheFont) {
+    SCOPED_TRACE(what);
+    fontEvents.Clear();
+    test::WriteFile(synced, bytes);
+    AwaitState("00/0");
+    EXPECT_THAT(fontEvents.Await(1), Contains(FieldsAre("nb-a1-v1", VLFontDictStatus::kUnsynced, failure)));
+    EXPECT_EQ(test::Contents(synced), bytes);
+
+    // A restart reads the folder the same way.
+    Terminate();
+    StartWithFamily();
+    EXPECT_EQ(State(), "00/0");
+
+    test::WriteFile(synced, font);
+    AwaitState("20/2");
+  }
+}
+
 TEST_F(VellocSync, AFileThatNeverComesIsGivenUpAtTheDeadline) {
   StartWithFamily();
   sync.NeverDeliver();
@@ -142,8 +175,9 @@ TEST_F(VellocSync, NothingIsAskedWhileAFatalErrorStands) {
 }
 
 TEST_F(VellocSync, FilesThatAreThereAtTheStartCountWithOrWithoutTheirDot) {
-  test::WriteFile(mirrant::SystemFontsFolder() + "/.a1", "");
-  test::WriteFile(mirrant::PseudoFontsFolder() + "/a3", "");
+  const std::string font = test::Contents(Fonts(1).front().file);
+  test::WriteFile(mirrant::SystemFontsFolder() + "/.a1", font);
+  test::WriteFile(mirrant::PseudoFontsFolder() + "/a3", font);
   Start();
   EXPECT_EQ(Family("Family 1").GetSyncStatus(), FamilyStatus::kPartlySynced);
   EXPECT_EQ(Family("Family 2").GetSyncStatus(), FamilyStatus::kPartlySynced);

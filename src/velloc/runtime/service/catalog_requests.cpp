@@ -25,7 +25,7 @@ void CatalogRequests::GetCatalogJson(const std::string& modifiedSince, const Com
 
   const CdnDetails details = mCdn.Details();
   if (details.catalogUrl.empty()) {
-    mManager.Catalogs().ReleaseJsonLock();
+    // The download lock stays as it is: the font manager's retry or its catalogue handler gives it back.
     ForceError(AsFatal({VLErrorCode::Error_NimbraUnreachable, "Not able to get nimbra URL for fetching catalog"}));
   } else if (!downloadedByOther) {
     mManager.Catalogs().JsonDownloadLock()->TryLock();

@@ -50,7 +50,7 @@ void DownloadRequests::DownloadFont(const DownloadRequest& request) {
     VL_LOG(VL_ERROR, "PlexarTechAdapter::DownloadFont: fatal - ", error->text);
     return Drop(request);
   }
-  if (JoinPendingDownload(request)) return;
+  if (JoinPendingDownload(request)) return RenewTokenOfJoinedRequest(request);
 
   CacheManager* cache = mManager.Caches().InUse();
   const std::string folder = cache ? cache->Folder() : mManager.Config()->folders.GetFontsCacheDir();
@@ -111,9 +111,19 @@ ErrorKind DownloadRequests::RenewTokenIfExpired() const {
   return mCdn.FetchCDNDetails();
 }
 
+// A request that joins a download has taken neither the font's lock nor a download count, so a failed renewal does
+// not end the download that it joined: its callbacks hear of the failure now, and again with that download's answer.
+void DownloadRequests::RenewTokenOfJoinedRequest(const DownloadRequest& request) const {
+  if (const ErrorKind failure = RenewTokenIfExpired(); failure != ErrorKind::kNone) TellTokenFailure(request, failure);
+}
+
 void DownloadRequests::ReportTokenFailure(const DownloadRequest& request, ErrorKind kind) const {
-  VL_LOG(VL_ERROR, "PlexarTechAdapter::DownloadFont - Error_NimbraCDNError!");
   mManager.Loader().ReceivedFontFile(request, {});
+  TellTokenFailure(request, kind);
+}
+
+void DownloadRequests::TellTokenFailure(const DownloadRequest& request, ErrorKind kind) const {
+  VL_LOG(VL_ERROR, "PlexarTechAdapter::DownloadFont - Error_NimbraCDNError!");
   const VLError error = AsFatal(ToVLError(kind, kNoToken));
   if (ReportError(error)) {
     mManager.Notifier().SendFontRequestCallBacks(request.callbacks, request.font, error, VLFontDictStatus::kFailed);

@@ -29,7 +29,10 @@ class DownloadRequests {
   bool CountDownload(const DownloadRequest& request) const;
   void StartDownload(const DownloadRequest& request, const std::string& lockPath);
   ErrorKind RenewTokenIfExpired() const;
+  void RenewTokenOfJoinedRequest(const DownloadRequest& request) const;
+  /// Ends the request, then tells its callbacks.
   void ReportTokenFailure(const DownloadRequest& request, ErrorKind kind) const;
+  void TellTokenFailure(const DownloadRequest& request, ErrorKind kind) const;
   void HandleDownloadFont(const DownloadRequest& sent, std::string data, const TaskErrorPtr& error);
   DownloadRequest ErasePendingDownload(DownloadRequest sent);
 

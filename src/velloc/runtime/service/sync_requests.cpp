@@ -20,7 +20,7 @@ VLFontSyncStatus Settled(bool synced) { return synced ? VLFontSyncStatus::kSynce
 }  // namespace
 
 void SyncRequests::SyncFont(const FontPtr& font, bool sync) {
-  if (IsFontInWendleFolders(font->GetKey()) == sync) return font->SetSyncStatus(Settled(sync), /*updateFamily=*/true);
+  if (IsFontInWendleFolders(*font) == sync) return font->SetSyncStatus(Settled(sync), /*updateFamily=*/true);
 
   AddPendingSync(font, kPatienceForFont);
   VL_LOG(VL_TRACE, "PlexarTechAdapter::SyncFont: scheduling task for syncing font ", font->GetFontName(), " to ",
