@@ -154,6 +154,13 @@ TEST_F(FontWidgets, ADragInThePopupScrollsByThePointersVerticalTravelTowardsTheE
   EXPECT_EQ(offset(), start + 94);
   EXPECT_TRUE(dragTo({80, 93.5}));  // Sideways only.
   EXPECT_EQ(offset(), start + 94);
+
+  // A press that starts a drag counts from its whole units: 10.7 down to 16 is a travel of 6, not of 5.3.
+  application_.GetDesktop().Post(qynui::MouseEvent{.action = qynui::MouseEvent::Action::kMove, .position = {0, 40}});
+  EXPECT_TRUE(handler->LButtonDn({.action = qynui::MouseEvent::Action::kDown, .position = {0, 10.7}}));
+  EXPECT_EQ(offset(), start + 94);
+  EXPECT_TRUE(dragTo({0, 16}));
+  EXPECT_EQ(offset(), start + 100);
 }
 
 }  // namespace

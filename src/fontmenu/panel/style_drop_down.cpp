@@ -42,7 +42,8 @@ class QYFontStyleDropDownListView final : public QYOwnerDrawDropDownListView {
   }
 
   /// The rows stay until the window closes: each draws whatever style its index holds at the time, and unlike the
-  /// families they do not depend on the preview preferences.
+  /// families they do not depend on the preview preferences. A list without a choice keeps none: choosing its first
+  /// style here would tell the observer, which would apply that style to text of several styles.
   void LoadItems(bool force) override {
     if (std::exchange(loaded_, true) && !force) return;
     ResetRows(kFontStyleRowBoss);

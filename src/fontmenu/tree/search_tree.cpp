@@ -200,7 +200,8 @@ class FontSearchTreeViewEH final : public NoFocusEventHandler<TreeViewEventHandl
 
   bool LButtonDn(const MouseEvent& event) override {
     if (!qynui::IsUserStartingDrag(event)) return TreeViewEventHandler::LButtonDn(event);
-    lastDrag_ = event.position;
+    // A drag counts from the whole units of its press.
+    lastDrag_ = {std::trunc(event.position.x), std::trunc(event.position.y)};
     return MouseDrag(event);
   }
 
