@@ -34,39 +34,46 @@ constexpr BossEntry kTip{ITip::kIID, kFontFavIconTipImpl};
 
 KvRect TrailingFrame(KvReal height) { return {kPreviewRowWidth - kButtonWidth, 0, kPreviewRowWidth, height}; }
 
+/// Where a row that is not highlighted keeps its buttons, `place` of them left of the trailing icon. The row moves the
+/// star when highlighted, but the similar button stays where it stands.
+KvRect ButtonFrame(KvReal height, int place) { return TrailingFrame(height).MovedBy({-place * kButtonWidth, 0}); }
+
 /// The widget manager places the name, and the row its buttons.
 WidgetResource Row(KvReal height, ImplementationID starHandler, ImplementationID similarHandler) {
-  return {.boss = kFontRowBoss,
-          .frame = {0, 0, kPreviewRowWidth, height},
-          .children = {
-              {.boss = kTreeExpanderWidgetBoss,
-               .id = kTreeExpanderWidgetID,
-               .name = "expander",
-               .frame = {0, 0, kButtonWidth, height},
-               .with = {{IEventHandler::kIID, kFontTreeExpanderWidgetEHImpl},
-                        {IObserver::kIID, kFontMenuTreeExpanderObserverImpl}}},
-              {.boss = kStaticTextWidgetBoss,
-               .id = kRowNameWidgetID,
-               .name = "name",
-               .frame = {kButtonWidth, 0, kSampleLeft, theme::kLineHeight},
-               .with = {{IControlView::kIID, kQYFontNameStaticTextViewImpl}}},
-              {.boss = kBaseWidgetBoss,
-               .id = kRowSampleWidgetID,
-               .name = "sample",
-               .frame = {kSampleLeft, 0, kSampleRight, height},
-               .with = {{IControlView::kIID, kQYFontSampleTextViewImpl}},
-               .anchor = kAnchorRight},
-              {.boss = kIconButtonWidgetBoss,
-               .id = kRowSimilarWidgetID,
-               .name = "similar",
-               .with = {{IEventHandler::kIID, similarHandler}, kTip}},
-              {.boss = kIconToggleWidgetBoss,
-               .id = kRowStarWidgetID,
-               .name = "star",
-               .with = {{IEventHandler::kIID, starHandler},
-                        {IObserver::kIID, kFontTreeNodeFavoriteIconObserverImpl},
-                        kTip}},
-          }};
+  return {
+      .boss = kFontRowBoss,
+      .frame = {0, 0, kPreviewRowWidth, height},
+      .children = {
+          {.boss = kTreeExpanderWidgetBoss,
+           .id = kTreeExpanderWidgetID,
+           .name = "expander",
+           .frame = {0, 0, kButtonWidth, height},
+           .with = {{IEventHandler::kIID, kFontTreeExpanderWidgetEHImpl},
+                    {IObserver::kIID, kFontMenuTreeExpanderObserverImpl}}},
+          {.boss = kStaticTextWidgetBoss,
+           .id = kRowNameWidgetID,
+           .name = "name",
+           .frame = {kButtonWidth, 0, kSampleLeft, theme::kLineHeight},
+           .with = {{IControlView::kIID, kQYFontNameStaticTextViewImpl}}},
+          {.boss = kBaseWidgetBoss,
+           .id = kRowSampleWidgetID,
+           .name = "sample",
+           .frame = {kSampleLeft, 0, kSampleRight, height},
+           .with = {{IControlView::kIID, kQYFontSampleTextViewImpl}},
+           .anchor = kAnchorRight},
+          {.boss = kIconButtonWidgetBoss,
+           .id = kRowSimilarWidgetID,
+           .name = "similar",
+           .frame = ButtonFrame(height, 2),
+           .with = {{IEventHandler::kIID, similarHandler}, kTip},
+           .anchor = kAnchorRight},
+          {.boss = kIconToggleWidgetBoss,
+           .id = kRowStarWidgetID,
+           .name = "star",
+           .frame = ButtonFrame(height, 1),
+           .with = {{IEventHandler::kIID, starHandler}, {IObserver::kIID, kFontTreeNodeFavoriteIconObserverImpl}, kTip},
+           .anchor = kAnchorRight},
+      }};
 }
 
 WidgetResource FindRow(KvReal height) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <sstream>
 
@@ -61,8 +62,8 @@ TEST(FontPopup, ASampleTextOfNoGlyphsFallsBackForAnInstalledFontAndIsWholeForACl
     app.Play("print font-list \"" + row + "\" sample\nkey Escape", "samples", samples);
     return samples.str();
   };
-  // The fallback drawing shows no text; for the cloud font the empty text is complete, and the user's.
-  EXPECT_EQ(sampleOf("Vollkorn", "click font-family-arrow"), "\n");
+  // The installed font shows its first glyphs; for the cloud font the empty text is complete, and the user's.
+  EXPECT_EQ(sampleOf("Vollkorn", "click font-family-arrow"), "first glyphs\n");
   EXPECT_EQ(sampleOf("Lobster Two",
                      "expect cloud-client ready\nclick font-family-arrow\nclick explore-tab\n"
                      "expect cloud-preview \"Lobster Two\" \"LobsterTwo-BoldItalic\""),
@@ -147,6 +148,31 @@ TEST_F(OutsideThePopup, ASeparatorIsNeverThinnerThanItsLine) {
         .frame = KvRect::At(8, 8, 200, 0.5),
         .with = {{IControlView::kIID, kFontSeparatorViewImpl}}});
   EXPECT_EQ(FindWidget(window_, kSeparator)->GetFrame(), KvRect::At(8, 8, 200, 1));
+}
+
+TEST_F(OutsideThePopup, TheButtonToTheServicesPagesTakesTheLongestLabelThatFitsToTheLastFraction) {
+  // The button's own width around its label: padding, picture and the gap between them.
+  const auto widthWith = [](const KvString& label) { return qynui::MeasureText(label) + 20 + theme::kIconSize + 5; };
+  const KvString longest = "FontSearch"_key;
+  const KvReal exact = widthWith(longest);
+  ASSERT_NE(exact, std::floor(exact)) << "a label of whole width cannot show the rounding";
+
+  constexpr WidgetID kButton{1};
+  const auto labelWithin = [&](KvReal room) {
+    if (window_) Query<IWindow>(window_)->CloseWindow();
+    Open({.boss = kPanelWidgetBoss,
+          .frame = KvRect::At(8, 8, room, 24),
+          .children = {{.boss = kButtonWidgetBoss,
+                        .id = kButton,
+                        .frame = KvRect::At(0, 0, 100, 24),
+                        .with = {{IControlView::kIID, kAddFontButtonViewImpl}}}}});
+    const Ref button = FindWidget(window_, kButton);
+    EXPECT_NEAR(button->GetFrame().right, room, 1e-9);
+    return GetNodeOf<qynui::UI_Button>(button)->GetText().Translated().Utf8();
+  };
+  EXPECT_EQ(labelWithin(exact), longest.Translated().Utf8());
+  EXPECT_EQ(labelWithin(exact - 1e-6), "FontSearch2"_key.Translated().Utf8());
+  EXPECT_EQ(labelWithin(widthWith("FontSearch2"_key) - 1e-6), "");
 }
 
 TEST_F(OutsideThePopup, TheButtonToTheServicesPagesClosesNoPopup) {

@@ -273,14 +273,17 @@ FontPtr SampleFontOf(const FontRow& row) {
 }
 
 constexpr std::string_view kDownloadingPicture = "S_Downloading_Md_N";
+constexpr std::string_view kFallbackDrawing = "first glyphs";
 
-/// Scripts see the text that is drawn, or the name of the picture in its place.
+/// Scripts see the text that is drawn, or the name of the picture or drawing in its place.
 class SampleNode final : public qynui::UI_Node {
  public:
   std::vector<std::string> UI_Describe() const override {
     const FontRow row(GetWidgetFromUI_Node(*this));
     const FontPtr font = SampleFontOf(row);
-    return {font ? CheckSampleOf(row, *font).text.Utf8() : std::string(kDownloadingPicture)};
+    if (!font) return {std::string(kDownloadingPicture)};
+    const Sample sample = CheckSampleOf(row, *font);
+    return {sample.mode == SampleMode::kNoText ? std::string(kFallbackDrawing) : sample.text.Utf8()};
   }
 };
 
