@@ -105,6 +105,23 @@ TEST(Account, ADamagedFileBesideAnEarlierOneStaysWhereItIs) {
   EXPECT_EQ(test::Contents(setAside), "first");
 }
 
+// Without the lock, a damaged file is left where it is and the user signed out; only a missing one stops the start.
+TEST(Account, ALockThatCannotBeTakenMovesNothing) {
+  const test::TempFolder folder;
+  const std::string file = AccountFile(folder.Path());
+  std::filesystem::create_directory(file + ".lock");
+  EXPECT_THAT([&] { ReadOrCreateAccount(folder.Path()); },
+              testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("Account.lock")));
+
+  test::WriteFile(file, "garbage");
+  const AccountStanding standing = ReadOrCreateAccount(folder.Path());
+  EXPECT_FALSE(standing.account);
+  EXPECT_EQ(standing.problem, Problem::kDamaged);
+  EXPECT_THAT(standing.detail, testing::HasSubstr("Account.lock"));
+  EXPECT_EQ(test::Contents(file), "garbage");
+  EXPECT_FALSE(os::NameExists(SetAsideAccountFile(folder.Path())));
+}
+
 // What the old user had: a synced font, and a cache folder of the cloud client.
 TEST(Account, ADamagedOneSignsTheUserOutAndLeavesTheirFontsAndCache) {
   const test::TempFolder folder;
