@@ -1,14 +1,16 @@
-// The account of a data folder: what a damaged one leads to. That two first starts agree on one account is shown with
-// real instances, by tests/app/instances.
+// The account of a data folder: one for all the starts on it, and what a damaged one leads to. Real instances that
+// start at once are in tests/app/instances.
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <future>
 
 #include "app/application.h"
 #include "folvane/cloud/browser.h"
 #include "folvane/object/data.h"
+#include "os/file_lock.h"
 #include "os/file_system.h"
 #include "support/test_support.h"
 
@@ -64,6 +66,22 @@ TEST(Account, IsCreatedOnceAndThenRead) {
   EXPECT_EQ(test::Contents(AccountFile(folder.Path())),
             created.account->name + "\n" + created.account->trackingID + "\n");
   EXPECT_THAT(os::ListDirectory(folder.Path()), testing::Optional(testing::ElementsAre("Account")));
+}
+
+TEST(Account, AStartThatWaitsForTheLockTakesTheAccountThatItsHolderCreated) {
+  using namespace std::chrono_literals;
+  const test::TempFolder folder;
+  os::FileLock holder(AccountFile(folder.Path()) + ".lock");
+  ASSERT_TRUE(holder.TryLock());
+  auto waiter = std::async(std::launch::async, [&] { return ReadOrCreateAccount(folder.Path()); });
+  ASSERT_EQ(waiter.wait_for(200ms), std::future_status::timeout) << "it went on without the lock";
+
+  test::WriteFile(AccountFile(folder.Path()), kSound);
+  holder.Unlock();
+  const AccountStanding standing = waiter.get();
+  ASSERT_TRUE(standing.account);
+  EXPECT_EQ(standing.account->name, kSound.substr(0, 36));
+  EXPECT_EQ(test::Contents(AccountFile(folder.Path())), kSound);
 }
 
 TEST(Account, ADamagedFileIsSetAsideAndNoNewAccountTakesItsPlaceUntilTheUserActs) {
