@@ -59,7 +59,14 @@ AccountStanding ReadOrCreateAccount(const std::string& folder) {
 
   os::FileLock lock(file + ".lock");
   if (!lock.Lock(kLockWait)) {
-    const std::string why = lock.Error() ? lock.Error().message() : "another Folvane is still creating it";
+    const std::string why =
+        lock.Error() ? fmt::format("cannot lock {}.lock: {}", file, lock.Error().message())
+                     : fmt::format(
+                           "another Folvane on this data folder has held {}.lock for {} seconds; quit it, or "
+                           "end it if it does not respond, and start again",
+                           file, kLockWait.count());
+    // A damaged file stays where it is: moving it without the lock could race with whoever holds it.
+    if (os::NameExists(file)) return {.problem = kDamaged, .detail = why};
     throw std::runtime_error(fmt::format("cannot create the account {}: {}", file, why));
   }
   // Whoever held the lock before may have just created it.

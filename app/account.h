@@ -32,7 +32,8 @@ std::string AccountFile(const std::string& folder);
 std::string SetAsideAccountFile(const std::string& folder);
 
 /// Reads the account of `folder`, creating it on the very first start. Of all the processes that start on one folder
-/// at once, one decides and the others read its decision. A damaged file is set aside; no account is created while
-/// the set-aside one exists, so that the user can still put a sound copy back. Any thread; throws
+/// at once, one decides and the others read its decision. A damaged file is set aside, or left alone when the lock
+/// cannot be had; no account is created while the set-aside one exists, so that the user can still put a sound copy
+/// back. Any thread; throws
 /// `std::runtime_error` with a message for the user when there is no account and none can be created.
 AccountStanding ReadOrCreateAccount(const std::string& folder);

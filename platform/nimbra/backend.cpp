@@ -72,9 +72,11 @@ MemberFile FileOf(const std::string& member) {
 void SetMember(const std::string& folder, const std::string& name, bool member) {
   const MemberFile file = FileOf(name);
   const std::string path = folder + "/" + file.name;
-  const std::optional<std::string> held = os::Exists(path) ? os::ReadFile(path) : std::nullopt;
-  if (member == (held == file.bytes)) return;
-  if (held && !file.bytes.empty() && *held != file.bytes) {
+  // A short name is a member by its file's name alone, as it always was; a long one by what its file holds.
+  const bool isLong = !file.bytes.empty();
+  const std::optional<std::string> held = isLong && os::Exists(path) ? os::ReadFile(path) : std::nullopt;
+  if (member == (isLong ? held == file.bytes : os::Exists(path))) return;
+  if (held && *held != file.bytes) {
     Refuse(ErrorKind::kBadParameters, fmt::format("Another name is kept as {}.", file.name));
   }
   std::ignore = os::CreateDirectories(folder);  // the write below reports a folder that cannot be made

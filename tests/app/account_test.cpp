@@ -1,14 +1,16 @@
-// The account of a data folder: what a damaged one leads to. That two first starts agree on one account is shown with
-// real instances, by tests/app/instances.
+// The account of a data folder: one for all the starts on it, and what a damaged one leads to. Real instances that
+// start at once are in tests/app/instances.
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <future>
 
 #include "app/application.h"
 #include "folvane/cloud/browser.h"
 #include "folvane/object/data.h"
+#include "os/file_lock.h"
 #include "os/file_system.h"
 #include "support/test_support.h"
 
@@ -66,6 +68,22 @@ TEST(Account, IsCreatedOnceAndThenRead) {
   EXPECT_THAT(os::ListDirectory(folder.Path()), testing::Optional(testing::ElementsAre("Account")));
 }
 
+TEST(Account, AStartThatWaitsForTheLockTakesTheAccountThatItsHolderCreated) {
+  using namespace std::chrono_literals;
+  const test::TempFolder folder;
+  os::FileLock holder(AccountFile(folder.Path()) + ".lock");
+  ASSERT_TRUE(holder.TryLock());
+  auto waiter = std::async(std::launch::async, [&] { return ReadOrCreateAccount(folder.Path()); });
+  ASSERT_EQ(waiter.wait_for(200ms), std::future_status::timeout) << "it went on without the lock";
+
+  test::WriteFile(AccountFile(folder.Path()), kSound);
+  holder.Unlock();
+  const AccountStanding standing = waiter.get();
+  ASSERT_TRUE(standing.account);
+  EXPECT_EQ(standing.account->name, kSound.substr(0, 36));
+  EXPECT_EQ(test::Contents(AccountFile(folder.Path())), kSound);
+}
+
 TEST(Account, ADamagedFileIsSetAsideAndNoNewAccountTakesItsPlaceUntilTheUserActs) {
   for (const Damage& damage : kDamages) {
     SCOPED_TRACE(damage.name);
@@ -103,6 +121,23 @@ TEST(Account, ADamagedFileBesideAnEarlierOneStaysWhereItIs) {
   EXPECT_THAT(standing.detail, testing::HasSubstr("Account.damaged"));
   EXPECT_EQ(test::Contents(file), "second");
   EXPECT_EQ(test::Contents(setAside), "first");
+}
+
+// Without the lock, a damaged file is left where it is and the user signed out; only a missing one stops the start.
+TEST(Account, ALockThatCannotBeTakenMovesNothing) {
+  const test::TempFolder folder;
+  const std::string file = AccountFile(folder.Path());
+  std::filesystem::create_directory(file + ".lock");
+  EXPECT_THAT([&] { ReadOrCreateAccount(folder.Path()); },
+              testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("Account.lock")));
+
+  test::WriteFile(file, "garbage");
+  const AccountStanding standing = ReadOrCreateAccount(folder.Path());
+  EXPECT_FALSE(standing.account);
+  EXPECT_EQ(standing.problem, Problem::kDamaged);
+  EXPECT_THAT(standing.detail, testing::HasSubstr("Account.lock"));
+  EXPECT_EQ(test::Contents(file), "garbage");
+  EXPECT_FALSE(os::NameExists(SetAsideAccountFile(folder.Path())));
 }
 
 // What the old user had: a synced font, and a cache folder of the cloud client.

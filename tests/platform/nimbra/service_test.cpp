@@ -174,6 +174,11 @@ TEST_F(Nimbra, KeepsAFavoriteWhoseNameIsTooLongForAFileName) {
   EXPECT_EQ(setFavorite(longName, false), ErrorKind::kNone);
   EXPECT_THAT(service->Favorites("ann"), ElementsAre("family-1"));
   EXPECT_THAT(os::ListDirectory(favorites), testing::Optional(ElementsAre("family-1")));
+
+  // A short name is a member by its file's name alone, whatever the file holds.
+  test::WriteFile(favorites + "/family-1", "stray bytes");
+  EXPECT_EQ(setFavorite("family-1", false), ErrorKind::kNone);
+  EXPECT_THAT(service->Favorites("ann"), IsEmpty());
 }
 
 TEST_F(Nimbra, MirrantDeliversWishesAfterItsDelayAndCatchesUpAtItsStart) {
