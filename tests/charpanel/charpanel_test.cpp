@@ -1,5 +1,6 @@
 // What no script can see. The controls themselves are tested in tests/scenarios/charpanel.
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "app/application.h"
@@ -10,8 +11,10 @@
 #include "folvane/text/selection.h"
 #include "folvane/textpanel/control_strip.h"
 #include "folvane/textpanel/dialogs.h"
+#include "folvane/ui/node.h"
 #include "folvane/widgets/control_data.h"
 #include "folvane/widgets/control_view.h"
+#include "folvane/widgets/field.h"
 #include "folvane/widgets/resource.h"
 #include "fontmenu/browsing_prefs.h"
 #include "normal_attributes.h"
@@ -44,10 +47,25 @@ Places PlacesOfSuite(ImplementationID suite) {
   return PlacesOf(items);
 }
 
+qynui::UI_Node* FindNode(qynui::UI_Node& node, std::string_view name) {
+  if (node.UI_GetNodeID() == name) return &node;
+  for (const auto& child : node.UI_GetChildren()) {
+    if (qynui::UI_Node* found = FindNode(*child, name)) return found;
+  }
+  return nullptr;
+}
+
 class CharPanel : public testing::Test {
  protected:
   void Start(KvLocaleId locale = {}) {
     app_.emplace(ApplicationOptions{.dataFolder = folder_.Path(), .locale = locale});
+  }
+
+  /// The interface `T` of the control that scripts call `name`.
+  template <class T>
+  Ref<T> Control(std::string_view name) const {
+    qynui::UI_Node* node = FindNode(app_->GetDesktop(), name);
+    return node ? Query<T>(GetWidgetFromUI_Node(*node)) : nullptr;
   }
 
   test::TempFolder folder_;
@@ -127,6 +145,25 @@ TEST_F(CharPanel, StrokeOptionsHearTheNotifierAndTheOnBoxOnlyWhileAttached) {
   FindWidget<ITriStateControlData>(dialog, kUnderlineWidgets.on)->Deselect();
   EXPECT_TRUE(Query<IControlView>(tint)->IsEnabled());
   app_->Play("expect attribute underline 1\nexpect attribute underline-weight -9999");
+}
+
+TEST_F(CharPanel, TheSizeFieldAndItsObserverAcceptOnlyTheLimitsOfTheBinding) {
+  Start();
+  app_->Play("select 0 4\nset size \"24\"");
+  const Ref validation = Control<ITextDataValidation>("size");
+  ASSERT_TRUE(validation);
+  EXPECT_EQ(std::pair(validation->GetLowerLimit(), validation->GetUpperLimit()), std::pair(0.1, 1296.0));
+
+  // A value that comes past the field's validation, as a program may set it, reaches the observer's own check.
+  const Ref size = Control<ITextValue>("size");
+  for (const KvReal outside : {0.09, 1296.5, -12.0}) {
+    size->SetTextFromValue(outside);
+    app_->Play("expect attribute point-size 24", "outside " + std::to_string(outside));
+  }
+  for (const KvReal inside : {0.1, 1296.0}) {
+    size->SetTextFromValue(inside);
+    app_->Play(fmt::format("expect attribute point-size {}", inside));
+  }
 }
 
 TEST_F(CharPanel, EachEmphasisRecognisesWhatItApplies) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "activation_mgr.h"
+#include "nimbra/fonts.h"
 #include "nimbra/service.h"
 #include "os/controls.h"
 #include "support/test_support.h"
@@ -81,6 +84,57 @@ TEST_F(CloudCallbacks, NothingIsCountedBeforeTheFirstFontSetNorWithoutAManager) 
   Manager::DestroyInstance();
   Manager::FontSetCallback(nullptr, {});
   EXPECT_EQ(Manager::GetFontSetSeed(), -1);
+}
+
+/// The manager hearing the library, which offers one family of one style.
+class CloudFontCounters : public testing::Test {
+ protected:
+  CloudFontCounters() {
+    os::SetDataFolder(folder_.Path());
+    EXPECT_TRUE(ZutInit(GRUser::Instance().GetProcFetcher()));
+    Manager::EnsureInstance();
+    id_ = vl::VLInitialize({.trackingID = "t",
+                            .userID = "u",
+                            .accessToken = "a",
+                            .fontSetCallback = Manager::FontSetCallback,
+                            .familyCallback = Manager::FamilyCallback,
+                            .fontCallback = Manager::FontCallback,
+                            .statusCallback = Manager::StatusCallback});
+  }
+
+  ~CloudFontCounters() override {
+    vl::VLTerminate(id_);
+    Manager::DestroyInstance();
+    ZutTerminate();
+  }
+
+  /// The display font, once it is stored and the library has said so.
+  static vl::VLFont StoredDisplayFont() {
+    const auto settled = [seed = Manager::GetFontSeed()]() mutable {
+      const vl::VLFontSet set = vl::VLGetExploreFonts();
+      if (Manager::GetFontSetSeed() < 0 || set.GetNumFontFamilies() == 0 ||
+          !set.GetNthFontFamily(0).GetDisplayFont().GetSharvelFontDict())
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return std::exchange(seed, Manager::GetFontSeed()) == Manager::GetFontSeed();
+    };
+    EXPECT_TRUE(test::Eventually(settled));
+    return vl::VLGetExploreFonts().GetNthFontFamily(0).GetDisplayFont();
+  }
+
+ private:
+  test::TempFolder folder_;
+  nimbra::Service service_{nimbra::GenerateFonts(1, 1, nimbra::PackagedFontFolders()[1] + "/ComicNeue-Regular.otf")};
+  std::string id_;
+};
+
+TEST_F(CloudFontCounters, AStoredFontCountsTwiceAndOneWithoutAnEngineFontOnce) {
+  const vl::VLFont stored = StoredDisplayFont();
+  const std::int32_t before = Manager::GetFontSeed();
+  Manager::FontCallback(nullptr, 0, stored, {}, vl::VLFontDictStatus::kAdded);
+  EXPECT_EQ(Manager::GetFontSeed(), before + 2);
+  Manager::FontCallback(nullptr, 0, {}, {}, vl::VLFontDictStatus::kFailed);
+  EXPECT_EQ(Manager::GetFontSeed(), before + 3);
 }
 
 }  // namespace
