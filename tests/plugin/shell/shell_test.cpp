@@ -23,10 +23,17 @@ struct Stored : Plain {
 };
 PERSISTENT_IMPLEMENTATION(Stored);
 
+/// A copy of the library at a path of its own, which the process has not opened before.
+IPlugIn& OpenFreshPlugIn(const test::TempFolder& folder) {
+  const std::string path = folder / "fresh/libcharpanel.so";
+  test::WriteFile(path, test::Contents(test::BuiltFile("libcharpanel.so")));
+  return HostSession::OpenPlugIn(path);
+}
+
 TEST(PlugIn, LoadsUnloadsAndLoadsAgain) {
   const test::TempFolder folder;
   const HostSession session(folder.Path());
-  IPlugIn& plugIn = HostSession::OpenPlugIn(test::BuiltFile("libcharpanel.so"));
+  IPlugIn& plugIn = OpenFreshPlugIn(folder);
   EXPECT_EQ(plugIn.GetPluginID(), PluginID{});
   EXPECT_TRUE(plugIn.Unload());
 
@@ -44,9 +51,10 @@ TEST(PlugIn, LoadsUnloadsAndLoadsAgain) {
 }
 
 TEST(PlugIn, FetchesNothingWhenTheTextPanelLibraryRefusesToLoad) {
+  const std::size_t fetches = zut::FetchCount();
   ASSERT_FALSE(GetTextPanelLibPlugIn()->Load(nullptr));
   EXPECT_FALSE(HostSession::OpenPlugIn(test::BuiltFile("libcharpanel.so")).Load(nullptr));
-  EXPECT_EQ(zut::FetchCount(), 0U);
+  EXPECT_EQ(zut::FetchCount(), fetches);
 }
 
 TEST(PlugIn, KnowsItsWholePathHoweverLong) {
