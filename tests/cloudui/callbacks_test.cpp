@@ -13,38 +13,56 @@ namespace {
 
 using Manager = CloudFontActivationMgr;
 
-/// The manager and the library without a host. A refresh shows as a new start of the library.
-class CloudCallbacks : public testing::Test {
+/// The manager and the library without a host, on a service that offers `fonts`.
+class ManagerAndLibrary : public testing::Test {
  protected:
-  CloudCallbacks() {
+  explicit ManagerAndLibrary(std::vector<nimbra::OfferedFont> fonts) : service_(std::move(fonts)) {
     os::SetDataFolder(folder_.Path());
     EXPECT_TRUE(ZutInit(GRUser::Instance().GetProcFetcher()));
     Manager::EnsureInstance();
-    const auto countStarts = [this](void*, vl::VLStatusCode status, const vl::VLError&) {
-      starts_ += status == vl::VLStatusCode::Working_Initializing;
-      return true;
-    };
-    service_.Hold(nimbra::RequestKind::kCdnDetails);
-    id_ = vl::VLInitialize({.trackingID = "t", .userID = "u", .accessToken = "a", .statusCallback = countStarts});
   }
 
-  ~CloudCallbacks() override {
+  ~ManagerAndLibrary() override {
     vl::VLTerminate(id_);
     Manager::DestroyInstance();
     ZutTerminate();
   }
 
-  int RefreshesBy(int times, const std::function<void()>& report) {
-    const int before = starts_;
-    for (int i = 0; i < times; ++i) report();
-    return starts_ - before;
+  /// With the callbacks of `params` and a user of its own.
+  void Start(vl::InitParams params) {
+    params.trackingID = "t";
+    params.userID = "u";
+    params.accessToken = "a";
+    id_ = vl::VLInitialize(params);
   }
+
+  nimbra::Service& Service() { return service_; }
 
  private:
   test::TempFolder folder_;
-  nimbra::Service service_{{}};
-  std::atomic<int> starts_ = 0;
+  nimbra::Service service_;
   std::string id_;
+};
+
+/// A refresh shows as a new start of the library.
+class CloudCallbacks : public ManagerAndLibrary {
+ protected:
+  CloudCallbacks() : ManagerAndLibrary({}) {
+    Service().Hold(nimbra::RequestKind::kCdnDetails);
+    Start({.statusCallback = [starts = starts_](void*, vl::VLStatusCode status, const vl::VLError&) {
+      *starts += status == vl::VLStatusCode::Working_Initializing;
+      return true;
+    }});
+  }
+
+  int RefreshesBy(int times, const std::function<void()>& report) {
+    const int before = *starts_;
+    for (int i = 0; i < times; ++i) report();
+    return *starts_ - before;
+  }
+
+ private:
+  std::shared_ptr<std::atomic<int>> starts_ = std::make_shared<std::atomic<int>>(0);
 };
 
 auto FontReport(vl::VLErrorCode code) {
@@ -87,25 +105,14 @@ TEST_F(CloudCallbacks, NothingIsCountedBeforeTheFirstFontSetNorWithoutAManager) 
 }
 
 /// The manager hearing the library, which offers one family of one style.
-class CloudFontCounters : public testing::Test {
+class CloudFontCounters : public ManagerAndLibrary {
  protected:
-  CloudFontCounters() {
-    os::SetDataFolder(folder_.Path());
-    EXPECT_TRUE(ZutInit(GRUser::Instance().GetProcFetcher()));
-    Manager::EnsureInstance();
-    id_ = vl::VLInitialize({.trackingID = "t",
-                            .userID = "u",
-                            .accessToken = "a",
-                            .fontSetCallback = Manager::FontSetCallback,
-                            .familyCallback = Manager::FamilyCallback,
-                            .fontCallback = Manager::FontCallback,
-                            .statusCallback = Manager::StatusCallback});
-  }
-
-  ~CloudFontCounters() override {
-    vl::VLTerminate(id_);
-    Manager::DestroyInstance();
-    ZutTerminate();
+  CloudFontCounters()
+      : ManagerAndLibrary(nimbra::GenerateFonts(1, 1, nimbra::PackagedFontFolders()[1] + "/ComicNeue-Regular.otf")) {
+    Start({.fontSetCallback = Manager::FontSetCallback,
+           .familyCallback = Manager::FamilyCallback,
+           .fontCallback = Manager::FontCallback,
+           .statusCallback = Manager::StatusCallback});
   }
 
   /// The display font, once it is stored and the library has said so.
@@ -121,11 +128,6 @@ class CloudFontCounters : public testing::Test {
     EXPECT_TRUE(test::Eventually(settled));
     return vl::VLGetExploreFonts().GetNthFontFamily(0).GetDisplayFont();
   }
-
- private:
-  test::TempFolder folder_;
-  nimbra::Service service_{nimbra::GenerateFonts(1, 1, nimbra::PackagedFontFolders()[1] + "/ComicNeue-Regular.otf")};
-  std::string id_;
 };
 
 TEST_F(CloudFontCounters, AStoredFontCountsTwiceAndOneWithoutAnEngineFontOnce) {
