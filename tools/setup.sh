@@ -18,11 +18,27 @@ install_packages() {
     <(dpkg-query -W -f '${db:Status-Status} ${Package}\n' | awk '$1 == "installed" { print $2 }' | sort))
   ((${#missing[@]})) || return 0
 
-  say "Installing ${missing[*]}"
+  local log=$root/build/packages.log
+  mkdir -p "$root/build"
+  : >"$log"
+  say "Installing ${missing[*]} (the log is $log)"
   ((EUID == 0)) || as_root=(sudo)
-  "${as_root[@]}" apt-get update -qq >&2
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+  logged "$log" "Updating the package lists" "${as_root[@]}" apt-get update
+  logged "$log" "Installing the packages" "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# logged LOG STEP COMMAND...: runs the command with its output appended to LOG, in one line of progress. On failure
+# shows the log's last lines and fails.
+logged() {
+  local log=$1 step=$2 status=0
+  shift 2
+  say "$step"
+  "$@" </dev/null >>"$log" 2>&1 || status=$?
+  ((status)) || return 0
+  say "$step failed ($status); the last lines of $log:"
+  tail -n 20 "$log" >&2
+  return "$status"
 }
 
 # build PRESET TARGET...

@@ -78,6 +78,7 @@ StoppedClocks::StoppedClocks() : StoppedClocks(UpTime()) {}
 
 StoppedClocks::StoppedClocks(milliseconds upTime) {
   const std::scoped_lock lock(clocks.mutex);
+  wallOffset_ = clocks.offset.wall;
   clocks.stoppedAt = ReadHardware();
   clocks.offset.up = upTime - clocks.stoppedAt->up;
 }
@@ -85,6 +86,7 @@ StoppedClocks::StoppedClocks(milliseconds upTime) {
 StoppedClocks::~StoppedClocks() {
   const std::scoped_lock lock(clocks.mutex);
   clocks.stoppedAt.reset();
+  clocks.offset.wall = wallOffset_;
 }
 
 }  // namespace os

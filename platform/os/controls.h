@@ -14,7 +14,8 @@ void SetDataFolder(std::string folder);
 /// Moves both clocks forward at once, stopped or not.
 void AdvanceClocks(std::chrono::milliseconds time);
 
-/// While it lives, the clocks move only through `AdvanceClocks`. One at a time.
+/// While it lives, the clocks move only through `AdvanceClocks`. One at a time. Its end takes back what the wall clock
+/// was advanced meanwhile, so that it agrees again with the times of files, and one test's days do not reach the next.
 class StoppedClocks {
  public:
   StoppedClocks();
@@ -23,6 +24,9 @@ class StoppedClocks {
   ~StoppedClocks();
   StoppedClocks(const StoppedClocks&) = delete;
   StoppedClocks& operator=(const StoppedClocks&) = delete;
+
+ private:
+  std::chrono::system_clock::duration wallOffset_;
 };
 
 /// Calls `tell` once, on the writing thread, when a write first fails because the disk or the user's quota is full

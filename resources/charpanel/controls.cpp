@@ -42,7 +42,7 @@ Controls NumberControls() {
                                        "5",    "10",  "25",  "50",  "75",  "100", "200"};
   const std::vector<KvString> scales{"25%", "50%", "75%", "90%", "100%", "110%", "125%", "150%", "175%", "200%"};
   return {
-      Shown("font-size", NumberField("size", "Font Size"_key, kCharSizeObserverImpl, {Unit::kPoints, 0.1, 1296}, sizes),
+      Shown("font-size", NumberField("size", "Font Size"_key, kCharSizeObserverImpl, {Unit::kPoints}, sizes),
             {{ITextValue::kIID, kCCharSizeTextValueImpl}, {IStringData::kIID, kCharSizeDDLStringDataImpl}}),
       Shown("char-leading",
             NumberField("leading", "Leading"_key, kCharLeadingObserverImpl, {Unit::kPoints, 0, 5000},

@@ -1,5 +1,6 @@
 // What no script can see. The controls themselves are tested in tests/scenarios/charpanel.
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "app/application.h"
@@ -11,8 +12,10 @@
 #include "folvane/text/selection.h"
 #include "folvane/textpanel/control_strip.h"
 #include "folvane/textpanel/dialogs.h"
+#include "folvane/ui/node.h"
 #include "folvane/widgets/control_data.h"
 #include "folvane/widgets/control_view.h"
+#include "folvane/widgets/field.h"
 #include "folvane/widgets/panels.h"
 #include "folvane/widgets/resource.h"
 #include "fontmenu/browsing_prefs.h"
@@ -145,6 +148,25 @@ TEST_F(CharPanel, StrokeOptionsHearTheNotifierAndTheOnBoxOnlyWhileAttached) {
   FindWidget<ITriStateControlData>(dialog, kUnderlineWidgets.on)->Deselect();
   EXPECT_TRUE(Query<IControlView>(tint)->IsEnabled());
   app_->Play("expect attribute underline 1\nexpect attribute underline-weight -9999");
+}
+
+TEST_F(CharPanel, TheSizeFieldAndItsObserverAcceptOnlyTheLimitsOfTheBinding) {
+  Start();
+  app_->Play("select 0 4\nset size \"24\"");
+  const Ref validation = Widget<ITextDataValidation>("size");
+  ASSERT_TRUE(validation);
+  EXPECT_EQ(std::pair(validation->GetLowerLimit(), validation->GetUpperLimit()), std::pair(0.1, 1296.0));
+
+  // A value that comes past the field's validation, as a program may set it, reaches the observer's own check.
+  const Ref size = Widget<ITextValue>("size");
+  for (const KvReal outside : {0.09, 1296.5, -12.0}) {
+    size->SetTextFromValue(outside);
+    app_->Play("expect attribute point-size 24", "outside " + std::to_string(outside));
+  }
+  for (const KvReal inside : {0.1, 1296.0}) {
+    size->SetTextFromValue(inside);
+    app_->Play(fmt::format("expect attribute point-size {}", inside));
+  }
 }
 
 TEST_F(CharPanel, EachEmphasisRecognisesWhatItApplies) {

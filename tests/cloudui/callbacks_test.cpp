@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "activation_mgr.h"
+#include "nimbra/fonts.h"
 #include "nimbra/service.h"
 #include "os/controls.h"
 #include "support/test_support.h"
@@ -10,38 +13,56 @@ namespace {
 
 using Manager = CloudFontActivationMgr;
 
-/// The manager and the library without a host. A refresh shows as a new start of the library.
-class CloudCallbacks : public testing::Test {
+/// The manager and the library without a host, on a service that offers `fonts`.
+class ManagerAndLibrary : public testing::Test {
  protected:
-  CloudCallbacks() {
+  explicit ManagerAndLibrary(std::vector<nimbra::OfferedFont> fonts) : service_(std::move(fonts)) {
     os::SetDataFolder(folder_.Path());
     EXPECT_TRUE(ZutInit(GRUser::Instance().GetProcFetcher()));
     Manager::EnsureInstance();
-    const auto countStarts = [this](void*, vl::VLStatusCode status, const vl::VLError&) {
-      starts_ += status == vl::VLStatusCode::Working_Initializing;
-      return true;
-    };
-    service_.Hold(nimbra::RequestKind::kCdnDetails);
-    id_ = vl::VLInitialize({.trackingID = "t", .userID = "u", .accessToken = "a", .statusCallback = countStarts});
   }
 
-  ~CloudCallbacks() override {
+  ~ManagerAndLibrary() override {
     vl::VLTerminate(id_);
     Manager::DestroyInstance();
     ZutTerminate();
   }
 
-  int RefreshesBy(int times, const std::function<void()>& report) {
-    const int before = starts_;
-    for (int i = 0; i < times; ++i) report();
-    return starts_ - before;
+  /// With the callbacks of `params` and a user of its own.
+  void Start(vl::InitParams params) {
+    params.trackingID = "t";
+    params.userID = "u";
+    params.accessToken = "a";
+    id_ = vl::VLInitialize(params);
   }
+
+  nimbra::Service& Service() { return service_; }
 
  private:
   test::TempFolder folder_;
-  nimbra::Service service_{{}};
-  std::atomic<int> starts_ = 0;
+  nimbra::Service service_;
   std::string id_;
+};
+
+/// A refresh shows as a new start of the library.
+class CloudCallbacks : public ManagerAndLibrary {
+ protected:
+  CloudCallbacks() : ManagerAndLibrary({}) {
+    Service().Hold(nimbra::RequestKind::kCdnDetails);
+    Start({.statusCallback = [starts = starts_](void*, vl::VLStatusCode status, const vl::VLError&) {
+      *starts += status == vl::VLStatusCode::Working_Initializing;
+      return true;
+    }});
+  }
+
+  int RefreshesBy(int times, const std::function<void()>& report) {
+    const int before = *starts_;
+    for (int i = 0; i < times; ++i) report();
+    return *starts_ - before;
+  }
+
+ private:
+  std::shared_ptr<std::atomic<int>> starts_ = std::make_shared<std::atomic<int>>(0);
 };
 
 auto FontReport(vl::VLErrorCode code) {
@@ -88,6 +109,41 @@ TEST_F(CloudCallbacks, NothingIsCountedBeforeTheFirstFontSetNorWithoutAManager) 
   Manager::DestroyInstance();
   Manager::FontSetCallback(nullptr, {});
   EXPECT_EQ(Manager::GetFontSetSeed(), -1);
+}
+
+/// The manager hearing the library, which offers one family of one style.
+class CloudFontCounters : public ManagerAndLibrary {
+ protected:
+  CloudFontCounters()
+      : ManagerAndLibrary(nimbra::GenerateFonts(1, 1, nimbra::PackagedFontFolders()[1] + "/ComicNeue-Regular.otf")) {
+    Start({.fontSetCallback = Manager::FontSetCallback,
+           .familyCallback = Manager::FamilyCallback,
+           .fontCallback = Manager::FontCallback,
+           .statusCallback = Manager::StatusCallback});
+  }
+
+  /// The display font, once it is stored and the library has said so.
+  static vl::VLFont StoredDisplayFont() {
+    const auto settled = [seed = Manager::GetFontSeed()]() mutable {
+      const vl::VLFontSet set = vl::VLGetExploreFonts();
+      if (Manager::GetFontSetSeed() < 0 || set.GetNumFontFamilies() == 0 ||
+          !set.GetNthFontFamily(0).GetDisplayFont().GetSharvelFontDict())
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return std::exchange(seed, Manager::GetFontSeed()) == Manager::GetFontSeed();
+    };
+    EXPECT_TRUE(test::Eventually(settled));
+    return vl::VLGetExploreFonts().GetNthFontFamily(0).GetDisplayFont();
+  }
+};
+
+TEST_F(CloudFontCounters, AStoredFontCountsTwiceAndOneWithoutAnEngineFontOnce) {
+  const vl::VLFont stored = StoredDisplayFont();
+  const std::int32_t before = Manager::GetFontSeed();
+  Manager::FontCallback(nullptr, 0, stored, {}, vl::VLFontDictStatus::kAdded);
+  EXPECT_EQ(Manager::GetFontSeed(), before + 2);
+  Manager::FontCallback(nullptr, 0, {}, {}, vl::VLFontDictStatus::kFailed);
+  EXPECT_EQ(Manager::GetFontSeed(), before + 3);
 }
 
 }  // namespace

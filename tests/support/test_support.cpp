@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -9,6 +10,18 @@
 #include "os/process.h"
 
 namespace test {
+namespace {
+
+// Fontconfig looks for a relative configuration file among its own folders, not in the working folder, and would then
+// find no fonts at all. A program run by hand with the pinned fonts named from the build's root gets them.
+[[maybe_unused]] const bool kFontsConfigurationIsAbsolute = [] {
+  const char* file = std::getenv("FONTCONFIG_FILE");
+  if (file && *file && *file != '/' && *file != '~' && std::filesystem::exists(file))
+    setenv("FONTCONFIG_FILE", std::filesystem::absolute(file).c_str(), /*overwrite=*/1);
+  return true;
+}();
+
+}  // namespace
 
 TempFolder::TempFolder() : path_(std::filesystem::temp_directory_path() / ("charpanel-test-" + os::NewGuid())) {
   if (const auto error = os::CreateDirectories(path_)) throw std::system_error(error, path_);

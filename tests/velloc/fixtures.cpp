@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 
+#include "runtime/async_jobs.h"
 #include "runtime/task_execution.h"
 #include "zut/client.h"
 
@@ -35,9 +36,15 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 VellocTest::VellocTest() {
   os::SetDataFolder(folder.Path());
   EXPECT_TRUE(ZutInit(GRUser::Instance().GetProcFetcher()));
+  // A runner without a service, as the load of the library leaves it, whatever the test before has ended.
+  AttachLoopService(nullptr);
 }
 
-VellocTest::~VellocTest() { ZutTerminate(); }
+VellocTest::~VellocTest() {
+  if (!IsVLBackgroundTerminated()) SafeTerminateVLBackgroundThread();
+  WaitForAsyncJobs();
+  ZutTerminate();
+}
 
 LibraryTest::LibraryTest() {
   service.emplace(Fonts(3));

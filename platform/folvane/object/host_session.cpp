@@ -63,6 +63,8 @@ HostSession::~HostSession() {
   event_loop::DropPostedWork();
   for (; !plugIns_.empty(); plugIns_.pop_back()) plugIns_.back()->Unload();
   object_model::ForgetPlugIns();
+  // Without a session the host speaks its own language again, as before the first.
+  currentLocale = {};
   current = nullptr;
 }
 

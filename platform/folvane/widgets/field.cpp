@@ -8,6 +8,7 @@
 #include "folvane/object/implementations.h"
 #include "folvane/object/observer.h"
 #include "folvane/object/stream.h"
+#include "folvane/textpanel/observers.h"
 #include "folvane/widgets/event_handler.h"
 #include "folvane/widgets/views.h"
 
@@ -142,9 +143,19 @@ KvString CTextDataValidation::GetErrorString() const {
   return error_ == Error::kOutOfRange ? GetRangeErrorString() : KvString();
 }
 
-KvReal CTextDataValidation::GetLowerLimit() const { return Query<ITextValue>(this)->GetFormat().minimum; }
+// A field bound to an attribute accepts no more than its binding does, so the attribute's limits are said once, in the
+// binding, and the field shows them in its own units.
+KvReal CTextDataValidation::GetLowerLimit() const {
+  const KvReal own = Query<ITextValue>(this)->GetFormat().minimum;
+  const Ref binding = Query<TextAttrBinding>(this);
+  return binding ? std::max(own, binding->GetBinding().min * binding->GetBinding().factor) : own;
+}
 
-KvReal CTextDataValidation::GetUpperLimit() const { return Query<ITextValue>(this)->GetFormat().maximum; }
+KvReal CTextDataValidation::GetUpperLimit() const {
+  const KvReal own = Query<ITextValue>(this)->GetFormat().maximum;
+  const Ref binding = Query<TextAttrBinding>(this);
+  return binding ? std::min(own, binding->GetBinding().max * binding->GetBinding().factor) : own;
+}
 
 bool CTextDataValidation::IsValueLegal(KvReal value) { return IsWithin(value, GetLowerLimit(), GetUpperLimit()); }
 

@@ -255,11 +255,10 @@ void FontManager::MarkFontUsed(const std::string& postScriptName, const std::str
   if (CacheManager* cache = Caches().UsedFonts()) cache->Touch(font->GetNbID());
 }
 
+// Once for each start of the loop, not once for the process: the caches of a second start begin empty, and must learn
+// the files already on disk as the first did.
 void FontManager::InitialUpdateCache() {
-  static std::atomic_flag hasRun;
-  if (!hasRun.test_and_set()) {
-    InitialUpdateCacheUtil(Config()->folders, Caches().CloudFonts(), Caches().UsedFonts());
-  }
+  InitialUpdateCacheUtil(Config()->folders, Caches().CloudFonts(), Caches().UsedFonts());
 }
 
 bool FontManager::StartServiceClient() {

@@ -121,6 +121,7 @@ TEST(Subject, SkipsObserversThatWereDetachedOrDestroyedDuringTheBroadcast) {
 TEST(Commands, SequencesAreOneStepAndAbortUndoesOnlyTheirOwnPart) {
   const test::TempFolder folder;
   const HostSession session(folder.Path());
+  document.clear();
   const Ref history = QuerySession<IUndoHistory>();
   Append("a");
   Append("b", ICommand::Undoability::kNoOwnStep);

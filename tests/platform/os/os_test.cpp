@@ -16,12 +16,15 @@ using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::Optional;
 
-TEST(Clocks, StoppedClocksMoveOnlyWhenAdvanced) {
-  const os::StoppedClocks stopped(5s);
-  const auto wall = os::WallTime();
-  os::AdvanceClocks(7200s);
-  EXPECT_EQ(os::UpTime(), 7205s);
-  EXPECT_EQ(os::WallTime() - wall, 7200s);
+TEST(Clocks, StoppedClocksMoveOnlyWhenAdvancedAndTheWallClockAgreesWithFilesAgainAfterwards) {
+  {
+    const os::StoppedClocks stopped(5s);
+    const auto wall = os::WallTime();
+    os::AdvanceClocks(7200s);
+    EXPECT_EQ(os::UpTime(), 7205s);
+    EXPECT_EQ(os::WallTime() - wall, 7200s);
+  }
+  EXPECT_LT(abs(os::WallTime() - std::chrono::system_clock::now()), 60s);
 }
 
 TEST(FileSystem, RenameKeepsAnExistingTargetAndReplaceDoesNot) {

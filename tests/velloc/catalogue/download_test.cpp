@@ -16,16 +16,32 @@ const auto kBoldCancelled =
     FieldsAre(kBoldId, kFailed,
               VLError{Error_RetryLater, "Retry after the refresh: the download of font Family 1 Bold was cancelled."});
 
+/// A requester that asks again from its callback, a number of times. The copies that the library keeps, and may call
+/// after the test's locals are gone, own all that they touch.
+struct AskingAgain {
+  bool operator()(void*, int, const VLFont& font, const VLError& error, VLFontDictStatus status) const {
+    heard->Add({font.GetNbID(), status, error});
+    if (heard->All().size() <= times) VLFont(font).ScheduleFontDownload(*this, VLFontOperationMode::kFetch, {});
+    return true;
+  }
+
+  /// All that it has heard, once the answer that it does not ask again after is in.
+  std::vector<FontEvent> AwaitLastAnswer() const { return heard->Await(times + 1); }
+
+  std::size_t times = 0;
+  std::shared_ptr<Journal<FontEvent>> heard = std::make_shared<Journal<FontEvent>>();
+};
+
 class VellocDownloads : public LibraryTest {
  protected:
   /// No display font, so nobody has asked for it.
   static VLFont Bold() { return Family("Family 1").GetNthFont(1); }
   static std::string Served() { return test::Contents(Fonts(1).front().file); }
 
-  bool Purge(VLPurgeKind kind) {
-    Journal<bool> results;
-    VLPurgeCacheTask(kind, [&](void*, bool success, const VLError&) { return results.Add(success), true; });
-    return results.Await(1).at(0);
+  static bool Purge(VLPurgeKind kind) {
+    const auto results = std::make_shared<Journal<bool>>();
+    VLPurgeCacheTask(kind, [results](void*, bool success, const VLError&) { return results->Add(success), true; });
+    return results->Await(1).at(0);
   }
 };
 
@@ -191,32 +207,22 @@ TEST_F(VellocDownloads, ARefreshTellsTheRequesterOfAnAbortedDownloadWhoCanThenAs
 TEST_F(VellocDownloads, ARefreshTellsTheRequesterWhoseDownloadWaitedInTheQueue) {
   Trace();
   StartAndSettle();
-  const std::string otherId = "nb-a4-v1";
   std::optional<os::FileLock> otherProcess(fontsFolder + ".a4.dtmp");
   ASSERT_TRUE(otherProcess->TryLock());
   Request(Family("Family 2").GetNthFont(1));  // Holds the event loop while the other process downloads.
   AwaitLog("TimedLockSharable called for : 10000ms!");
   // The answer comes once the loop takes work again, so a requester that asks again at once, as often as it likes,
   // is heard and is not answered again from inside its own callback.
-  std::atomic<int> asked = 0;
-  VLFontCallback askAgain = [&](void* data, int index, const VLFont& font, const VLError& error,
-                                VLFontDictStatus status) {
-    RecordInto(answers)(data, index, font, error, status);
-    if (asked++ < 1000) VLFont(font).ScheduleFontDownload(askAgain, VLFontOperationMode::kFetch, {});
-    return true;
-  };
+  const AskingAgain askAgain{.times = 1};
   Bold().ScheduleFontDownload(askAgain, VLFontOperationMode::kFetch, {});
 
   VLRefresh("fresh-token");
-  EXPECT_THAT(answers.All(), ElementsAre(kBoldCancelled));
-  EXPECT_EQ(asked, 1);
+  EXPECT_THAT(askAgain.heard->All(), ElementsAre(kBoldCancelled));
   otherProcess.reset();
   AwaitStatus(VLStatusCode::Done_Initialized);
-
-  answers.Clear();
-  Request(Bold());
-  EXPECT_THAT(answers.Await(1), ElementsAre(kBoldAdded));
+  EXPECT_THAT(askAgain.AwaitLastAnswer(), ElementsAre(kBoldCancelled, kBoldAdded));
   EXPECT_EQ(Downloads(kBoldId), 1);
+  EXPECT_TRUE(SVFontDictIsUsable(Bold().GetSharvelFontDict()));
 }
 
 TEST_F(VellocDownloads, WaitsForAnotherProcessesDownloadAndClearsAwayDeadLockFiles) {

@@ -76,9 +76,10 @@ TEST_F(VellocFind, TheBrowsingModeHasOnlyAFolderAndAPurge) {
   params.cacheModeBits = cache_mode::kBrowsedFonts;
   Initialize();
   AwaitRequests(RequestKind::kCatalog, 1);
-  Journal<bool> results;
-  VLPurgeCacheTask(VLPurgeKind::kDisk, [&](void*, bool success, const VLError&) { return results.Add(success), true; });
-  EXPECT_THAT(results.Await(1), ElementsAre(true));
+  const auto results = std::make_shared<Journal<bool>>();
+  VLPurgeCacheTask(VLPurgeKind::kDisk,
+                   [results](void*, bool success, const VLError&) { return results->Add(success), true; });
+  EXPECT_THAT(results->Await(1), ElementsAre(true));
   EXPECT_THAT(NamesIn(cacheFolder), ElementsAre(".a", ".m"));
   EXPECT_TRUE(Eventually([&] { return !os::Exists(cacheFolder + ".m/.2.0.0/.en_US/.fi_catalog_tracking.dtmp"); }));
 }

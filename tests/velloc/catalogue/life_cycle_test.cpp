@@ -154,14 +154,15 @@ TEST_F(VellocLifeCycle, FailuresAreTranslatedByKind) {
 }
 
 TEST_F(VellocLifeCycle, AStatusCallbackMayRefreshAfterAnyFatalError) {
-  std::atomic<int> refreshes = 0;
-  params.statusCallback = [&](void*, VLStatusCode, const VLError& error) {
-    if (error.fatal) VLRefresh("token"), ++refreshes;
+  // Kept in the fixture's parameters, so it must not count into a local of this test.
+  const auto refreshes = std::make_shared<std::atomic<int>>(0);
+  params.statusCallback = [refreshes](void*, VLStatusCode, const VLError& error) {
+    if (error.fatal) VLRefresh("token"), ++*refreshes;
     return true;
   };
   service->FailNext(RequestKind::kInitialize, ErrorKind::kBadParameters);
   Initialize();
-  EXPECT_TRUE(Eventually([&] { return refreshes == 1; }));
+  EXPECT_TRUE(Eventually([&] { return *refreshes == 1; }));
   Terminate();
 
   service->FailNext(RequestKind::kCdnDetails, ErrorKind::kInvalidToken);
@@ -170,7 +171,7 @@ TEST_F(VellocLifeCycle, AStatusCallbackMayRefreshAfterAnyFatalError) {
   Initialize();
   AwaitStatus(Done_Initialized);
   Terminate();
-  EXPECT_EQ(refreshes, 4);
+  EXPECT_EQ(*refreshes, 4);
 }
 
 TEST_F(VellocLifeCycle, ARefreshKeepsTheFontsOfAnUnchangedCatalogueAndDropsThoseOfAnOldOne) {
@@ -219,6 +220,31 @@ TEST_F(VellocLifeCycle, ASecondClientCanJoinOneWithoutATrackingIdentifier) {
 
   VLTerminate(secondId);
   EXPECT_EQ(statuses.All().back(), Uninitialized);
+}
+
+// The host may stop the client and start it again in one process. The second start learns the files on disk as the
+// first did, and only the clients of its own life hear it.
+TEST_F(VellocLifeCycle, ASecondStartInOneProcessIsLikeTheFirst) {
+  params.trackingID.clear();
+  StartAndSettle();
+  const auto heardByOther = std::make_shared<Journal<VLStatusCode>>();
+  InitParams other = params;
+  other.statusCallback = [heardByOther](void*, VLStatusCode status, const VLError&) {
+    heardByOther->Add(status);
+    return true;
+  };
+  ASSERT_FALSE(VLInitialize(other).empty());
+  Terminate();
+  EXPECT_EQ(heardByOther->All().back(), Uninitialized);
+  const std::size_t heardBefore = heardByOther->All().size();
+
+  test::WriteFile(fontsFolder + ".dead.dtmp", "");
+  Trace();
+  StartAndSettle();
+  AwaitLog("InitialUpdateCacheUtil() ended");
+  EXPECT_THAT(NamesIn(fontsFolder), Not(Contains(".dead.dtmp")));
+  EXPECT_EQ(heardByOther->All().size(), heardBefore);
+  EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 3);
 }
 
 TEST_F(VellocLifeCycle, AUserWithoutTheFullEntitlementIsGrantedASubscriptionFirst) {

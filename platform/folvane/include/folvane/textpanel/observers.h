@@ -8,7 +8,7 @@
 /// Which attribute a widget stands for. It can be a template argument.
 struct TextAttrBindingRecord {
   ClassID attribute{};
-  KvReal min = -1e9;  ///< In the attribute's units; the widget has the limits that the user sees.
+  KvReal min = -1e9;  ///< In the attribute's units. A field's validation accepts no more than these.
   KvReal max = 1e9;
   KvReal factor = 1;  ///< The widget's units for one of the attribute's.
   Strand strand = Strand::kCharacter;
