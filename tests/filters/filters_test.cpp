@@ -1,3 +1,6 @@
+#include <chrono>
+#include <filesystem>
+
 #include "folvane/object/listener.h"
 #include "folvane/object/preference_file.h"
 #include "font_menu_fixture.h"
@@ -143,6 +146,37 @@ TEST_F(FontFilters, ADamagedTraitsFileIsMeasuredAgain) {
   Start();
   WaitForTraits();
   EXPECT_THAT(Only({kSlabSerif}), ElementsAre("Roboto Slab"));
+}
+
+TEST_F(FontFilters, ATraitsFileOfAnOlderVersionIsMeasuredAgainButKeepsWhenEachFontArrived) {
+  WaitForTraits();
+  // A file older than its arrival: a record that counts as none would date the font by the file.
+  const std::filesystem::path file = folder_ / "synced/Regular";
+  test::WriteFile(file, test::Contents("/usr/share/fonts/opentype/comic-neue/ComicNeue-Regular.otf"));
+  std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::days(5000));
+  const auto install = [&] {
+    QuerySession<IFontFolders>()->SetSyncFolders({folder_ / "synced"});
+    Source().Refresh();
+    const auto added = [] {
+      return QuerySession<IFontClassifier>()->GetTraits(*Family("Comic Neue")->GetDefaultFace()).added;
+    };
+    EXPECT_TRUE(Eventually([&] { return added().has_value(); }));
+    return added();
+  };
+  const auto arrived = install();
+  ASSERT_TRUE(arrived);
+
+  const std::string path = os::RoamingFolder() + "/FontTraits";
+  Quit();
+  std::string record = test::Contents(path);
+  ASSERT_EQ(record.substr(0, 4), "\2\0\0\0"s);
+  record[0] = 1;
+  test::WriteFile(path, record);
+  Start();
+  EXPECT_EQ(install(), arrived);
+  EXPECT_THAT(Only({kSlabSerif}), ElementsAre("Roboto Slab"));
+  Quit();
+  EXPECT_EQ(test::Contents(path).substr(0, 4), "\2\0\0\0"s) << "measured again and stored";
 }
 
 TEST_F(FontFilters, UnfilteredStoresAnEmptyTreeUnlessAllClassesWereChosen) {

@@ -22,11 +22,14 @@ class MeasureRecord {
     FontMeasures measures;
   };
 
-  /// A damaged file, or one of another version, counts as none.
+  /// A damaged file, or one of an unknown version, counts as none. The faces of an older version are measured again,
+  /// but keep when they were first seen.
   explicit MeasureRecord(std::string path) : path_(std::move(path)) {
     auto stream = IKvStream::Reading(os::ReadFile(path_).value_or(""));
     std::vector<Entry> entries;
-    if (!Transfer(stream, entries)) return;
+    std::int32_t version = 0;
+    if (!Transfer(stream, entries, version)) return;
+    measuredAlike_ = version == kVersion;
     for (Entry& entry : entries) stored_.emplace(entry.key, std::move(entry));
   }
 
@@ -36,7 +39,7 @@ class MeasureRecord {
     const os::WallTimePoint modified = os::Inspect(font.file).value_or(os::FileInfo()).modified;
     const auto stored = stored_.find(key);
     const bool isKnown = stored != stored_.end();
-    if (isKnown && stored->second.modified == modified) return current_.emplace_back(stored->second);
+    if (isKnown && measuredAlike_ && stored->second.modified == modified) return current_.emplace_back(stored->second);
 
     // With no earlier record every font is new, and only the age of its file tells them apart.
     const os::WallTimePoint arrived = stored_.empty() ? std::min(modified, now_) : now_;
@@ -53,18 +56,20 @@ class MeasureRecord {
       for (auto& [key, entry] : stored_) current_.push_back(std::move(entry));
     }
     auto stream = IKvStream::Writing();
-    Transfer(stream, current_);
+    std::int32_t version = kVersion;
+    Transfer(stream, current_, version);
     std::ignore = os::WriteFileAtomically(path_, stream.Bytes());
   }
 
  private:
-  /// Raise it whenever `FontMeasures` or the way of measuring changes.
+  /// Raise it whenever `FontMeasures` or the way of measuring changes. A change of the layout below also raises
+  /// `kFirstOfLayout` to the new version.
   static constexpr std::int32_t kVersion = 2;
+  static constexpr std::int32_t kFirstOfLayout = 1;
 
-  static bool Transfer(IKvStream& stream, std::vector<Entry>& entries) {
-    std::int32_t version = kVersion;
+  static bool Transfer(IKvStream& stream, std::vector<Entry>& entries, std::int32_t& version) {
     stream.XferInt32(version);
-    if (version != kVersion) return false;
+    if (stream.HasFailed() || version < kFirstOfLayout || version > kVersion) return false;
     stream.XferList(entries, [&](Entry& entry) {
       stream.XferBytes(entry.key);
       Transfer(stream, entry.modified);
@@ -95,6 +100,7 @@ class MeasureRecord {
   FontMeasurer measurer_;
   std::unordered_map<std::string, Entry> stored_;
   std::vector<Entry> current_;
+  bool measuredAlike_ = false;  ///< Whether the stored measures were taken as this version takes them.
   bool changed_ = false;
 };
 

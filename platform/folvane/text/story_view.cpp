@@ -199,8 +199,9 @@ void StoryNode::MoveCaret(TextIndex caret, bool extend) {
 
 void StoryNode::Reveal(const KvRect& place) {
   const KvRect shown = place.MovedBy({acrossBar_.GetOffset(), scrollBar_.GetOffset()});
-  scrollBar_.Reveal(shown.top, shown.bottom);
-  acrossBar_.Reveal(shown.left, shown.right);
+  // Each bar that shows covers the edge of the view that it runs along.
+  scrollBar_.Reveal(shown.top, shown.bottom + (acrossBar_.IsNeeded() ? theme::kScrollBarWidth : 0));
+  acrossBar_.Reveal(shown.left, shown.right + (scrollBar_.IsNeeded() ? theme::kScrollBarWidth : 0));
 }
 
 std::optional<TextIndex> StoryNode::CaretAfter(Key key, bool extend) const {
