@@ -20,6 +20,9 @@ namespace {
 
 using ClientStatus = IVellocUtils::ClientStatus;
 
+/// The account file holds two identifiers; a longer one is damaged.
+constexpr std::uint64_t kLargestAccountFile = 64 << 10;
+
 /// Lets a burst of edits end before the text is searched for missing fonts.
 constexpr std::chrono::milliseconds kFontCheckDelay(250);
 
@@ -64,7 +67,7 @@ void WatchNetworkNow() {
 CloudDriver::Account CloudDriver::ReadOrCreateAccount() {
   const std::string file = os::RoamingFolder() + "/Account";
   Account account;
-  std::istringstream(os::ReadFile(file).value_or("")) >> account.name >> account.trackingID;
+  std::istringstream(os::ReadFile(file, kLargestAccountFile).value_or("")) >> account.name >> account.trackingID;
   if (IsPlainIdentifier(account.name) && IsPlainIdentifier(account.trackingID)) return account;
 
   account = {os::NewGuid(), os::NewGuid()};

@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::chrono::milliseconds kSaveDelay{250};
 
+/// Thousands of records take a few kilobytes; a longer file is damaged.
+constexpr std::uint64_t kLargestFile = 8 << 20;
+
 /// Calls `visit(id, transfer)` for each persistent implementation; `transfer(stream)` runs its read/write hook.
 template <class Visit>
 void ForEachPersistent(const IKvUnknown& boss, Visit visit) {
@@ -53,14 +56,16 @@ void PreferenceStore::NoteChange() {
 }
 
 void PreferenceStore::Load() {
-  const std::optional<std::string> bytes = os::ReadFile(path_);
-  if (!bytes) {
+  std::error_code readError;
+  const std::optional<std::string> bytes = os::ReadFile(path_, kLargestFile, &readError);
+  // Something that is no file (a folder, a pipe) is refused and left alone; a file too long for any is damaged.
+  if (!bytes && readError != std::errc::file_too_large) {
     // What could not be read may still be sound, so it is neither set aside nor written over.
     fmt::print(stderr, "warning: cannot read {}; using the default preferences, which will not be saved\n", path_);
     keepFile_ = true;
     return;
   }
-  auto stored = PreferenceFile::Parse(*bytes);
+  auto stored = bytes ? PreferenceFile::Parse(*bytes) : std::nullopt;
   if (!stored) {
     fmt::print(stderr, "warning: {} is damaged; using the default preferences\n", path_);
     // Setting it aside keeps it for whoever wants to look, and the next start is quiet.
