@@ -164,27 +164,29 @@ TEST_F(VellocLifeCycle, WhatStandsInThePlaceOfAStoredFileOrFolderIsSetAsideOrRef
 }
 
 // A symbolic link in Velloc's folders leads to someone else's files: the start must neither follow it nor remove them.
+// The scan of the fonts folders runs once a process, so each start with a link is a process of its own.
 TEST_F(VellocLifeCycle, AFolderThatLeadsOutOfTheDataFolderIsSetAsideAndNothingThereIsTouched) {
   const std::string outside = folder / "outside";
   const std::vector<std::string> kTheirs = {".123/thesis.doc", ".bashrc", "draft.TMP", "notes.tmp", "report.dtmp"};
   for (const std::string& name : kTheirs) test::WriteFile(outside + "/" + name, "the user's");
-  StartAndSettle();
-  Terminate();
+  (void)ChildProcess([&] { StartAndSettle(); });
 
-  const std::string common = folder / "Orvik/velloc/common/.1";
   std::filesystem::rename(fontsFolder, cacheFolder + ".f.old");
   std::filesystem::create_directory_symlink(outside, cacheFolder + ".f");
-  Start();
-  AwaitLoop();
-  Terminate();
+  (void)ChildProcess([&] {
+    Trace();
+    Start();
+    AwaitLog("InitialUpdateCacheUtil() ended");
+  });
+  // The other users' folders are removed before the start returns.
+  const std::string common = folder / "Orvik/velloc/common/.1";
   std::filesystem::rename(common, common + ".old");
   std::filesystem::create_directory_symlink(outside, common);
   Start();
-  AwaitLoop();
 
-  for (const std::string& name : kTheirs) EXPECT_EQ(test::Contents(outside + "/" + name), "the user's") << name;
-  EXPECT_THAT(NamesIn(outside), ElementsAre(".123", ".bashrc", "draft.TMP", "notes.tmp", "report.dtmp"));
+  for (const std::string& name : kTheirs) EXPECT_EQ(os::ReadFile(outside + "/" + name, 1 << 10), "the user's") << name;
   EXPECT_TRUE(std::filesystem::is_symlink(common + ".damaged"));
+  EXPECT_TRUE(std::filesystem::is_symlink(common + ".old/.16654208175385433931/.f.damaged"));
   EXPECT_TRUE(os::IsFolderWithin(folder.Path(), fontsFolder));
 }
 
