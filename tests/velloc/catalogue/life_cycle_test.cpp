@@ -169,7 +169,10 @@ TEST_F(VellocLifeCycle, AFolderThatLeadsOutOfTheDataFolderIsSetAsideAndNothingTh
   const std::string outside = folder / "outside";
   const std::vector<std::string> kTheirs = {".123/thesis.doc", ".bashrc", "draft.TMP", "notes.tmp", "report.dtmp"};
   for (const std::string& name : kTheirs) test::WriteFile(outside + "/" + name, "the user's");
-  (void)ChildProcess([&] { StartAndSettle(); });
+  (void)ChildProcess([&] {
+    StartAndSettle();
+    Terminate();
+  });
 
   std::filesystem::rename(fontsFolder, cacheFolder + ".f.old");
   std::filesystem::create_directory_symlink(outside, cacheFolder + ".f");
@@ -177,6 +180,7 @@ TEST_F(VellocLifeCycle, AFolderThatLeadsOutOfTheDataFolderIsSetAsideAndNothingTh
     Trace();
     Start();
     AwaitLog("InitialUpdateCacheUtil() ended");
+    Terminate();
   });
   // The other users' folders are removed before the start returns.
   const std::string common = folder / "Orvik/velloc/common/.1";

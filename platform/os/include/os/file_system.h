@@ -63,8 +63,8 @@ std::error_code Replace(const std::string& from, const std::string& to);
 std::error_code SetModifiedTime(const std::string& path, WallTimePoint time);
 
 /// The whole of a regular file of at most `limit` bytes. None when it is missing, cannot be read, is no regular file
-/// (refused without waiting: a pipe would block for good) or is longer than `limit`, which is not read at all. Then
-/// `error`, when given, says why: `FileError::kNotRegularFile`, `std::errc::file_too_large` or the system's error.
+/// (refused as `File` refuses it, without waiting) or is longer than `limit`, which is not read at all. Then `error`,
+/// when given, says why: `std::errc::file_too_large`, an error of opening a `File`, or the system's error.
 std::optional<std::string> ReadFile(const std::string& path, std::uint64_t limit, std::error_code* error = nullptr);
 
 enum class Durability {
@@ -82,8 +82,9 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view by
 enum class FileError { kNotRegularFile = 1 };
 std::error_code make_error_code(FileError error);
 
-/// An open regular file. Opening never truncates, and it refuses a folder, pipe, device or socket with
-/// `FileError::kNotRegularFile` without waiting for anyone at the other end; a link is followed to what it names.
+/// An open regular file. Opening never truncates. It refuses a folder with `std::errc::is_a_directory`, and a pipe,
+/// device or socket with `FileError::kNotRegularFile`, without waiting for anyone at the other end: a pipe would keep
+/// the opener for good. A link is followed to what it names.
 class File {
  public:
   enum class Mode {
