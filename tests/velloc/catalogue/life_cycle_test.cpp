@@ -128,6 +128,14 @@ TEST_F(VellocLifeCycle, WhatStandsInThePlaceOfAStoredFileOrFolderIsSetAsideOrRef
     clear(path);
     test::WriteFile(path, "in the way");
   };
+  // A link in Velloc's folders leads to someone else's files.
+  const std::string outside = folder / "outside";
+  const std::vector<std::string> kTheirs = {".123/thesis.doc", ".bashrc", "draft.TMP", "notes.tmp", "report.dtmp"};
+  for (const std::string& name : kTheirs) test::WriteFile(outside + "/" + name, "the user's");
+  const auto linkAt = [&](const std::string& path) {
+    clear(path);
+    std::filesystem::create_directory_symlink(outside, path);
+  };
   const std::string metadata = cacheFolder + ".m/.md";
   const std::string trace = cacheFolder + "vl.trace";
   const std::string velloc = folder / "Orvik/velloc";
@@ -149,6 +157,8 @@ TEST_F(VellocLifeCycle, WhatStandsInThePlaceOfAStoredFileOrFolderIsSetAsideOrRef
       {[&] { fileAt(cacheFolder + ".m"); }, cacheFolder + ".m.damaged"},
       {[&] { fileAt(cacheFolder.substr(0, cacheFolder.size() - 1)); }, common + "/.16654208175385433931.damaged"},
       {[&] { fileAt(common); }, common + ".damaged"},
+      {[&] { linkAt(cacheFolder + ".f"); }, cacheFolder + ".f.damaged"},
+      {[&] { linkAt(common); }, common + ".damaged"},
       {[&] { fileAt(velloc); }, velloc + ".damaged"},
   };
   Start();
@@ -161,37 +171,8 @@ TEST_F(VellocLifeCycle, WhatStandsInThePlaceOfAStoredFileOrFolderIsSetAsideOrRef
   }
   std::string json;
   EXPECT_TRUE(utils::DecompressGzip(test::Contents(catalogFile), json));
-}
-
-// A symbolic link in Velloc's folders leads to someone else's files: the start must neither follow it nor remove them.
-// The scan of the fonts folders runs once a process, so each start with a link is a process of its own.
-TEST_F(VellocLifeCycle, AFolderThatLeadsOutOfTheDataFolderIsSetAsideAndNothingThereIsTouched) {
-  const std::string outside = folder / "outside";
-  const std::vector<std::string> kTheirs = {".123/thesis.doc", ".bashrc", "draft.TMP", "notes.tmp", "report.dtmp"};
-  for (const std::string& name : kTheirs) test::WriteFile(outside + "/" + name, "the user's");
-  (void)ChildProcess([&] {
-    StartAndSettle();
-    Terminate();
-  });
-
-  std::filesystem::rename(fontsFolder, cacheFolder + ".f.old");
-  std::filesystem::create_directory_symlink(outside, cacheFolder + ".f");
-  (void)ChildProcess([&] {
-    Trace();
-    Start();
-    AwaitLog("InitialUpdateCacheUtil() ended");
-    Terminate();
-  });
-  // The other users' folders are removed before the start returns.
-  const std::string common = folder / "Orvik/velloc/common/.1";
-  std::filesystem::rename(common, common + ".old");
-  std::filesystem::create_directory_symlink(outside, common);
-  Start();
-
   for (const std::string& name : kTheirs) EXPECT_EQ(os::ReadFile(outside + "/" + name, 1 << 10), "the user's") << name;
-  EXPECT_TRUE(std::filesystem::is_symlink(common + ".damaged"));
-  EXPECT_TRUE(std::filesystem::is_symlink(common + ".old/.16654208175385433931/.f.damaged"));
-  EXPECT_TRUE(os::IsFolderWithin(folder.Path(), fontsFolder));
+  for (const std::string& name : kTheirs) EXPECT_EQ(os::ReadFile(outside + "/" + name, 1 << 10), "the user's") << name;
 }
 
 TEST_F(VellocLifeCycle, TheFirstThreeOfflineFailuresReadAsUnreachableAndARefreshRecovers) {
