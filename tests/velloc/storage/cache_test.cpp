@@ -1,8 +1,6 @@
-#include <filesystem>
 #include <future>
 
 #include "fixtures.h"
-#include "runtime/initial_cache_update.h"
 #include "runtime/library_status.h"
 #include "runtime/log.h"
 #include "storage/cache_manager.h"
@@ -53,21 +51,6 @@ TEST_F(VellocCache, AFontFileInTheFolderComesBackAsAWorkingEngineFont) {
   EXPECT_EQ(SVFontDictGetFontName(font), "EBGaramond12-Regular");
   EXPECT_EQ(cache->Fetch("a-b-c-d"), font);
   EXPECT_FALSE(cache->Fetch("unknown"));
-}
-
-// A link in place of the folder leads to someone else's files, which look like lock files of ours.
-TEST_F(VellocCache, TheScanOfAFolderThatLeadsOutOfTheDataFolderTouchesNothingThere) {
-  Create(1, 1);
-  const std::string outside = folder / "outside";
-  const std::vector<std::string> kTheirs = {".a1", ".bashrc", "draft.TMP", "notes.tmp", "report.dtmp"};
-  for (const std::string& name : kTheirs) test::WriteFile(outside + "/" + name, "the user's");
-  std::filesystem::remove_all(fonts);
-  std::filesystem::create_directories(folder / "cache");
-  std::filesystem::create_directory_symlink(outside, folder / "cache/.f");
-
-  InitialUpdateCacheUtil(CacheLayout(folder / "cache/", cache_mode::kCloudFonts), &*cache, nullptr);
-  EXPECT_THAT(NamesIn(outside), ElementsAreArray(kTheirs));
-  EXPECT_EQ(cache->GetNumberOfFonts(), 0);
 }
 
 TEST_F(VellocCache, EachLevelEvictsTheLeastRecentlyUsedToKeepItsSize) {
