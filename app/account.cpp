@@ -38,7 +38,7 @@ std::optional<Account> ParseAccount(std::string_view bytes) {
 std::optional<Account> ReadAccount(const std::string& file) {
   const std::optional<os::FileInfo> info = os::Inspect(file);
   if (!info || info->isDirectory || info->size > kMaxAccountBytes) return std::nullopt;
-  const std::optional<std::string> bytes = os::ReadFile(file);
+  const std::optional<std::string> bytes = os::ReadFile(file, kMaxAccountBytes);
   return bytes ? ParseAccount(*bytes) : std::nullopt;
 }
 

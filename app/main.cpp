@@ -10,6 +10,9 @@
 
 namespace {
 
+/// A script is typed by a person; anything longer is no script.
+constexpr std::uint64_t kLargestScript = 16 << 20;
+
 void Run(const ApplicationOptions& options, const std::string& scriptFile) {
   if (scriptFile.empty()) {
     Application application(options);
@@ -17,7 +20,7 @@ void Run(const ApplicationOptions& options, const std::string& scriptFile) {
     application.GetDesktop().Run(window);
     return;
   }
-  const auto script = os::ReadFile(scriptFile);
+  const auto script = os::ReadFile(scriptFile, kLargestScript);
   if (!script) throw std::runtime_error("cannot read the script " + scriptFile);
   Application(options).Play(*script, scriptFile);
 }

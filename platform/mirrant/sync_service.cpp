@@ -1,5 +1,7 @@
 #include "mirrant/sync_service.h"
 
+#include <fmt/core.h>
+
 #include <set>
 #include <tuple>
 
@@ -21,6 +23,15 @@ std::string FileNameOf(const nimbra::OfferedFont& font) {
   return name.find('/') == std::string::npos && !name.starts_with('.') ? name : std::string();
 }
 
+/// The folders are the service's own: a link in their chain would have it write and remove elsewhere.
+void PrepareFolder(const std::string& folder) {
+  std::vector<std::string> setAside;
+  const auto error = os::CreateDirectoriesWithin(os::RoamingFolder(), folder, &setAside);
+  for (const std::string& aside : setAside)
+    fmt::print(stderr, "warning: {} was no folder of its own; it is kept as {}\n", folder, aside);
+  if (error) fmt::print(stderr, "warning: cannot create {}: {}\n", folder, error.message());
+}
+
 }  // namespace
 
 std::string SystemFontsFolder() { return PlugInFolder() + "/r"; }
@@ -30,10 +41,11 @@ std::string PseudoFontsFolder() { return PlugInFolder() + "/w"; }
 SyncService::SyncService(nimbra::Service& service, std::string userID, std::chrono::milliseconds delay)
     : service_(service), userID_(std::move(userID)), delay_(delay) {
   // A folder that cannot be made leaves its fonts undelivered, as a full disk would.
-  std::ignore = os::CreateDirectories(folder_);
-  std::ignore = os::CreateDirectories(PseudoFontsFolder());
+  PrepareFolder(folder_);
+  PrepareFolder(PseudoFontsFolder());
   service_.SetSyncListener(std::bind_front(&SyncService::OnWish, this));
-  CatchUp();
+  // Through a link the catch-up would remove someone else's files.
+  if (os::IsFolderWithin(os::RoamingFolder(), folder_)) CatchUp();
   thread_ = std::thread(&SyncService::Run, this);
 }
 
@@ -99,7 +111,7 @@ void SyncService::Deliver(const nimbra::OfferedFont& font, bool wanted) const {
   }
   // Written beside the folder, so that its watchers never see a part of the file or a temporary name.
   const std::string staged = folder_ + "." + os::NewGuid();
-  const auto bytes = os::ReadFile(font.file);
+  const auto bytes = os::ReadFile(font.file, nimbra::kLargestFontFile);
   if (bytes && !os::WriteFileAtomically(staged, *bytes) && os::Replace(staged, path))
     std::ignore = os::RemoveFile(staged);
 }

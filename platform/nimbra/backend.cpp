@@ -113,7 +113,7 @@ void Backend::Publish(std::vector<OfferedFont> fonts) {
   Edition edition{std::make_shared<const Catalog>(std::move(fonts)), floor<seconds>(os::WallTime())};
   const std::string stamp = folder_ + "/edition";
   const std::string version = edition.catalog->Version();
-  if (const auto last = os::Inspect(stamp); last && os::ReadFile(stamp) == version) {
+  if (const auto last = os::Inspect(stamp); last && os::ReadFile(stamp, version.size()) == version) {
     edition.published = floor<seconds>(last->modified);
   } else {
     edition.published += last ? 1s : -1s;
@@ -198,7 +198,7 @@ std::string Backend::FontBytes(const std::string& token, const std::string& font
   if (url != kDownloadUrl) Refuse(ErrorKind::kBadParameters, "No fonts have this address.");
   const auto catalog = CurrentEdition().catalog;
   const OfferedFont* font = catalog->FindById(fontId);
-  auto bytes = font ? os::ReadFile(font->file) : std::nullopt;
+  auto bytes = font ? os::ReadFile(font->file, kLargestFontFile) : std::nullopt;
   if (!bytes) Refuse(ErrorKind::kNotFound, "There is no such font.");
   return std::move(*bytes);
 }

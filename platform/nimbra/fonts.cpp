@@ -94,7 +94,8 @@ std::string LocalTimeText(os::WallTimePoint time) {
 std::optional<OfferedFont> Describe(FT_Library library, const std::string& file) {
   FT_Face face = nullptr;
   const auto info = os::Inspect(file);
-  if (!info || FT_New_Face(library, file.c_str(), 0, &face)) return std::nullopt;
+  // Opening a pipe would wait for good.
+  if (!info || !info->isRegularFile || FT_New_Face(library, file.c_str(), 0, &face)) return std::nullopt;
   const std::unique_ptr<FT_FaceRec, decltype(&FT_Done_Face)> owner(face, FT_Done_Face);
 
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));

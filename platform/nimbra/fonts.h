@@ -7,6 +7,9 @@
 /// What the stand-in service has on offer.
 namespace nimbra {
 
+/// No font on offer is longer; a longer file counts as none.
+inline constexpr std::uint64_t kLargestFontFile = std::uint64_t{256} << 20;
+
 struct OfferedFont {
   std::string id;  ///< Such as "nb-a1-v1". The part between the hyphens is unique.
   std::string familyName;

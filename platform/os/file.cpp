@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <tuple>
+#include <utility>
 
 #include "os/controls.h"
 #include "os/errors.h"
@@ -20,6 +22,12 @@ std::error_code InjectedFault(const std::string& path) {
   return decideFault ? decideFault(path) : std::error_code();
 }
 
+class FileErrorCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "file"; }
+  std::string message(int) const override { return "not a regular file"; }
+};
+
 int FlagsOf(File::Mode mode) {
   switch (mode) {
     case File::Mode::kRead: return O_RDONLY;
@@ -29,7 +37,26 @@ int FlagsOf(File::Mode mode) {
   return O_RDONLY;
 }
 
+/// Opening without waiting is what keeps a pipe from blocking: its other end may never come. Only a regular file is
+/// let through, and it is then read and written as usual.
+std::pair<Handle, std::error_code> OpenRegularFile(const std::string& path, File::Mode mode) {
+  Handle handle(open(path.c_str(), FlagsOf(mode) | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (!handle) return {Handle(), LastError()};
+  struct stat status {};
+  if (fstat(handle.Get(), &status) != 0) return {Handle(), LastError()};
+  if (S_ISDIR(status.st_mode)) return {Handle(), std::make_error_code(std::errc::is_a_directory)};
+  if (!S_ISREG(status.st_mode)) return {Handle(), FileError::kNotRegularFile};
+  const int flags = fcntl(handle.Get(), F_GETFL);
+  if (flags < 0 || fcntl(handle.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return {Handle(), LastError()};
+  return {std::move(handle), std::error_code()};
+}
+
 }  // namespace
+
+std::error_code make_error_code(FileError error) {
+  static const FileErrorCategory category;
+  return {static_cast<int>(error), category};
+}
 
 WriteFaults::WriteFaults(Decide decide) {
   const std::scoped_lock lock(faultsMutex);
@@ -41,9 +68,9 @@ WriteFaults::~WriteFaults() {
   decideFault = nullptr;
 }
 
-File::File(std::string path, Mode mode)
-    : path_(std::move(path)), handle_(open(path_.c_str(), FlagsOf(mode) | O_CLOEXEC, 0666)) {
-  if (!handle_) openError_ = mode == Mode::kRead ? LastError() : NoteWriteFailure(path_, LastError());
+File::File(std::string path, Mode mode) : path_(std::move(path)) {
+  std::tie(handle_, openError_) = OpenRegularFile(path_, mode);
+  if (!handle_ && mode != Mode::kRead) openError_ = NoteWriteFailure(path_, openError_);
 }
 
 std::optional<std::uint64_t> File::Size() const {
@@ -52,13 +79,21 @@ std::optional<std::uint64_t> File::Size() const {
   return status.st_size;
 }
 
-std::optional<std::string> File::ReadAll() const {
+std::optional<std::string> File::ReadAll(std::uint64_t limit, std::error_code* error) const {
   const auto size = Size();
   if (!size) return std::nullopt;
+  if (*size > limit) {
+    if (error) *error = std::make_error_code(std::errc::file_too_large);
+    return std::nullopt;
+  }
   std::string bytes(*size, '\0');
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t count = TEMP_FAILURE_RETRY(pread(handle_.Get(), &bytes[done], bytes.size() - done, done));
-    if (count <= 0) return std::nullopt;
+    if (count <= 0) {
+      // A file that shrank under the reader ends early.
+      if (error) *error = count < 0 ? LastError() : std::make_error_code(std::errc::io_error);
+      return std::nullopt;
+    }
     done += count;
   }
   return bytes;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,29 @@ std::error_code Fill(File& file, std::string_view bytes, Durability durability) 
   return durability == Durability::kSurvivesPowerLoss ? ErrorOf(fsync(file.Descriptor())) : std::error_code();
 }
 
+/// The names of `folder` below `root`, or none when it does not lie below it.
+std::optional<std::vector<std::string>> NamesBelow(const std::string& root, const std::string& folder) {
+  const std::string base = root.substr(0, root.find_last_not_of('/') + 1);
+  if (base.empty() || !folder.starts_with(base + "/")) return std::nullopt;
+  std::vector<std::string> names;
+  for (std::size_t start = base.size() + 1; start <= folder.size();) {
+    const std::size_t end = std::min(folder.find('/', start), folder.size());
+    std::string name = folder.substr(start, end - start);
+    if (name == "..") return std::nullopt;
+    if (!name.empty() && name != ".") names.push_back(std::move(name));
+    start = end + 1;
+  }
+  if (names.empty()) return std::nullopt;
+  return names;
+}
+
+/// Without following a link.
+std::optional<mode_t> TypeOf(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) return std::nullopt;
+  return status.st_mode & S_IFMT;
+}
+
 std::error_code GiveName(const File& nameless, const std::string& path) {
   const std::string source = "/proc/self/fd/" + std::to_string(nameless.Descriptor());
   return ErrorOf(linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
@@ -46,6 +70,7 @@ std::optional<FileInfo> Inspect(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return std::nullopt;
   return FileInfo{.isDirectory = S_ISDIR(status.st_mode),
+                  .isRegularFile = S_ISREG(status.st_mode),
                   .size = static_cast<std::uint64_t>(status.st_size),
                   .modified = ToWallTime(status.st_mtim),
                   .accessed = ToWallTime(status.st_atim)};
@@ -74,6 +99,50 @@ std::optional<std::vector<std::string>> ListDirectory(const std::string& path) {
 std::error_code CreateDirectories(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
+  return error;
+}
+
+bool IsFolderWithin(const std::string& root, const std::string& folder) {
+  const auto names = NamesBelow(root, folder);
+  if (!names) return false;
+  std::string path = root.substr(0, root.find_last_not_of('/') + 1);
+  for (const std::string& name : *names) {
+    path.append("/").append(name);
+    if (TypeOf(path) != S_IFDIR) return false;
+  }
+  return true;
+}
+
+std::error_code CreateDirectoriesWithin(const std::string& root, const std::string& folder,
+                                        std::vector<std::string>* setAside) {
+  const auto names = NamesBelow(root, folder);
+  if (!names) return std::make_error_code(std::errc::invalid_argument);
+  std::string path = root.substr(0, root.find_last_not_of('/') + 1);
+  for (const std::string& name : *names) {
+    path.append("/").append(name);
+    const auto type = TypeOf(path);
+    if (type == S_IFDIR) continue;
+    if (type) {
+      std::string aside;
+      if (const auto error = SetAside(path, &aside)) return error;
+      if (setAside) setAside->push_back(std::move(aside));
+    }
+    // Another process may have made it meanwhile, which is as good.
+    if (mkdir(path.c_str(), 0777) != 0 && (errno != EEXIST || TypeOf(path) != S_IFDIR)) return LastError();
+  }
+  return {};
+}
+
+std::error_code SetAside(const std::string& path, std::string* newPath) {
+  constexpr int kNamesTried = 100;
+  std::error_code error;
+  for (int number = 1; number <= kNamesTried; ++number) {
+    const std::string name = path + ".damaged" + (number == 1 ? "" : "-" + std::to_string(number));
+    error = Rename(path, name);
+    if (error == std::errc::file_exists || error == std::errc::directory_not_empty) continue;
+    if (!error && newPath) *newPath = name;
+    return error;
+  }
   return error;
 }
 
@@ -108,7 +177,14 @@ std::error_code SetModifiedTime(const std::string& path, WallTimePoint time) {
   return ErrorOf(utimensat(AT_FDCWD, path.c_str(), times, 0));
 }
 
-std::optional<std::string> ReadFile(const std::string& path) { return File(path, File::Mode::kRead).ReadAll(); }
+std::optional<std::string> ReadFile(const std::string& path, std::uint64_t limit, std::error_code* error) {
+  const File file(path, File::Mode::kRead);
+  if (!file.IsOpen()) {
+    if (error) *error = file.OpenError();
+    return std::nullopt;
+  }
+  return file.ReadAll(limit, error);
+}
 
 std::error_code WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability) {
   const std::string temporary = path + "." + NewGuid() + ".tmp";

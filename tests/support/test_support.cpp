@@ -40,7 +40,9 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
 }
 
 std::string Contents(const std::string& path) {
-  auto bytes = os::ReadFile(path);
+  // The largest fixture is a font; a test never reads more.
+  constexpr std::uint64_t kLargestFixture = std::uint64_t{1} << 30;
+  auto bytes = os::ReadFile(path, kLargestFixture);
   if (!bytes) throw std::runtime_error("cannot read " + path);
   return *std::move(bytes);
 }

@@ -12,6 +12,9 @@
 
 namespace {
 
+/// Far more than the measures of every font of a large library; a longer record is damaged.
+constexpr std::uint64_t kLargestRecord = std::uint64_t{64} << 20;
+
 /// The measures of font files by path and modification time, and when each face was first seen.
 class MeasureRecord {
  public:
@@ -25,7 +28,7 @@ class MeasureRecord {
   /// A damaged file, or one of an unknown version, counts as none. The faces of an older version are measured again,
   /// but keep when they were first seen.
   explicit MeasureRecord(std::string path) : path_(std::move(path)) {
-    auto stream = IKvStream::Reading(os::ReadFile(path_).value_or(""));
+    auto stream = IKvStream::Reading(os::ReadFile(path_, kLargestRecord).value_or(""));
     std::vector<Entry> entries;
     std::int32_t version = 0;
     if (!Transfer(stream, entries, version)) return;

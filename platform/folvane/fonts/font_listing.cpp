@@ -108,6 +108,8 @@ std::vector<Info> ListFontFolder(const std::string& folder) {
   const Owned<FcFontSet, FcFontSetDestroy> set(FcFontSetCreate());
   for (const std::string& name : os::ListDirectory(folder).value_or(std::vector<std::string>())) {
     const std::string path = std::string(folder).append("/").append(name);
+    // The query opens the file and waits: a pipe would keep it for good.
+    if (!os::Inspect(path).value_or(os::FileInfo()).isRegularFile) continue;
     FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(path.c_str()), kEveryFace, nullptr, nullptr, set.get());
   }
   return DescribeAll(set.get());

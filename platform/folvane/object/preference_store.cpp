@@ -16,6 +16,9 @@ constexpr std::chrono::milliseconds kSaveDelay{250};
 /// saving without the lock is better than not saving.
 constexpr std::chrono::seconds kLockWait{5};
 
+/// Thousands of records take a few kilobytes; a longer file is damaged.
+constexpr std::uint64_t kLargestFile = 8 << 20;
+
 /// Calls `visit(id, transfer)` for each persistent implementation; `transfer(stream)` runs its read/write hook.
 template <class Visit>
 void ForEachPersistent(const IKvUnknown& boss, Visit visit) {
@@ -84,8 +87,10 @@ void PreferenceStore::NoteChange() {
 
 PreferenceStore::Found PreferenceStore::ReadFile(PreferenceFile& file) const {
   if (!os::Exists(path_)) return Found::kNothing;
-  const std::optional<std::string> bytes = os::ReadFile(path_);
-  if (!bytes) return Found::kUnreadable;
+  std::error_code readError;
+  const std::optional<std::string> bytes = os::ReadFile(path_, kLargestFile, &readError);
+  // Something that is no file (a folder, a pipe) is refused and left alone; a file too long for any is damaged.
+  if (!bytes) return readError == std::errc::file_too_large ? Found::kDamaged : Found::kUnreadable;
   auto stored = PreferenceFile::Parse(*bytes);
   if (!stored) return Found::kDamaged;
   file = *std::move(stored);

@@ -22,17 +22,20 @@ using plexar::serialize::JsonValue;
 
 constexpr std::string_view kLogComponent = "VLFontManager";
 
+/// The metadata file holds an entitlement per client; a longer one is damaged.
+constexpr std::uint64_t kLargestMetadataFile = 1 << 20;
+
 /// Unlike `strftime`, this does not follow the process's locale.
 std::string HttpDate(os::WallTimePoint time) {
   return fmt::format("{:%a, %d %b %Y %H:%M:%S} GMT", os::ToUniversalTime(time));
 }
 
-/// Empty when there is no such file.
+/// Empty when there is no such file. Only a file has a date worth asking with: the copy that is read must be it.
 std::string GetJsonLastQueryTime(const std::string& path) {
   VL_LOG(VL_TRACE, "FontManager::GetJsonLastQueryTime called.");
   VL_LOG(VL_INFO, "Querying time for file: ", path);
   const auto file = os::Inspect(path);
-  if (!file) return {};
+  if (!file || !file->isRegularFile) return {};
   std::string date = HttpDate(file->modified);
   VL_LOG(VL_INFO, "File date and time: ", date);
   return date;
@@ -40,7 +43,7 @@ std::string GetJsonLastQueryTime(const std::string& path) {
 
 /// Empty when the file is missing or of another shape.
 JsonValue::Map ReadMetadata(const std::string& path) {
-  const auto value = utils::FileExists(path) ? JsonDecode(File(path).Read()) : std::nullopt;
+  const auto value = utils::FileExists(path) ? JsonDecode(File(path).Read(kLargestMetadataFile)) : std::nullopt;
   return value && value->GetType() == JsonValue::Type::kObject ? value->GetMap() : JsonValue::Map();
 }
 
@@ -127,7 +130,7 @@ void CatalogStore::HandleAnswer(std::string answer) {
 
 CatalogText CatalogStore::ReadStoredCatalog() const {
   const std::string path = GetCatalogFilePath();
-  CatalogText catalog{.gzip = path.empty() ? "" : File(path).Read()};
+  CatalogText catalog{.gzip = path.empty() ? "" : File(path).Read(utils::kDecompressionLimit)};
   // Text whose checksum is wrong can still be JSON, with a wrong name or id in it.
   if (!utils::DecompressGzip(catalog.gzip, catalog.json)) return {};
   return catalog;
@@ -143,7 +146,17 @@ void CatalogStore::SaveJsonToDisk(const CatalogText& catalog) const {
   }
 }
 
-void CatalogStore::RemoveStoredCatalog() const { utils::RemoveFile(GetCatalogFilePath()); }
+void CatalogStore::RemoveStoredCatalog() const {
+  const std::string path = GetCatalogFilePath();
+  if (utils::RemoveFile(path) || !utils::DirectoryExists(path)) return;
+  // A folder cannot be removed as a file, and would stand in the way of every later copy.
+  std::string aside;
+  if (const auto error = os::SetAside(path, &aside)) {
+    VL_LOG(VL_ERROR, "RemoveStoredCatalog: cannot set aside the folder ", path, ": ", error.message());
+  } else {
+    VL_LOG(VL_WARN, "RemoveStoredCatalog: a folder stood in the place of the catalogue; it is kept as ", aside);
+  }
+}
 
 std::shared_ptr<FileLock> CatalogStore::JsonDownloadLock() {
   VL_LOG(VL_TRACE, "JsonDownloadLock: Acquiring FontManager lock");

@@ -10,6 +10,7 @@
 #include "runtime/library_status.h"
 #include "runtime/log.h"
 #include "runtime/task_execution.h"
+#include "storage/cache_layout.h"
 #include "storage/file.h"
 #include "storage/utils.h"
 #include "zut/font_engine.h"
@@ -141,7 +142,7 @@ bool FontLoader::GetFontFromDisk(const FontPtr& font, const RequestCallbacks& ca
     return false;
   }
 
-  if (const auto bytes = std::make_shared<const std::string>(File(path).Read()); !bytes->empty()) {
+  if (const auto bytes = std::make_shared<const std::string>(File(path).Read(kLargestFontFile)); !bytes->empty()) {
     if (StopsForLackOfRoom(*font, requested, bytes->size(), *cache, "FontManager::GetFontFromDisk")) return false;
     const SVBaseRef dictionary = CreateEngineFont(*font, bytes, *cache);
     if (!dictionary) {

@@ -186,8 +186,10 @@ std::optional<VLError> FontManager::Configure(InitParams params) {
   Downloader().RewindDisplayFonts(lock);
   Families().DropExploreSet();
 
-  CacheLayout folders(UpdateCacheDirectory(params.userID), params.cacheModeBits);
+  std::vector<std::string> setAside;
+  CacheLayout folders(UpdateCacheDirectory(params.userID, setAside), params.cacheModeBits);
   InitLogger(VL_TRACE, folders.root);
+  for (const std::string& aside : setAside) utils::LogSetAside(aside);
   LogParams(params);
   const auto config = std::make_shared<const Configuration>(Configuration{std::move(params), std::move(folders)});
   mConfig.Set(config);

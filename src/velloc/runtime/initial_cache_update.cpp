@@ -11,6 +11,11 @@ namespace {
 constexpr std::string_view kLogComponent = "VLEventLoopRunner";
 
 void AddExistingFontFiles(const std::string& folder, CacheManager& cache) {
+  // The start has set aside whatever stood in the folder's way; one that is a link again now is left alone.
+  if (!utils::IsInsideDataFolder(folder)) {
+    VL_LOG(VL_WARN, "MainLoopRunner::InitialUpdateCache skips ", folder, ", which leads out of the data folder");
+    return;
+  }
   for (const std::string& name : utils::FetchFilesInDirectory(folder)) {
     if (IsVLBackgroundTerminated()) return;
     const std::string path = folder + name;

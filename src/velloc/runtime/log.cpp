@@ -22,6 +22,8 @@ constexpr std::pair<std::string_view, VLLogLevel> kSwitchWords[] = {{"TEST", VL_
                                                                     {"INFO", VL_INFO},  {"DEBUG", VL_DEBUG},
                                                                     {"WARN", VL_WARN},  {"ERROR", VL_ERROR}};
 constexpr std::size_t kOldLogsKept = 4;
+/// The switch file holds one word; a longer one is damaged and asks for the caller's level.
+constexpr std::uint64_t kLargestSwitchFile = 64 << 10;
 
 std::atomic<VLLogLevel> gThreshold = VL_DEBUG;
 std::mutex gLogMutex;
@@ -29,7 +31,7 @@ std::optional<os::File> gLogFile;
 
 VLLogLevel ReadSwitchFile(const std::string& path, VLLogLevel fallback) {
   if (!os::Exists(path)) return VL_NONE;
-  const std::string text = os::ReadFile(path).value_or("");
+  const std::string text = os::ReadFile(path, kLargestSwitchFile).value_or("");
   std::string word;
   for (const unsigned char c : text.substr(0, text.find('\n'))) {
     if (std::isalnum(c)) word += static_cast<char>(std::toupper(c));

@@ -28,18 +28,23 @@ std::string GetWendleSystemFontsDir() { return MakerFolder() + "Mirrant/plugins/
 
 std::string GetWendlePseudoFontsDir() { return MakerFolder() + "Mirrant/plugins/wendle/w/"; }
 
-std::string UpdateCacheDirectory(const std::string& userID) {
+std::string UpdateCacheDirectory(const std::string& userID, std::vector<std::string>& setAside) {
   std::string common = GetVellocDataDir() + "common/.1/";
+  utils::CreateSubDirectories(common, &setAside);
   const std::size_t at = userID.find('@');
   if (at == std::string::npos) {
     VL_LOG(VL_WARN, "Not using user-specific cache directory; using: ", common);
     return common;
   }
   const std::string userPart = "." + std::to_string(Fnv1a(userID.substr(0, at)));
-  for (const std::string& name : utils::FetchFilesInDirectory(common)) {
-    if (name != userPart && name != ".DS_Store") utils::RemoveDirectory(common + name);
+  // Through a link in the chain the loop would remove the folders of someone else.
+  if (utils::IsInsideDataFolder(common)) {
+    for (const std::string& name : utils::FetchFilesInDirectory(common)) {
+      if (name != userPart && name != ".DS_Store") utils::RemoveDirectory(common + name);
+    }
   }
   std::string folder = common + userPart + "/";
+  utils::CreateSubDirectories(folder, &setAside);
   VL_LOG(VL_INFO, "Cache directory set to: ", folder);
   return folder;
 }

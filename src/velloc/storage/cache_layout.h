@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where everything lies. Folder paths end in "/". Every process of one user works in the same tree:
 //
@@ -19,6 +20,9 @@ inline constexpr std::string_view kDownloadSuffix = ".dtmp";
 
 inline std::string DownloadName(std::string name) { return name.append(kDownloadSuffix); }
 
+/// No font that the service offers is longer; a longer file in a fonts folder is damaged.
+inline constexpr std::uint64_t kLargestFontFile = std::uint64_t{256} << 20;
+
 std::string GetVellocDataDir();
 
 /// The sync service's folders, which the library only reads.
@@ -26,8 +30,9 @@ std::string GetWendleSystemFontsDir();
 std::string GetWendlePseudoFontsDir();
 
 /// Answers the user's cache folder, and removes those of all other users. A user without "@" gets the common folder,
-/// and then nothing is removed.
-std::string UpdateCacheDirectory(const std::string& userID);
+/// and then nothing is removed. The folders are created first, as with `utils::CreateSubDirectories`, so that nothing
+/// outside the data folder is removed; what stood in their way is added to `setAside`.
+std::string UpdateCacheDirectory(const std::string& userID, std::vector<std::string>& setAside);
 
 /// The folders of one cache. One that the cache mode does not use is empty.
 struct CacheLayout {

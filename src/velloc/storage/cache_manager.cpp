@@ -82,7 +82,7 @@ SVBaseRef CacheManager::Fetch(const std::string& fontId) {
 
 SVBaseRef CacheManager::CreateFontAndAddToMemCache(const std::string& fontId, const std::string& fileName) {
   VL_LOG(VL_TRACE, "CacheManager::CreateFontAndAddToMemCache called for: ", fontId);
-  const auto bytes = std::make_shared<const std::string>(File(Folder() + fileName).Read());
+  const auto bytes = std::make_shared<const std::string>(File(Folder() + fileName).Read(kLargestFontFile));
   if (bytes->empty()) return {};
   SVBaseRef dictionary = CreateFont(fontId, bytes);
   if (!dictionary) {

@@ -33,7 +33,7 @@ auto HoldExclusive(FileLock& lock) { return Hold<&FileLock::Unlock>(lock, lock.T
 
 File::File(std::string path) : mPath(std::move(path)), mLock(mPath + std::string(kLockSuffix)) {}
 
-std::optional<std::string> File::ReadWhole(std::chrono::milliseconds wait) {
+std::optional<std::string> File::ReadWhole(std::chrono::milliseconds wait, std::uint64_t limit) {
   const auto lock = HoldShared(mLock, wait);
   if (!lock) {
     VL_LOG(VL_INFO, "File::Read lock is not acquird.");
@@ -41,19 +41,24 @@ std::optional<std::string> File::ReadWhole(std::chrono::milliseconds wait) {
   }
   VL_LOG(VL_INFO, "File::Read lock is acquired.");
   const os::File file(mPath, os::File::Mode::kRead);
-  if (!file.IsOpen()) return std::nullopt;
+  if (!file.IsOpen()) {
+    if (file.OpenError() != std::errc::no_such_file_or_directory)
+      VL_LOG(VL_WARN, "File::Read cannot open ", mPath, ": ", file.OpenError().message());
+    return std::nullopt;
+  }
 
   const auto size = file.Size();
-  auto bytes = file.ReadAll();
+  std::error_code error;
+  auto bytes = file.ReadAll(limit, &error);
   if (bytes && bytes->size() == size) return bytes;
-  VL_LOG(VL_ERROR, "File::Read stream invalid!");
+  VL_LOG(VL_ERROR, "File::Read stream invalid! ", mPath, ": ", error.message());
   return std::nullopt;
 }
 
-std::string File::Read() { return ReadWhole(kReadWait).value_or(""); }
+std::string File::Read(std::uint64_t limit) { return ReadWhole(kReadWait, limit).value_or(""); }
 
-std::optional<std::vector<std::string>> File::ReadLines() {
-  const auto text = ReadWhole(kReadLinesWait);
+std::optional<std::vector<std::string>> File::ReadLines(std::uint64_t limit) {
+  const auto text = ReadWhole(kReadLinesWait, limit);
   if (!text) return std::nullopt;
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < text->size();) {
@@ -72,7 +77,16 @@ std::uint64_t File::GetFileSize() {
 
 bool File::Write(std::string_view bytes) {
   const auto lock = HoldExclusive(mLock);
-  return lock && !os::WriteFileAtomically(mPath, bytes);
+  if (!lock) return false;
+  if (utils::DirectoryExists(mPath)) {
+    std::string aside;
+    if (const auto error = os::SetAside(mPath, &aside)) {
+      VL_LOG(VL_ERROR, "File::Write cannot set aside the folder ", mPath, ": ", error.message());
+      return false;
+    }
+    VL_LOG(VL_WARN, "File::Write found a folder in the place of ", mPath, "; it is kept as ", aside);
+  }
+  return !os::WriteFileAtomically(mPath, bytes);
 }
 
 bool File::AppendLine(std::string_view line) {

@@ -17,23 +17,26 @@ class File {
  public:
   explicit File(std::string path);
 
-  /// The whole file. Empty when it is missing, stays locked or cannot be read to its end.
-  std::string Read();
+  /// The whole file. Empty when it is missing, stays locked, is no regular file, is longer than `limit` bytes (then
+  /// it is damaged, and not read) or cannot be read to its end.
+  std::string Read(std::uint64_t limit);
 
-  /// Without their line ends. None when the file could not be read. Waits a shorter time for the lock than `Read`.
-  std::optional<std::vector<std::string>> ReadLines();
+  /// Without their line ends. None when the file could not be read, as for `Read`. Waits a shorter time for the lock
+  /// than `Read`.
+  std::optional<std::vector<std::string>> ReadLines(std::uint64_t limit);
 
   /// 0 when it is missing or stays locked.
   std::uint64_t GetFileSize();
 
-  /// Replaces the content in one step. When it answers false, or the process dies in it, the file is as it was.
+  /// Replaces the content in one step. When it answers false, or the process dies in it, the file is as it was. A
+  /// folder in the file's place is set aside first, since nothing else could ever take its place.
   bool Write(std::string_view bytes);
 
   /// Adds a line, after a line end unless the file is empty. When it answers false, the file is as it was.
   bool AppendLine(std::string_view line);
 
  private:
-  std::optional<std::string> ReadWhole(std::chrono::milliseconds wait);
+  std::optional<std::string> ReadWhole(std::chrono::milliseconds wait, std::uint64_t limit);
 
   const std::string mPath;
   FileLock mLock;

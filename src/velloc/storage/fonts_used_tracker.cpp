@@ -17,6 +17,8 @@ using plexar::serialize::JsonValue;
 
 constexpr std::string_view kLogComponent = "VLFontsUsedTracker";
 constexpr std::uint64_t kRollOverSize = 20000;
+/// A rolled-over file is a little longer than `kRollOverSize`; one far longer is damaged.
+constexpr std::uint64_t kLargestRolledOverFile = 16 << 20;
 constexpr std::size_t kRecordsPerReport = 200;
 constexpr std::uint32_t kRandomSuffixBytes = 8;
 /// The lock of a rolled-over file whose report waits for its answer. Its name ends as every lock file's does.
@@ -107,7 +109,7 @@ auto FontsUsedTracker::BuildRequestBodyFromFile() -> std::vector<UsedFontsReques
     // A folder that takes no lock files gets its reports all the same.
     const auto claim = std::make_shared<FileLock>(path + std::string(kReportLockSuffix));
     if (!claim->TryLock() && claim->IsValid()) continue;
-    const auto lines = File(path).ReadLines();
+    const auto lines = File(path).ReadLines(kLargestRolledOverFile);
     if (!lines) continue;
     if (lines->empty() || (lines->size() == 1 && !lines->front().starts_with('{'))) {
       utils::RemoveFile(path);

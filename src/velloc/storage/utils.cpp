@@ -4,6 +4,8 @@
 #include <random>
 
 #include "os/file_system.h"
+#include "os/process.h"
+#include "runtime/log.h"
 #include "storage/cache_layout.h"
 
 namespace vl::utils {
@@ -34,7 +36,25 @@ std::vector<std::string> FetchFilesInDirectory(const std::string& folder) {
   return os::ListDirectory(folder).value_or(std::vector<std::string>());
 }
 
-bool CreateSubDirectories(const std::string& path) { return !os::CreateDirectories(path); }
+bool CreateSubDirectories(const std::string& path, std::vector<std::string>* setAside) {
+  const std::string root = os::RoamingFolder();
+  if (!path.starts_with(root + "/")) return !os::CreateDirectories(path);
+  std::vector<std::string> found;
+  const bool created = !os::CreateDirectoriesWithin(root, path, &found);
+  if (setAside) {
+    setAside->insert(setAside->end(), found.begin(), found.end());
+  } else {
+    for (const std::string& aside : found) LogSetAside(aside);
+  }
+  return created;
+}
+
+void LogSetAside(const std::string& aside) {
+  VL_LOG_AS("VLFiles", VL_WARN, "A cache folder was no folder of its own, such as a file or a link; it is kept as ",
+            aside);
+}
+
+bool IsInsideDataFolder(const std::string& folder) { return os::IsFolderWithin(os::RoamingFolder(), folder); }
 
 bool RemoveDirectory(const std::string& path) { return os::IsDirectory(path) && !os::RemoveTree(path); }
 

@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-// Small helpers for files and names. Any thread; none logs or throws. Those that change something answer success.
+// Small helpers for files and names. Any thread; none throws, and only `CreateSubDirectories` and `LogSetAside` log.
+// Those that change something answer success.
 namespace vl::utils {
 
 /// Also true for a folder.
@@ -17,8 +18,17 @@ std::uint64_t GetFileSize(const std::string& path);
 /// The names of the files and folders in it; none when it cannot be listed.
 std::vector<std::string> FetchFilesInDirectory(const std::string& folder);
 
-/// An existing folder is success.
-bool CreateSubDirectories(const std::string& path);
+/// An existing folder is success. A folder inside the data folder is made of folders of its own, and whatever stood in
+/// the way of one of them, such as a file or a symbolic link to elsewhere, is set aside (and added to `setAside` when
+/// given, else logged): nothing in Velloc's folders ever acts outside the data folder.
+bool CreateSubDirectories(const std::string& path, std::vector<std::string>* setAside = nullptr);
+
+/// Tells the log of something that `CreateSubDirectories` set aside.
+void LogSetAside(const std::string& aside);
+
+/// Whether what acts in `folder` acts inside the data folder: no name of it below the data folder is a symbolic link
+/// or anything but a folder.
+bool IsInsideDataFolder(const std::string& folder);
 /// Removes a folder with all it holds, and nothing that is no folder. Follows no symbolic link.
 bool RemoveDirectory(const std::string& path);
 bool RemoveFile(const std::string& path);

@@ -1,7 +1,9 @@
 #include "nimbra/service.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <future>
 
 #include "mirrant/sync_service.h"
@@ -198,6 +200,26 @@ TEST_F(Nimbra, MirrantDeliversWishesAfterItsDelayAndCatchesUpAtItsStart) {
   os::AdvanceClocks(5s);
   EXPECT_TRUE(test::Eventually([&] { return files() == std::vector<std::string>{"a2"}; }));
   EXPECT_TRUE(test::Contents(mirrant::SystemFontsFolder() + "/a2") == test::Contents(test::kCffFontFile));
+}
+
+TEST_F(Nimbra, NeitherTheServiceNorMirrantFollowsALinkOutOfTheDataFolderOrWaitsForAPipe) {
+  // Mirrant's folder leads to where a user keeps their own files, and the service's stamp is a pipe.
+  const std::string outside = folder / "outside";
+  test::WriteFile(outside + "/thesis.doc", "the user's");
+  std::filesystem::create_directories(std::filesystem::path(mirrant::SystemFontsFolder()).parent_path());
+  std::filesystem::create_directory_symlink(outside, mirrant::SystemFontsFolder());
+  const std::string stamp = folder / "Nimbra/edition";
+  std::filesystem::remove(stamp);
+  ASSERT_EQ(mkfifo(stamp.c_str(), 0600), 0);
+  StartService();
+  EXPECT_TRUE(os::Inspect(stamp)->isRegularFile);
+
+  Sync("nb-a1-v1", true);
+  const mirrant::SyncService sync(*service, "ann");
+  EXPECT_THAT(os::ListDirectory(outside), testing::Optional(ElementsAre("thesis.doc")));
+  EXPECT_EQ(test::Contents(outside + "/thesis.doc"), "the user's");
+  EXPECT_TRUE(std::filesystem::is_symlink(mirrant::SystemFontsFolder() + ".damaged"));
+  EXPECT_THAT(os::ListDirectory(mirrant::SystemFontsFolder()), testing::Optional(ElementsAre("a1")));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -277,6 +278,30 @@ TEST(Preferences, ASaveKeepsWhatAnotherInstanceSavedMeanwhileAndWhatThisOneChang
   e.Set(7, 2);
   e.store.reset();
   EXPECT_EQ(stored(), std::pair(7, 6));
+}
+
+// A pipe would keep the start waiting for good, and a file of gigabytes would exhaust memory.
+TEST(Preferences, APipeIsRefusedWithoutWaitingAndAHugeFileIsDamaged) {
+  const test::TempFolder folder;
+  const std::string path = folder / "Preferences";
+  const auto start = [&] {
+    testing::internal::CaptureStderr();
+    {
+      HostSession session(folder.Path());
+      session.Start();
+      EXPECT_EQ(GetData<IIntData>(GetSessionPreferences()), -1);
+    }
+    return testing::internal::GetCapturedStderr();
+  };
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(start(), "warning: cannot read " + path + "; using the default preferences, which will not be saved\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
+
+  std::filesystem::remove(path);
+  test::WriteFile(path, "");
+  std::filesystem::resize_file(path, std::uintmax_t{6} << 30);
+  EXPECT_EQ(start(), "warning: " + path + " is damaged; using the default preferences\n");
+  EXPECT_EQ(std::filesystem::file_size(path + ".damaged"), std::uintmax_t{6} << 30);
 }
 
 TEST(Stream, AListStopsAtTheEndWhateverItsCountSays) {

@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -66,6 +70,89 @@ TEST(FileSystem, RemoveTreeFollowsNoLink) {
   EXPECT_TRUE(os::RemoveTree(""));
   EXPECT_THAT(os::ListDirectory(folder.Path()), Optional(ElementsAre("outside")));
   EXPECT_TRUE(os::Exists(folder / "outside/keep"));
+}
+
+/// Runs `open` on another thread. Should it wait for a writer at `pipe`, the test fails, and a writer lets it go on.
+template <class Open>
+auto WithoutWaiting(const std::string& pipe, Open open) {
+  auto opening = std::async(std::launch::async, open);
+  if (opening.wait_for(5s) == std::future_status::timeout) {
+    ADD_FAILURE() << "waited for a writer of " << pipe;
+    const os::Handle writer(::open(pipe.c_str(), O_RDWR | O_CLOEXEC));
+    return opening.get();
+  }
+  return opening.get();
+}
+
+TEST(FileSystem, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  const test::TempFolder folder;
+  ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(folder / "pipe", folder / "link");
+  std::filesystem::create_directory(folder / "folder");
+  const std::pair<std::string, std::error_code> kCases[] = {
+      {folder / "pipe", os::FileError::kNotRegularFile},
+      {folder / "link", os::FileError::kNotRegularFile},
+      {"/dev/zero", os::FileError::kNotRegularFile},
+      {folder / "folder", std::make_error_code(std::errc::is_a_directory)}};
+  for (const auto& [path, expected] : kCases) {
+    for (const auto mode : {os::File::Mode::kRead, os::File::Mode::kWrite, os::File::Mode::kAppend}) {
+      const bool opened = WithoutWaiting(folder / "pipe", [&] { return os::File(path, mode).IsOpen(); });
+      EXPECT_FALSE(opened) << path;
+    }
+    std::error_code error;
+    EXPECT_EQ(WithoutWaiting(folder / "pipe", [&] { return os::ReadFile(path, 1 << 20, &error); }), std::nullopt);
+    EXPECT_EQ(error, expected) << path;
+    EXPECT_EQ(WithoutWaiting(folder / "pipe", [&] { return os::MappedFile(path).Error(); }), expected) << path;
+  }
+  EXPECT_EQ(os::FileError::kNotRegularFile, os::make_error_code(os::FileError::kNotRegularFile));
+  EXPECT_EQ(os::make_error_code(os::FileError::kNotRegularFile).message(), "not a regular file");
+}
+
+TEST(FileSystem, AFileLongerThanTheLimitIsNotReadAtAll) {
+  const test::TempFolder folder;
+  constexpr std::uint64_t kHuge = std::uint64_t{6} << 30;
+  {
+    const os::File sparse(folder / "huge", os::File::Mode::kWrite);
+    ASSERT_EQ(ftruncate(sparse.Descriptor(), kHuge), 0);
+  }
+  std::error_code error;
+  EXPECT_EQ(os::ReadFile(folder / "huge", 1 << 20, &error), std::nullopt);
+  EXPECT_EQ(error, std::errc::file_too_large);
+
+  test::WriteFile(folder / "small", "12345");
+  EXPECT_EQ(os::ReadFile(folder / "small", 5), "12345");
+  EXPECT_EQ(os::ReadFile(folder / "small", 4, &error), std::nullopt);
+  EXPECT_EQ(error, std::errc::file_too_large);
+}
+
+TEST(FileSystem, FoldersWithinARootSetAsideWhatStandsInTheirWayAndFollowNoLink) {
+  const test::TempFolder folder;
+  const std::string root = folder / "root";
+  test::WriteFile(folder / "outside/keep", "the user's");
+  test::WriteFile(root + "/a", "a file");
+  test::WriteFile(root + "/a.damaged", "set aside before");
+  test::WriteFile(root + "/real/b/c", "");
+  std::filesystem::create_directory_symlink(folder / "outside", root + "/real/link");
+  EXPECT_FALSE(os::IsFolderWithin(root, root + "/real/link/"));
+  EXPECT_TRUE(os::IsFolderWithin(root, root + "/real/b"));
+  EXPECT_TRUE(os::IsFolderWithin(root + "/", root + "/real/./b/"));
+  for (const std::string& outside : {folder / "outside", root, root + "/real/../../outside", folder / "rootx/a"}) {
+    EXPECT_FALSE(os::IsFolderWithin(root, outside)) << outside;
+    EXPECT_EQ(os::CreateDirectoriesWithin(root, outside), std::errc::invalid_argument) << outside;
+  }
+
+  std::vector<std::string> setAside;
+  EXPECT_FALSE(os::CreateDirectoriesWithin(root, root + "/a/x/", &setAside));
+  EXPECT_FALSE(os::CreateDirectoriesWithin(root, root + "/real/link/y", &setAside));
+  EXPECT_FALSE(os::CreateDirectoriesWithin(root, root + "/real/b", &setAside));
+  EXPECT_THAT(setAside, ElementsAre(root + "/a.damaged-2", root + "/real/link.damaged"));
+  EXPECT_TRUE(os::IsFolderWithin(root, root + "/a/x"));
+  EXPECT_TRUE(os::IsFolderWithin(root, root + "/real/link/y"));
+  EXPECT_EQ(test::Contents(root + "/a.damaged-2"), "a file");
+  EXPECT_EQ(test::Contents(root + "/a.damaged"), "set aside before");
+  EXPECT_TRUE(std::filesystem::is_symlink(root + "/real/link.damaged"));
+  EXPECT_THAT(os::ListDirectory(folder / "outside"), Optional(ElementsAre("keep")));
+  EXPECT_EQ(os::SetAside(root + "/missing"), std::errc::no_such_file_or_directory);
 }
 
 TEST(FileLock, ConflictsWithinOneProcessWhileSharedLocksCoexist) {

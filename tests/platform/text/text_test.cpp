@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <random>
@@ -65,6 +66,8 @@ TEST_F(Fonts, ASyncFolderIsWatchedAndDamagedFilesAreSkipped) {
   const Ref folders = QuerySession<IFontFolders>();
   folders->Exclude({"/usr/share/fonts/truetype/dejavu"});
   test::WriteFile(folder_ / "sync/damaged", test::Contents(test::kCffFontFile).substr(0, 300));
+  // Opening a pipe to look at it would wait for good.
+  ASSERT_EQ(mkfifo((folder_ / "sync/pipe").c_str(), 0600), 0);
   folders->SetSyncFolders({folder_ / "sync"});
   EXPECT_FALSE(fonts_->QueryFont("DejaVu Serif"));
 

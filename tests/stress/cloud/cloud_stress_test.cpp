@@ -54,7 +54,7 @@ class Stress : public LibraryTest {
     for (const auto& [name, font] : Find(fontNames, VLFontOperationMode::kFetch).first) {
       ASSERT_TRUE(Eventually([&] { return font.IsReady(); })) << name;
       EXPECT_TRUE(StreamFont(font.GetSharvelFontDict()) == fontBytes) << name;
-      EXPECT_TRUE(os::ReadFile(font.GetFontFilePath()) == fontBytes) << name;
+      EXPECT_TRUE(test::Contents(font.GetFontFilePath()) == fontBytes) << name;
     }
     EXPECT_THAT(errors.All(), IsEmpty());
     Terminate();

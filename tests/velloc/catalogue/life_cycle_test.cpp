@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
 #include <random>
 
 #include "fixtures.h"
@@ -117,6 +121,73 @@ TEST_F(VellocLifeCycle, DamagedOrOutdatedStoredFilesLeadToAFullDownload) {
     EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 3);
   }
   EXPECT_EQ(test::Contents(cacheFolder + ".m/.md"), R"({"other":"kept","tracking_user_entitlement":"full"})");
+}
+
+// A pipe would keep a reader waiting for good, also the termination that joins it; a huge file would exhaust memory.
+TEST_F(VellocLifeCycle, WhatStandsInThePlaceOfAStoredFileOrFolderIsSetAsideOrRefusedAndTheStartWorks) {
+  const auto clear = [](const std::string& path) { std::filesystem::remove_all(path); };
+  const auto pipe = [&](const std::string& path) {
+    clear(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+  };
+  const auto huge = [&](const std::string& path) {
+    constexpr off_t kSixGigabytes = off_t{6} << 30;
+    test::WriteFile(path, "");
+    ASSERT_EQ(truncate(path.c_str(), kSixGigabytes), 0) << path;
+  };
+  const auto folderAt = [&](const std::string& path) {
+    clear(path);
+    test::WriteFile(path + "/kept", "the user's");
+  };
+  const auto fileAt = [&](const std::string& path) {
+    clear(path);
+    test::WriteFile(path, "in the way");
+  };
+  // A link in Velloc's folders leads to someone else's files.
+  const std::string outside = folder / "outside";
+  const std::vector<std::string> kTheirs = {".123/thesis.doc", ".bashrc", "draft.TMP", "notes.tmp", "report.dtmp"};
+  for (const std::string& name : kTheirs) test::WriteFile(outside + "/" + name, "the user's");
+  const auto linkAt = [&](const std::string& path) {
+    clear(path);
+    std::filesystem::create_directory_symlink(outside, path);
+  };
+  const std::string metadata = cacheFolder + ".m/.md";
+  const std::string trace = cacheFolder + "vl.trace";
+  const std::string velloc = folder / "Orvik/velloc";
+  const std::string common = velloc + "/common/.1";
+  struct Case {
+    std::function<void()> damage;
+    std::string setAside;  ///< Where what was in the way is kept; empty when it is refused and left where it is.
+  };
+  const Case kCases[] = {
+      {[&] { pipe(catalogFile); }, ""},
+      {[&] { pipe(metadata); }, ""},
+      {[&] { pipe(trace); }, ""},
+      {[&] { pipe(fontsFolder + ".a1"); }, ""},
+      {[&] { huge(catalogFile); }, ""},
+      {[&] { huge(metadata); }, ""},
+      {[&] { huge(trace); }, ""},
+      {[&] { folderAt(catalogFile); }, catalogFile + ".damaged/kept"},
+      {[&] { fileAt(cacheFolder + ".m/.1.1.0"); }, cacheFolder + ".m/.1.1.0.damaged"},
+      {[&] { fileAt(cacheFolder + ".m"); }, cacheFolder + ".m.damaged"},
+      {[&] { fileAt(cacheFolder.substr(0, cacheFolder.size() - 1)); }, common + "/.16654208175385433931.damaged"},
+      {[&] { fileAt(common); }, common + ".damaged"},
+      {[&] { linkAt(cacheFolder + ".f"); }, cacheFolder + ".f.damaged"},
+      {[&] { linkAt(common); }, common + ".damaged"},
+      {[&] { fileAt(velloc); }, velloc + ".damaged"},
+  };
+  Start();
+  for (const auto& [damage, setAside] : kCases) {
+    Terminate();
+    damage();
+    Start();
+    EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 3) << setAside;
+    EXPECT_TRUE(setAside.empty() || os::Exists(setAside)) << setAside;
+  }
+  std::string json;
+  EXPECT_TRUE(utils::DecompressGzip(test::Contents(catalogFile), json));
+  for (const std::string& name : kTheirs) EXPECT_EQ(os::ReadFile(outside + "/" + name, 1 << 10), "the user's") << name;
+  for (const std::string& name : kTheirs) EXPECT_EQ(os::ReadFile(outside + "/" + name, 1 << 10), "the user's") << name;
 }
 
 TEST_F(VellocLifeCycle, TheFirstThreeOfflineFailuresReadAsUnreachableAndARefreshRecovers) {

@@ -11,10 +11,12 @@ namespace {
 
 class VellocFiles : public VellocTest {
  protected:
+  static constexpr std::uint64_t kLimit = 1 << 20;
+
   /// Call it while someone else holds the exclusive lock of `path`, which holds "old".
   void ExpectLockedOut() {
     const auto start = os::UpTime();
-    auto reading = std::async(std::launch::async, [&] { return File(path).Read(); });
+    auto reading = std::async(std::launch::async, [&] { return File(path).Read(kLimit); });
     while (reading.wait_for(3ms) != std::future_status::ready) os::AdvanceClocks(500ms);
     EXPECT_EQ(reading.get(), "");
     EXPECT_GE(os::UpTime() - start, 3s);
@@ -25,9 +27,9 @@ class VellocFiles : public VellocTest {
   }
 
   void ExpectFree() {
-    EXPECT_EQ(File(path).Read(), "old");
+    EXPECT_EQ(File(path).Read(kLimit), "old");
     EXPECT_TRUE(File(path).Write("new"));
-    EXPECT_EQ(File(path).Read(), "new");
+    EXPECT_EQ(File(path).Read(kLimit), "new");
     EXPECT_FALSE(os::Exists(path + ".tmp"));
   }
 
@@ -74,7 +76,7 @@ TEST_F(VellocFiles, AFailedWriteLeavesTheFileAsItWas) {
   }
   EXPECT_TRUE(File(path).AppendLine("two"));
   EXPECT_EQ(test::Contents(path), "one\r\ntwo");
-  EXPECT_THAT(*File(path).ReadLines(), ElementsAre("one", "two"));
+  EXPECT_THAT(*File(path).ReadLines(kLimit), ElementsAre("one", "two"));
   EXPECT_THAT(NamesIn(folder.Path()), ElementsAre("file"));
 }
 
@@ -98,9 +100,11 @@ TEST_F(VellocFiles, ChoosingTheUsersFolderRemovesOnlyTheFoldersOfOthers) {
        {own + "/kept", std::string(".7/.f/.a1"), std::string(".DS_Store/x"), std::string("plain")}) {
     test::WriteFile(common + name, "");
   }
-  EXPECT_EQ(UpdateCacheDirectory("no at sign"), common);
+  std::vector<std::string> setAside;
+  EXPECT_EQ(UpdateCacheDirectory("no at sign", setAside), common);
   EXPECT_THAT(NamesIn(common), SizeIs(4));
-  EXPECT_EQ(UpdateCacheDirectory("@example.org"), common + own + "/");
+  EXPECT_EQ(UpdateCacheDirectory("@example.org", setAside), common + own + "/");
+  EXPECT_THAT(setAside, IsEmpty());
   EXPECT_THAT(NamesIn(common), ElementsAre(own, ".DS_Store", "plain"));
 }
 

@@ -16,6 +16,7 @@ namespace os {
 
 struct FileInfo {
   bool isDirectory = false;
+  bool isRegularFile = false;  ///< Neither a folder nor a pipe, device or socket.
   std::uint64_t size = 0;
   WallTimePoint modified;
   WallTimePoint accessed;
@@ -35,6 +36,22 @@ std::optional<std::vector<std::string>> ListDirectory(const std::string& path);
 /// Creates the missing folders of the chain; an existing folder is success.
 std::error_code CreateDirectories(const std::string& path);
 
+/// Whether every name of `folder` below `root` is a folder itself, and none a symbolic link: what acts in `folder`
+/// then acts inside `root`. `root` is taken as it is. False when `folder` does not lie below `root`.
+bool IsFolderWithin(const std::string& root, const std::string& folder);
+
+/// Makes `folder` a folder within `root` in the sense of `IsFolderWithin`, creating what is missing. Whatever stands
+/// in the way of one of its names (a file, a symbolic link, a pipe) is set aside with `SetAside`, never followed or
+/// removed, and a folder made in its place; the paths set aside are added to `setAside`. Fails with
+/// `std::errc::invalid_argument` when `folder` does not lie below `root`.
+std::error_code CreateDirectoriesWithin(const std::string& root, const std::string& folder,
+                                        std::vector<std::string>* setAside = nullptr);
+
+/// Renames whatever is at `path`, without following a link, to the first free name of "<path>.damaged",
+/// "<path>.damaged-2" and on, so that it is kept for whoever wants to look and no longer in the way. `newPath`, when
+/// given, receives that name.
+std::error_code SetAside(const std::string& path, std::string* newPath = nullptr);
+
 std::error_code RemoveFile(const std::string& path);
 
 /// Removes a folder with all it holds. Follows no symbolic link and refuses the empty path.
@@ -48,7 +65,10 @@ std::error_code Replace(const std::string& from, const std::string& to);
 
 std::error_code SetModifiedTime(const std::string& path, WallTimePoint time);
 
-std::optional<std::string> ReadFile(const std::string& path);
+/// The whole of a regular file of at most `limit` bytes. None when it is missing, cannot be read, is no regular file
+/// (refused as `File` refuses it, without waiting) or is longer than `limit`, which is not read at all. Then `error`,
+/// when given, says why: `std::errc::file_too_large`, an error of opening a `File`, or the system's error.
+std::optional<std::string> ReadFile(const std::string& path, std::uint64_t limit, std::error_code* error = nullptr);
 
 enum class Durability {
   kSurvivesKill,       ///< Whole or absent when the process dies.
@@ -61,7 +81,13 @@ enum class Durability {
 std::error_code WriteFileAtomically(const std::string& path, std::string_view bytes,
                                     Durability durability = Durability::kSurvivesKill);
 
-/// An open file. Opening never truncates.
+/// What opening a `File` answers for something that is no regular file. Compares equal to its `std::error_code`.
+enum class FileError { kNotRegularFile = 1 };
+std::error_code make_error_code(FileError error);
+
+/// An open regular file. Opening never truncates. It refuses a folder with `std::errc::is_a_directory`, and a pipe,
+/// device or socket with `FileError::kNotRegularFile`, without waiting for anyone at the other end: a pipe would keep
+/// the opener for good. A link is followed to what it names.
 class File {
  public:
   enum class Mode {
@@ -81,8 +107,9 @@ class File {
 
   std::optional<std::uint64_t> Size() const;
 
-  /// Everything from the file's start. None on a read error.
-  std::optional<std::string> ReadAll() const;
+  /// Everything from the file's start. None on a read error, or when the file is longer than `limit` bytes: then
+  /// nothing is read, and `error`, when given, is `std::errc::file_too_large`.
+  std::optional<std::string> ReadAll(std::uint64_t limit, std::error_code* error = nullptr) const;
 
   std::error_code Write(std::string_view bytes);
 
@@ -113,3 +140,6 @@ class MappedFile {
 };
 
 }  // namespace os
+
+template <>
+struct std::is_error_code_enum<os::FileError> : std::true_type {};
