@@ -57,6 +57,9 @@ constexpr std::size_t kLongestFileName = 255;
 /// Begins the file name of a member whose own name is too long for one. No slug or id has it.
 constexpr std::string_view kLongNameMark = "~";
 
+/// A member's name, kept in its file when it is too long for a file name; a longer file is damaged.
+constexpr std::uint64_t kLongestHeldName = 64 << 10;
+
 struct MemberFile {
   std::string name;
   std::string bytes;  ///< A long name; empty for a name that is the file's own.
@@ -74,7 +77,7 @@ void SetMember(const std::string& folder, const std::string& name, bool member) 
   const std::string path = folder + "/" + file.name;
   // A short name is a member by its file's name alone, as it always was; a long one by what its file holds.
   const bool isLong = !file.bytes.empty();
-  const std::optional<std::string> held = isLong && os::Exists(path) ? os::ReadFile(path) : std::nullopt;
+  const std::optional<std::string> held = isLong && os::Exists(path) ? os::ReadFile(path, kLongestHeldName) : std::nullopt;
   if (member == (isLong ? held == file.bytes : os::Exists(path))) return;
   if (held && *held != file.bytes) {
     Refuse(ErrorKind::kBadParameters, fmt::format("Another name is kept as {}.", file.name));
@@ -88,7 +91,7 @@ void SetMember(const std::string& folder, const std::string& name, bool member) 
 std::vector<std::string> Members(const std::string& folder) {
   auto names = os::ListDirectory(folder).value_or(std::vector<std::string>());
   for (std::string& name : names) {
-    if (name.starts_with(kLongNameMark)) name = os::ReadFile(folder + "/" + name).value_or("");
+    if (name.starts_with(kLongNameMark)) name = os::ReadFile(folder + "/" + name, kLongestHeldName).value_or("");
   }
   std::erase(names, "");
   std::ranges::sort(names);

@@ -14,9 +14,6 @@
 namespace vl {
 namespace {
 
-/// Larger than any font file; what is larger is read no further.
-constexpr std::uint64_t kLargestFontFile = std::uint64_t{512} << 20;
-
 /// What a file held when it was last read, so that a file is read once and not at every catalogue. A verdict counts
 /// only for a file that had not changed for a while when it was made: one changed within the same tick of the file
 /// system's clock would show the same time.
@@ -65,7 +62,7 @@ Verdicts& KnownFiles() {
 
 bool EngineReadsAsFont(const std::string& path, const std::string& fontId) {
   if (!GetSVFontDictProcs()) return true;  // Nobody to ask: the size alone decides.
-  const auto bytes = os::ReadFile(path);
+  const auto bytes = os::ReadFile(path, kLargestFontFile);
   if (!bytes || bytes->empty()) return false;
   const SVBaseRef dictionary =
       CreateSharvelFontDict(std::make_shared<MemDataStoreMap>(), "", std::make_shared<const std::string>(*bytes));
