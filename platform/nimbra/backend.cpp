@@ -77,7 +77,8 @@ void SetMember(const std::string& folder, const std::string& name, bool member) 
   const std::string path = folder + "/" + file.name;
   // A short name is a member by its file's name alone, as it always was; a long one by what its file holds.
   const bool isLong = !file.bytes.empty();
-  const std::optional<std::string> held = isLong && os::Exists(path) ? os::ReadFile(path, kLongestHeldName) : std::nullopt;
+  const std::optional<std::string> held =
+      isLong && os::Exists(path) ? os::ReadFile(path, kLongestHeldName) : std::nullopt;
   if (member == (isLong ? held == file.bytes : os::Exists(path))) return;
   if (held && *held != file.bytes) {
     Refuse(ErrorKind::kBadParameters, fmt::format("Another name is kept as {}.", file.name));
