@@ -80,6 +80,24 @@ TEST_F(Script, AFullDiskIsToldOnceThroughAnAlert) {
                 "absent\nin progress\n");
 }
 
+TEST(ScriptOnAFullDisk, TheCloudClientTellsOnceAndStillListsTheCatalogue) {
+  // No file of the cloud client can be written from the start, neither the catalogue nor a font.
+  const os::WriteFaults diskFull([](const std::string& path) {
+    return path.find("/velloc/") != std::string::npos ? std::make_error_code(std::errc::no_space_on_device)
+                                                      : std::error_code();
+  });
+  const test::TempFolder folder;
+  Application application{{.dataFolder = folder.Path(), .pictureFolder = folder.Path()}};
+  std::ostringstream output;
+  // Each failed write of the fonts would otherwise start the client again, which empties Explore each time.
+  application.Play(
+      "expect cloud-client ready\nexpect state alert enabled\nclick alert-ok\nwait 1000\n"
+      "print state alert\nprint count requests catalogue\nclick font-family-arrow\nclick explore-tab\n"
+      "expect-all font-list \"Cantarell | Comic Neue | Fira Code | Lobster Two\"",
+      "t.script", output);
+  EXPECT_EQ(output.str(), "absent\n1\n");
+}
+
 TEST_F(Script, AToolTipAppearsAfterAPause) {
   EXPECT_EQ(OutputOf("select all\nhover size\nskip 1000\nprint tip\nkey Escape\nprint tip"), "Font Size\n\n");
 }
