@@ -24,11 +24,9 @@ class CloudFixture : public testing::Test {
 
   CloudFixture() {
     app.emplace(ApplicationOptions{.dataFolder = folder.Path(), .offline = true});
-    // The client refreshes its token three times and then rests: wait for the last request, or for a second of rest.
-    const auto leaves = [] { return !Is(ClientStatus::kError); };
-    EXPECT_TRUE(Eventually([&] {
-      return !leaves() && (Count(RequestKind::kCdnDetails) >= 4 ? !leaves() : !test::Eventually(leaves, 1s));
-    }));
+    // The client refreshes its token three times and then rests. Each refresh leaves the error before it asks again, so
+    // an error once the fourth request is in is the last answer, however slowly the refreshes come.
+    EXPECT_TRUE(Eventually([this] { return Is(ClientStatus::kError) && Count(RequestKind::kCdnDetails) >= 4; }));
   }
 
   static bool Eventually(const std::function<bool()>& condition) {
