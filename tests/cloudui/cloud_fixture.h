@@ -24,11 +24,9 @@ class CloudFixture : public testing::Test {
 
   CloudFixture() {
     app.emplace(ApplicationOptions{.dataFolder = folder.Path(), .offline = true});
-    // The client refreshes its token three times and then rests: wait for the last request, or for a second of rest.
-    const auto leaves = [] { return !Is(ClientStatus::kError); };
-    EXPECT_TRUE(Eventually([&] {
-      return !leaves() && (Count(RequestKind::kCdnDetails) >= 4 ? !leaves() : !test::Eventually(leaves, 1s));
-    }));
+    // Offline, the client's first request for a token fails, and so do the three refreshes that follow it. The last
+    // is sent only once the client has left the error before it, so an error after it is the one the client rests in.
+    EXPECT_TRUE(Eventually([&] { return Count(RequestKind::kCdnDetails) >= 4 && Is(ClientStatus::kError); }));
   }
 
   static bool Eventually(const std::function<bool()>& condition) {
