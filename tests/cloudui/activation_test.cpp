@@ -83,6 +83,9 @@ TEST_F(CloudActivation, AFindWithoutANetworkEndsAndALaterOneSucceeds) {
   EXPECT_EQ(Bridge()->GetLastErrorText()->Utf8(), "VLUserOffLineErr");
   Bridge()->BulkFindFonts({"ComicNeue-Bold"});
   EXPECT_FALSE(Bridge()->IsActivationPending("ComicNeue-Bold"));
+  // The find restarts the client, and the offline service refuses its request. Wait for that answer: the host
+  // reconnects when the network comes back, which does nothing while the client is starting.
+  ASSERT_TRUE(Eventually([&] { return Count(RequestKind::kCdnDetails) == 5 && Is(ClientStatus::kError); }));
 
   LoadCatalogue();
   Bridge()->BulkFindFonts({"ComicNeue-Bold"});

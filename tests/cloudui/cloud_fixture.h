@@ -24,9 +24,9 @@ class CloudFixture : public testing::Test {
 
   CloudFixture() {
     app.emplace(ApplicationOptions{.dataFolder = folder.Path(), .offline = true});
-    // The client refreshes its token three times and then rests. Each refresh leaves the error before it asks again, so
-    // an error once the fourth request is in is the last answer, however slowly the refreshes come.
-    EXPECT_TRUE(Eventually([this] { return Is(ClientStatus::kError) && Count(RequestKind::kCdnDetails) >= 4; }));
+    // Offline, the client's first request for a token fails, and so do the three refreshes that follow it. The last
+    // is sent only once the client has left the error before it, so an error after it is the one the client rests in.
+    EXPECT_TRUE(Eventually([&] { return Count(RequestKind::kCdnDetails) >= 4 && Is(ClientStatus::kError); }));
   }
 
   static bool Eventually(const std::function<bool()>& condition) {

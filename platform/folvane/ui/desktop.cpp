@@ -196,7 +196,10 @@ void Desktop::Dispatch(const MouseEvent& event) {
   UpdateHover();
   if (event.action != Action::kMove) HideTip();
 
-  if (IsOverridden(Windows(), event)) return UpdateHover();
+  if (IsOverridden(Windows(), event)) {
+    UpdateHover();
+    return;
+  }
 
   const NodePtr captor = captor_.lock();
   if (event.action == Action::kDown) {
@@ -262,11 +265,11 @@ void Desktop::AdvanceFocus(int direction) {
   stops[next]->UI_GainKeyboardFocus(FocusReason::kAdvance);
 }
 
-void Desktop::UpdateHover() {
+bool Desktop::UpdateHover() {
   const auto path = PathFrom(NodeAt(pointer_));
   std::vector<NodePtr> former;
   for (const auto& node : std::exchange(hovered_, {path.begin(), path.end()})) former.push_back(node.lock());
-  if (former == path) return;
+  if (former == path) return false;
 
   for (const NodePtr& node : former) {
     if (node && std::ranges::count(path, node) == 0) TellHover(*node, false);
@@ -276,6 +279,7 @@ void Desktop::UpdateHover() {
   }
   HideTip();
   if (!buttonDown_) tipTimer_.StartOnce(kTipDelay, [this] { ShowTip(); });
+  return true;
 }
 
 Cursor Desktop::CurrentCursor() const {

@@ -82,7 +82,8 @@ class Desktop final : public UI_Node {
   bool DismissWindowsOutside(KvPoint point);
   void WindowsFollowSize();
   void AdvanceFocus(int direction);
-  void UpdateHover();
+  /// True when the pointer now hovers other nodes than before.
+  bool UpdateHover();
   void ShowTip();
   void HideTip();
   void PaintTip(Painter& painter) const;

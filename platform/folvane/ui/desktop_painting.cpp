@@ -80,6 +80,9 @@ KvRect Desktop::Paint() {
 }
 
 void Desktop::ShowTip() {
+  // The pointer rested, but what lies under it may have changed meanwhile, as when a list fills its rows again: the
+  // tip is for what is there now, after a wait of its own.
+  if (UpdateHover()) return;
   for (const UI_Node* node = Hovered(); node && node->UI_IsVisible() && tip_.IsEmpty(); node = node->UI_GetParent()) {
     tip_ = (node->UI_GetHost() ? node->UI_GetHost()->GetTip() : node->UI_GetToolTip()).Translated();
   }
