@@ -151,6 +151,9 @@ TEST_F(VellocCache, TheSixthFailedWriteIsFatalAndAnnouncedOutsideTheLock) {
   }
   EXPECT_THAT(NamesIn(fonts), IsEmpty());
   StatusCallbacks().Clear();
+  // The fatal error is the process's: the tests after this one start from the status that the load leaves.
+  SetVlError({});
+  SetVlStatus(VLStatusCode::Uninitialized);
 }
 
 TEST_F(VellocCache, AnIdThatNamesAPathTouchesNothing) {
