@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <future>
@@ -48,6 +49,7 @@ const Damage kDamages[] = {
     {"a link to nowhere", [](auto& folder, auto& file) { std::filesystem::create_symlink(folder / "gone", file); }},
     {"a link to /dev/zero", [](auto&, auto& file) { std::filesystem::create_symlink("/dev/zero", file); }},
     {"a folder", [](auto&, auto& file) { std::filesystem::create_directory(file); }},
+    {"a pipe that nobody writes", [](auto&, auto& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
     {"huge",
      [](auto&, auto& file) {
        test::WriteFile(file, kSound);

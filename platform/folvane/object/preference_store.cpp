@@ -89,8 +89,12 @@ PreferenceStore::Found PreferenceStore::ReadFile(PreferenceFile& file) const {
   if (!os::Exists(path_)) return Found::kNothing;
   std::error_code readError;
   const std::optional<std::string> bytes = os::ReadFile(path_, kLargestFile, &readError);
-  // Something that is no file (a folder, a pipe) is refused and left alone; a file too long for any is damaged.
-  if (!bytes) return readError == std::errc::file_too_large ? Found::kDamaged : Found::kUnreadable;
+  if (!bytes) {
+    // A file too long for any, or a pipe or device, holds no preferences and is set aside, so that the next save has
+    // its place. What could not be read for another reason (a folder among them) may still be sound, or the user's.
+    const bool damaged = readError == std::errc::file_too_large || readError == os::FileError::kNotRegularFile;
+    return damaged ? Found::kDamaged : Found::kUnreadable;
+  }
   auto stored = PreferenceFile::Parse(*bytes);
   if (!stored) return Found::kDamaged;
   file = *std::move(stored);

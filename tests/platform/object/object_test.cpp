@@ -281,7 +281,7 @@ TEST(Preferences, ASaveKeepsWhatAnotherInstanceSavedMeanwhileAndWhatThisOneChang
 }
 
 // A pipe would keep the start waiting for good, and a file of gigabytes would exhaust memory.
-TEST(Preferences, APipeIsRefusedWithoutWaitingAndAHugeFileIsDamaged) {
+TEST(Preferences, APipeOrAHugeFileInTheirPlaceIsSetAsideWithoutWaitingAndTheNextSaveTakesItsPlace) {
   const test::TempFolder folder;
   const std::string path = folder / "Preferences";
   const auto start = [&] {
@@ -294,8 +294,18 @@ TEST(Preferences, APipeIsRefusedWithoutWaitingAndAHugeFileIsDamaged) {
     return testing::internal::GetCapturedStderr();
   };
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  EXPECT_EQ(start(), "warning: cannot read " + path + "; using the default preferences, which will not be saved\n");
-  EXPECT_TRUE(std::filesystem::is_fifo(path));
+  EXPECT_EQ(start(), "warning: " + path + " is damaged; using the default preferences\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(path + ".damaged"));
+  {
+    HostSession session(folder.Path());
+    session.Start();
+    SetData<IIntData>(GetSessionPreferences(), 42);
+  }
+  {
+    HostSession session(folder.Path());
+    session.Start();
+    EXPECT_EQ(GetData<IIntData>(GetSessionPreferences()), 42) << "the next save has taken its place";
+  }
 
   std::filesystem::remove(path);
   test::WriteFile(path, "");

@@ -1,6 +1,8 @@
+#include <filesystem>
 #include <future>
 
 #include "fixtures.h"
+#include "runtime/initial_cache_update.h"
 #include "runtime/library_status.h"
 #include "runtime/log.h"
 #include "storage/cache_manager.h"
@@ -51,6 +53,29 @@ TEST_F(VellocCache, AFontFileInTheFolderComesBackAsAWorkingEngineFont) {
   EXPECT_EQ(SVFontDictGetFontName(font), "EBGaramond12-Regular");
   EXPECT_EQ(cache->Fetch("a-b-c-d"), font);
   EXPECT_FALSE(cache->Fetch("unknown"));
+}
+
+// A link in place of the folder leads to someone else's files, which look like lock files of ours.
+TEST_F(VellocCache, TheScanOfAFolderThatLeadsOutOfTheDataFolderTouchesNothingThere) {
+  Create(1, 1);
+  const std::string outside = folder / "outside";
+  const std::vector<std::string> kTheirs = {".a1", ".bashrc", "draft.TMP", "notes.tmp", "report.dtmp"};
+  for (const std::string& name : kTheirs) test::WriteFile(outside + "/" + name, "the user's");
+  std::filesystem::remove_all(fonts);
+  std::filesystem::create_directories(folder / "cache");
+  std::filesystem::create_directory_symlink(outside, folder / "cache/.f");
+
+  const CacheLayout layout(folder / "cache/", cache_mode::kCloudFonts);
+  InitialUpdateCacheUtil(layout, &*cache, nullptr);
+  EXPECT_THAT(NamesIn(outside), ElementsAreArray(kTheirs));
+  EXPECT_EQ(cache->GetNumberOfFonts(), 0);
+
+  // The same names in a folder of our own: the scan does run here, and takes its font and clears its lock files.
+  std::filesystem::remove(folder / "cache/.f");
+  for (const std::string& name : kTheirs) test::WriteFile(fonts + name, "ours");
+  InitialUpdateCacheUtil(layout, &*cache, nullptr);
+  EXPECT_THAT(NamesIn(fonts), ElementsAre(".a1", ".bashrc"));
+  EXPECT_EQ(cache->GetNumberOfFonts(), 2);
 }
 
 TEST_F(VellocCache, EachLevelEvictsTheLeastRecentlyUsedToKeepItsSize) {
@@ -126,6 +151,9 @@ TEST_F(VellocCache, TheSixthFailedWriteIsFatalAndAnnouncedOutsideTheLock) {
   }
   EXPECT_THAT(NamesIn(fonts), IsEmpty());
   StatusCallbacks().Clear();
+  // The fatal error is the process's: the tests after this one start from the status that the load leaves.
+  SetVlError({});
+  SetVlStatus(VLStatusCode::Uninitialized);
 }
 
 TEST_F(VellocCache, AnIdThatNamesAPathTouchesNothing) {
