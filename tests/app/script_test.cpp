@@ -89,13 +89,21 @@ TEST(ScriptOnAFullDisk, TheCloudClientTellsOnceAndStillListsTheCatalogue) {
   const test::TempFolder folder;
   Application application{{.dataFolder = folder.Path(), .pictureFolder = folder.Path()}};
   std::ostringstream output;
-  // Each failed write of the fonts would otherwise start the client again, which empties Explore each time.
+  // Each failed write of the fonts would otherwise start the client again, which empties Explore each time. Whether
+  // the client was ready before its first write failed is a matter of timing, so only the alert is waited for.
   application.Play(
-      "expect cloud-client ready\nexpect state alert enabled\nclick alert-ok\nwait 1000\n"
-      "print state alert\nprint count requests catalogue\nclick font-family-arrow\nclick explore-tab\n"
-      "expect-all font-list \"Cantarell | Comic Neue | Fira Code | Lobster Two\"",
+      "expect state alert enabled\nclick alert-ok\nwait 1000\n"
+      "print state alert\nclick font-family-arrow\nclick explore-tab\n"
+      "expect-all font-list \"Cantarell | Comic Neue | Fira Code | Lobster Two\"\nwait 2000\n"
+      "print count requests catalogue",
       "t.script", output);
-  EXPECT_EQ(output.str(), "absent\n1\n");
+  // A catalogue that cannot be stored may be asked for again after a failed read, three times at most; a client
+  // started again at each failed write asks without end.
+  std::string alert;
+  int catalogueRequests = 0;
+  std::istringstream(output.str()) >> alert >> catalogueRequests;
+  EXPECT_EQ(alert, "absent");
+  EXPECT_THAT(catalogueRequests, testing::AllOf(testing::Ge(1), testing::Le(4)));
 }
 
 TEST_F(Script, AToolTipAppearsAfterAPause) {
