@@ -33,16 +33,30 @@ const BossTable kBosses{{.addTo = kUtilsBoss, .with = {{ICloudFontUtils::kIID, k
 const StringTable kStrings{
     {"AccountSetAsideError",
      "Cloud fonts are off, because the account file ^1 was damaged. It is kept as ^2. Put a sound copy back as ^1 "
-     "to have your cloud fonts again, or remove ^2 to start over as a new user, without them.",
+     "to have your cloud fonts again, or remove ^3 to start over as a new user, without them.",
      "アカウントファイル ^1 が壊れていたため、クラウドフォントは使えません。ファイルは ^2 として残してあります。"
-     "正常なコピーを ^1 に戻すとクラウドフォントが再び使えます。^2 を削除すると、新しいユーザーとして"
+     "正常なコピーを ^1 に戻すとクラウドフォントが再び使えます。^3 を削除すると、新しいユーザーとして"
      "クラウドフォントなしで始めます。"},
     {"AccountDamagedError",
      "Cloud fonts are off, because the account file ^1 is damaged and could not be set aside (^2). Put a sound copy "
-     "in its place to have your cloud fonts again, or remove it to start over as a new user, without them.",
+     "in its place to have your cloud fonts again, or remove ^3 to start over as a new user, without them.",
      "アカウントファイル ^1 が壊れていて、別名で残すこともできなかったため (^2)、クラウドフォントは使えません。"
-     "正常なコピーと置き換えるとクラウドフォントが再び使えます。削除すると、新しいユーザーとして"
+     "正常なコピーと置き換えるとクラウドフォントが再び使えます。^3 を削除すると、新しいユーザーとして"
      "クラウドフォントなしで始めます。"},
+    {"AccountMissingError",
+     "Cloud fonts are off, because the account file ^1 is missing, though this data folder holds an earlier "
+     "user's cloud fonts. Put a sound copy of the account back as ^1 to have them again, or remove ^2 to start over "
+     "as a new user, without them.",
+     "アカウントファイル ^1 が見つからず、このデータフォルダーには以前のユーザーのクラウドフォントが残っているため、"
+     "クラウドフォントは使えません。正常なアカウントのコピーを ^1 に戻すとクラウドフォントが再び使えます。"
+     "^2 を削除すると、新しいユーザーとしてクラウドフォントなしで始めます。"},
+    {"AccountLockHeldError",
+     "Cloud fonts are off, because another Folvane on this data folder held ^1 for ^2 seconds. Quit it, or end it "
+     "if it does not respond, and start again.",
+     "このデータフォルダーの別の Folvane が ^1 を ^2 秒間ロックしたままのため、クラウドフォントは使えません。"
+     "それを終了するか、応答しない場合は強制終了してから、もう一度起動してください。"},
+    {"ListOfTwo", "^1 and ^2", "^1 と ^2"},
+    {"ListOfMore", "^1, ^2", "^1、^2"},
 };
 
 class CloudFontUtils final : public CKvUnknown<ICloudFontUtils> {
@@ -67,6 +81,15 @@ std::vector<std::string> LikelyPostScriptNames(std::string family, std::string s
   std::erase(style, ' ');
   if (style == "Regular") return {family + "-" + style, family};
   return {family + "-" + style};
+}
+
+/// "a", "a and b", "a, b and c".
+KvString ListOf(const std::vector<std::string>& items) {
+  if (items.empty()) return {};
+  if (items.size() == 1) return KvString(items.front());
+  KvString head(items.front());
+  for (auto item = items.begin() + 1; item + 1 != items.end(); ++item) head = "ListOfMore"_key.With({head, *item});
+  return "ListOfTwo"_key.With({head, items.back()});
 }
 
 void WatchNetworkNow() {
@@ -111,11 +134,20 @@ void CloudDriver::Start() {
 }
 
 void CloudDriver::ReportAccountProblem() const {
+  using enum AccountStanding::Problem;
   const std::string folder = os::RoamingFolder();
   const std::string file = AccountFile(folder);
-  const KvString message = account_.problem == AccountStanding::Problem::kDamaged
-                               ? "AccountDamagedError"_key.With({file, account_.detail})
-                               : "AccountSetAsideError"_key.With({file, SetAsideAccountFile(folder)});
+  const KvString startOver = ListOf(account_.startOver);
+  KvString message;
+  switch (account_.problem) {
+    case kSetAside: message = "AccountSetAsideError"_key.With({file, SetAsideAccountFile(folder), startOver}); break;
+    case kDamaged: message = "AccountDamagedError"_key.With({file, account_.detail, startOver}); break;
+    case kMissing: message = "AccountMissingError"_key.With({file, startOver}); break;
+    case kLockHeld:
+      message = "AccountLockHeldError"_key.With({account_.detail, std::to_string(kAccountLockWait.count())});
+      break;
+    case kNone: return;
+  }
   fmt::print(stderr, "warning: {}\n", message.Utf8());
   SetData<ICloudAccountData>(GetExecutionContextSession(), {.signedIn = false});
   // Once the start is over, because an alert runs the event loop.

@@ -19,7 +19,12 @@ namespace {
 
 using Problem = AccountStanding::Problem;
 
+/// A sound file of the form before the check, and the same account as it is written now.
 constexpr std::string_view kSound =
+    "14d716ff-c833-40a2-986d-d8ec9ddc3805\n"
+    "f1a8ad32-e77e-4efd-a315-2437364ad610\n";
+constexpr std::string_view kChecked =
+    "4f2e45fb\n"
     "14d716ff-c833-40a2-986d-d8ec9ddc3805\n"
     "f1a8ad32-e77e-4efd-a315-2437364ad610\n";
 
@@ -34,12 +39,22 @@ std::string WithByte(std::string text, std::size_t at, char byte) {
   return text;
 }
 
+std::string WithFlippedBit(std::string_view text, std::size_t at, int bit) {
+  return WithByte(std::string(text), at, static_cast<char>(text[at] ^ (1 << bit)));
+}
+
 const Damage kDamages[] = {
     {"empty", [](auto&, auto& file) { test::WriteFile(file, ""); }},
     {"cut short", [](auto&, auto& file) { test::WriteFile(file, kSound.substr(0, 60)); }},
     {"without its last line end", [](auto&, auto& file) { test::WriteFile(file, kSound.substr(0, 73)); }},
     {"with a flipped byte",
      [](auto&, auto& file) { test::WriteFile(file, WithByte(std::string(kSound), 5, 'f' ^ 1)); }},
+    // '6' for '7' in the name: still an identifier, but not the one that the check was made of.
+    {"with a flipped bit in its name",
+     [](auto&, auto& file) { test::WriteFile(file, WithFlippedBit(kChecked, 14, 0)); }},
+    {"with a flipped bit in its check",
+     [](auto&, auto& file) { test::WriteFile(file, WithFlippedBit(kChecked, 5, 0)); }},
+    {"cut after its identifiers", [](auto&, auto& file) { test::WriteFile(file, kChecked.substr(0, 46)); }},
     {"garbage", [](auto&, auto& file) { test::WriteFile(file, std::string("\x89PNG\r\n\x1a\n\0\0", 10)); }},
     {"a link to someone's file",
      [](auto& folder, auto& file) {
@@ -65,9 +80,38 @@ TEST(Account, IsCreatedOnceAndThenRead) {
   ASSERT_TRUE(read.account);
   EXPECT_EQ(read.account->UserID(), created.account->UserID());
   EXPECT_EQ(read.account->trackingID, created.account->trackingID);
-  EXPECT_EQ(test::Contents(AccountFile(folder.Path())),
-            created.account->name + "\n" + created.account->trackingID + "\n");
+  const std::string bytes = test::Contents(AccountFile(folder.Path()));
+  EXPECT_THAT(bytes, testing::EndsWith("\n" + created.account->name + "\n" + created.account->trackingID + "\n"));
   EXPECT_THAT(os::ListDirectory(folder.Path()), testing::Optional(testing::ElementsAre("Account")));
+
+  // Not one single-bit change to what was written reads as an account, let alone another one.
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    for (int bit = 0; bit < 8; ++bit) {
+      test::WriteFile(AccountFile(folder.Path()), WithFlippedBit(bytes, at, bit));
+      const AccountStanding flipped = ReadOrCreateAccount(folder.Path());
+      ASSERT_FALSE(flipped.account) << "byte " << at << ", bit " << bit << " gives " << flipped.account->name;
+      std::filesystem::remove_all(SetAsideAccountFile(folder.Path()));
+    }
+  }
+}
+
+// Files written before the check are on users' disks.
+TEST(Account, AFileOfTheOlderFormIsReadAndGivenItsCheck) {
+  const test::TempFolder folder;
+  test::WriteFile(AccountFile(folder.Path()), kSound);
+  const AccountStanding read = ReadOrCreateAccount(folder.Path());
+  ASSERT_TRUE(read.account);
+  EXPECT_EQ(read.account->name, kSound.substr(0, 36));
+  EXPECT_EQ(read.account->trackingID, kSound.substr(37, 36));
+  EXPECT_EQ(test::Contents(AccountFile(folder.Path())), kChecked);
+  EXPECT_EQ(ReadOrCreateAccount(folder.Path()).account, read.account);
+
+  // Another start that holds the lock may be writing it: the older form is then read and left as it is.
+  test::WriteFile(AccountFile(folder.Path()), kSound);
+  os::FileLock holder(AccountFile(folder.Path()) + ".lock");
+  ASSERT_TRUE(holder.TryLock());
+  EXPECT_EQ(ReadOrCreateAccount(folder.Path()).account, read.account);
+  EXPECT_EQ(test::Contents(AccountFile(folder.Path())), kSound);
 }
 
 TEST(Account, AStartThatWaitsForTheLockTakesTheAccountThatItsHolderCreated) {
@@ -142,27 +186,118 @@ TEST(Account, ALockThatCannotBeTakenMovesNothing) {
   EXPECT_FALSE(os::NameExists(SetAsideAccountFile(folder.Path())));
 }
 
-// What the old user had: a synced font, and a cache folder of the cloud client.
-TEST(Account, ADamagedOneSignsTheUserOutAndLeavesTheirFontsAndCache) {
-  const test::TempFolder folder;
-  test::WriteFile(AccountFile(folder.Path()), "");
-  test::WriteFile(folder / "Orvik/Mirrant/plugins/wendle/r/comic-neue", "font bytes");
-  test::WriteFile(folder / "Orvik/velloc/common/.1/.1234/.m/edition", "cache");
-  {
-    Application application({.dataFolder = folder.Path(), .offline = true});
-    EXPECT_FALSE(GetData<ICloudAccountData>(GetExecutionContextSession()).signedIn);
-    EXPECT_FALSE(application.GetCloud().GetSyncService());
-    const std::string account = folder / "Account";
-    application.Play(
-        fmt::format("expect alert \"Cloud fonts are off, because the account file {0} was damaged. It is "
-                    "kept as {0}.damaged. Put a sound copy back as {0} to have your cloud fonts again, "
-                    "or remove {0}.damaged to start over as a new user, without them.\"\n"
-                    "click alert-ok\nexpect cloud-client stopped\n",
-                    account));
+/// What an earlier user may have left, each alone, under the name that the user removes to start over.
+struct EarlierData {
+  const char* name;
+  const char* file;
+  const char* startOver;
+};
+
+const EarlierData kEarlierData[] = {
+    {"a synced font", "Orvik/Mirrant/plugins/wendle/r/a72dc14aaaa358cd8", "Orvik"},
+    {"a cache folder", "Orvik/velloc/common/.1/.2049014265950221747/.m/.md", "Orvik"},
+    {"wishes", "Nimbra/users/7ab5b3c05046abcb/wishes/nb-a72dc14aaaa358cd8-v1", "Nimbra/users"},
+    {"favourites", "Nimbra/users/7ab5b3c05046abcb/favorites/comic-neue", "Nimbra/users"},
+    {"a file in place of the service's users", "Nimbra/users", "Nimbra/users"},
+};
+
+TEST(Account, AMissingFileBesideWhatAnEarlierUserLeftMakesNoNewUserUntilTheUserActs) {
+  for (const EarlierData& earlier : kEarlierData) {
+    SCOPED_TRACE(earlier.name);
+    const test::TempFolder folder;
+    test::WriteFile(folder / earlier.file, "kept");
+
+    const AccountStanding standing = ReadOrCreateAccount(folder.Path());
+    EXPECT_FALSE(standing.account);
+    EXPECT_EQ(standing.problem, Problem::kMissing);
+    EXPECT_THAT(standing.startOver, testing::ElementsAre(folder / earlier.startOver));
+    EXPECT_FALSE(os::NameExists(AccountFile(folder.Path())));
+    EXPECT_EQ(test::Contents(folder / earlier.file), "kept");
+
+    // A sound copy put back is the old user again, and removing what the alert names makes a new one.
+    test::WriteFile(AccountFile(folder.Path()), kChecked);
+    EXPECT_EQ(ReadOrCreateAccount(folder.Path()).account->name, kSound.substr(0, 36));
+    std::filesystem::remove(AccountFile(folder.Path()));
+    std::filesystem::remove_all(folder / earlier.startOver);
+    EXPECT_TRUE(ReadOrCreateAccount(folder.Path()).account);
   }
-  EXPECT_EQ(test::Contents(folder / "Orvik/Mirrant/plugins/wendle/r/comic-neue"), "font bytes");
-  EXPECT_EQ(test::Contents(folder / "Orvik/velloc/common/.1/.1234/.m/edition"), "cache");
-  EXPECT_EQ(test::Contents(folder / "Account.damaged"), "");
+}
+
+// What a start makes before the account, or a signed-out one makes, is no sign of an earlier user.
+TEST(Account, AFirstStartBesideWhatNoUserLeftCreatesTheAccountAtOnce) {
+  for (const char* file : {"Preferences", "Nimbra/edition", "FontTraits", "Pages/x"}) {
+    SCOPED_TRACE(file);
+    const test::TempFolder folder;
+    test::WriteFile(folder / file, "");
+    std::filesystem::create_directories(folder / "Orvik");
+    std::filesystem::create_directories(folder / "Nimbra/users");
+    EXPECT_TRUE(ReadOrCreateAccount(folder.Path()).account);
+  }
+}
+
+/// The data folder `D` of a user who activated a cloud font, with the alert that a start on it shows once its
+/// account is spoiled. `{0}` in the alert is the account file, `{1}` the data folder.
+struct SignedOutStart {
+  const char* name;
+  void (*spoil)(const std::string& file);
+  const char* alert;
+};
+
+const SignedOutStart kSignedOutStarts[] = {
+    {"a damaged account", [](auto& file) { test::WriteFile(file, ""); },
+     "Cloud fonts are off, because the account file {0} was damaged. It is kept as {0}.damaged. Put a sound copy "
+     "back as {0} to have your cloud fonts again, or remove {0}.damaged, {1}/Orvik and {1}/Nimbra/users to start "
+     "over as a new user, without them."},
+    {"a missing account", [](auto& file) { std::filesystem::remove(file); },
+     "Cloud fonts are off, because the account file {0} is missing, though this data folder holds an earlier user's "
+     "cloud fonts. Put a sound copy of the account back as {0} to have them again, or remove {1}/Orvik and "
+     "{1}/Nimbra/users to start over as a new user, without them."},
+    {"an account with a flipped bit",
+     [](auto& file) { test::WriteFile(file, WithFlippedBit(test::Contents(file), 14, 0)); },
+     "Cloud fonts are off, because the account file {0} was damaged. It is kept as {0}.damaged. Put a sound copy "
+     "back as {0} to have your cloud fonts again, or remove {0}.damaged, {1}/Orvik and {1}/Nimbra/users to start "
+     "over as a new user, without them."},
+};
+
+TEST(Account, ASpoiledOrMissingOneSignsTheUserOutAndLeavesTheirFontsAndCache) {
+  for (const SignedOutStart& start : kSignedOutStarts) {
+    SCOPED_TRACE(start.name);
+    const test::TempFolder folder;
+    const std::string account = AccountFile(folder.Path()), font = folder / "Orvik/Mirrant/plugins/wendle/r/comic";
+    const std::string cache = folder / "Orvik/velloc/common/.1/.1234/.m/edition";
+    const std::string wish = folder / "Nimbra/users/7ab5b3c05046abcb/wishes/nb-comic-v1";
+    ASSERT_TRUE(ReadOrCreateAccount(folder.Path()).account);
+    test::WriteFile(font, "font bytes");
+    test::WriteFile(cache, "cache");
+    test::WriteFile(wish, "");
+    start.spoil(account);
+    {
+      Application application({.dataFolder = folder.Path(), .offline = true});
+      EXPECT_FALSE(GetData<ICloudAccountData>(GetExecutionContextSession()).signedIn);
+      EXPECT_FALSE(application.GetCloud().GetSyncService());
+      application.Play(fmt::format("expect alert \"{}\"\nclick alert-ok\nexpect cloud-client stopped\n",
+                                   fmt::format(fmt::runtime(start.alert), account, folder.Path())));
+    }
+    EXPECT_EQ(test::Contents(font), "font bytes");
+    EXPECT_EQ(test::Contents(cache), "cache");
+    EXPECT_TRUE(os::Exists(wish));
+    EXPECT_EQ(ReadOrCreateAccount(folder.Path()).account, std::nullopt) << "a later start";
+  }
+}
+
+// Creating an account takes a moment, so a start waits for that long and then tells why it is signed out.
+TEST(Account, AStartWhoseLockAnotherHoldsTooLongSaysSoAndStillOpens) {
+  const test::TempFolder folder;
+  os::FileLock holder(AccountFile(folder.Path()) + ".lock");
+  ASSERT_TRUE(holder.TryLock());
+  Application application({.dataFolder = folder.Path(), .offline = true});
+  EXPECT_FALSE(GetData<ICloudAccountData>(GetExecutionContextSession()).signedIn);
+  application.Play(fmt::format(
+      "expect alert \"Cloud fonts are off, because another Folvane on this data folder held {}/Account.lock for 10 "
+      "seconds. Quit it, or end it if it does not respond, and start again.\"\nclick alert-ok\n"
+      "expect cloud-client stopped\n",
+      folder.Path()));
+  EXPECT_FALSE(os::NameExists(AccountFile(folder.Path())));
 }
 
 }  // namespace
