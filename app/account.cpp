@@ -79,14 +79,22 @@ void AddCheck(const std::string& file, const Account& account) {
   (void)os::WriteFileAtomically(file, Serialize(account), os::Durability::kSurvivesPowerLoss);
 }
 
-/// A name that is anything but an empty folder counts: what stands in a folder's place is not ours to take over.
+/// Whether `folder`, below `top`, holds more than folders that hold nothing. A start makes the folders of the cache
+/// and of the synced fonts before it fills them, and an offline one leaves them so. What cannot be listed counts,
+/// and so does a link below `top`: neither is ours to take over.
+bool HoldsAnything(const std::string& top, const std::string& folder) {
+  if (folder != top && !os::IsFolderWithin(top, folder)) return true;
+  const auto entries = os::ListDirectory(folder);
+  return !entries || std::ranges::any_of(
+                         *entries, [&](const std::string& entry) { return HoldsAnything(top, folder + "/" + entry); });
+}
+
+/// A name that holds anything but empty folders counts: what stands in a folder's place is not ours to take over.
 std::vector<std::string> EarlierUserData(const std::string& folder) {
   std::vector<std::string> found;
   for (const std::string_view name : kEarlierUserData) {
     std::string path = folder + std::string(name);
-    if (!os::NameExists(path)) continue;
-    const auto entries = os::ListDirectory(path);
-    if (!entries || !entries->empty()) found.push_back(std::move(path));
+    if (os::NameExists(path) && HoldsAnything(path, path)) found.push_back(std::move(path));
   }
   return found;
 }

@@ -223,14 +223,17 @@ TEST(Account, AMissingFileBesideWhatAnEarlierUserLeftMakesNoNewUserUntilTheUserA
   }
 }
 
-// What a start makes before the account, or a signed-out one makes, is no sign of an earlier user.
+// What a start makes before the account, or a signed-out one makes, is no sign of an earlier user, and neither are
+// the empty folders that an offline start leaves, say when a power cut took the account that it made.
 TEST(Account, AFirstStartBesideWhatNoUserLeftCreatesTheAccountAtOnce) {
   for (const char* file : {"Preferences", "Nimbra/edition", "FontTraits", "Pages/x"}) {
     SCOPED_TRACE(file);
     const test::TempFolder folder;
     test::WriteFile(folder / file, "");
-    std::filesystem::create_directories(folder / "Orvik");
-    std::filesystem::create_directories(folder / "Nimbra/users");
+    for (const char* empty : {"Orvik/Mirrant/plugins/wendle/r", "Orvik/Mirrant/plugins/wendle/w",
+                              "Orvik/velloc/common/.1", "Nimbra/users/7ab5b3c05046abcb/wishes"}) {
+      std::filesystem::create_directories(folder / empty);
+    }
     EXPECT_TRUE(ReadOrCreateAccount(folder.Path()).account);
   }
 }
