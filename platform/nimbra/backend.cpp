@@ -255,11 +255,15 @@ bool Backend::RestoreSyncWishes(const std::string& userID, const std::function<b
   const std::scoped_lock lock(syncMutex_);
   try {
     if (!os::IsDirectory(wishes)) {
+      // Made whole beside its place, so that another process never reads a part of it for all the wishes.
+      const std::string staged = wishes + "." + os::NewGuid();
       for (const OfferedFont& font : catalog->Fonts()) {
-        if (isDelivered(font)) SetMember(wishes, font.id, true);
+        if (isDelivered(font)) SetMember(staged, font.id, true);
       }
       // The folder alone is a record: of no wishes, when nothing was delivered.
-      if (const auto error = os::CreateDirectories(wishes)) Refuse(ErrorKind::kUnreachable, error.message());
+      if (const auto error = os::CreateDirectories(staged)) Refuse(ErrorKind::kUnreachable, error.message());
+      // Where another process has restored or wished meanwhile, its record stands.
+      if (os::Rename(staged, wishes)) std::ignore = os::RemoveTree(staged);
     }
     // The fonts on the computer are this user's now, so they tell nothing of another user.
     std::ignore = os::RemoveFile(LostRecordsMark());
