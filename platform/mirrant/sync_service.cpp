@@ -72,6 +72,12 @@ void SyncService::NeverDeliver() {
 void SyncService::CatchUp() {
   const auto names = os::ListDirectory(folder_).value_or(std::vector<std::string>());
   std::set<std::string> unwanted(names.begin(), names.end());
+  // Where the service lost its record of the wishes, the fonts that it delivered are what is left of them.
+  const bool known = service_.RestoreSyncWishes(userID_, [&](const nimbra::OfferedFont& font) {
+    const std::string name = FileNameOf(font);
+    return !name.empty() && unwanted.contains(name);
+  });
+  if (!known) return;
   for (const nimbra::OfferedFont& font : service_.SyncWishes(userID_)) {
     if (unwanted.erase(FileNameOf(font)) == 0) Deliver(font, true);
   }

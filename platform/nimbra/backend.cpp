@@ -111,6 +111,17 @@ void Backend::SetCurrent(std::shared_ptr<Backend> backend) {
   current = std::move(backend);
 }
 
+void Backend::PrepareFolder() {
+  std::vector<std::string> setAside;
+  const std::string users = folder_ + "/users";
+  const auto error = os::CreateDirectoriesWithin(os::RoamingFolder(), users, &setAside);
+  for (const std::string& aside : setAside)
+    fmt::print(stderr, "warning: something stood in the way of {}; it is kept as {}\n", users, aside);
+  if (error) fmt::print(stderr, "warning: cannot create {}: {}\n", users, error.message());
+  // Durable, so that a start which cannot restore them, such as one signed out, leaves them to a later one.
+  if (!setAside.empty()) std::ignore = os::WriteFileAtomically(LostRecordsMark(), "");
+}
+
 // HTTP dates count whole seconds and file times lag behind the clock. So the very first edition is dated a little
 // back, to be older than any copy of it, and every later one a little ahead, to be newer than any copy of the last.
 void Backend::Publish(std::vector<OfferedFont> fonts) {
@@ -234,6 +245,33 @@ std::vector<OfferedFont> Backend::SyncWishes(const std::string& userID) const {
     if (const OfferedFont* font = catalog->FindById(id)) fonts.push_back(*font);
   }
   return fonts;
+}
+
+bool Backend::RestoreSyncWishes(const std::string& userID, const std::function<bool(const OfferedFont&)>& isDelivered) {
+  if (!os::IsDirectory(folder_ + "/users")) return false;
+  if (!os::Exists(LostRecordsMark())) return true;
+  const std::string wishes = UserFolder(userID) + "/wishes";
+  const auto catalog = CurrentEdition().catalog;
+  const std::scoped_lock lock(syncMutex_);
+  try {
+    if (!os::IsDirectory(wishes)) {
+      // Made whole beside its place, so that another process never reads a part of it for all the wishes.
+      const std::string staged = wishes + "." + os::NewGuid();
+      for (const OfferedFont& font : catalog->Fonts()) {
+        if (isDelivered(font)) SetMember(staged, font.id, true);
+      }
+      // The folder alone is a record: of no wishes, when nothing was delivered.
+      if (const auto error = os::CreateDirectories(staged)) Refuse(ErrorKind::kUnreachable, error.message());
+      // Where another process has restored or wished meanwhile, its record stands.
+      if (os::Rename(staged, wishes)) std::ignore = os::RemoveTree(staged);
+    }
+    // The fonts on the computer are this user's now, so they tell nothing of another user.
+    std::ignore = os::RemoveFile(LostRecordsMark());
+    return true;
+  } catch (const NimbraTaskError& error) {
+    fmt::print(stderr, "warning: cannot restore the wishes in {}: {}\n", wishes, error.message);
+    return false;
+  }
 }
 
 void Backend::SetFavorite(const std::string& userID, const std::string& slug, bool favorite) {

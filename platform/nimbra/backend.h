@@ -37,6 +37,7 @@ class Backend {
   std::string FontBytes(const std::string& token, const std::string& fontId, const std::string& url) const;
   std::vector<plexar::nimbra::NimbraTaskResult> Sync(const Request& request, bool wanted);
   std::vector<OfferedFont> SyncWishes(const std::string& userID) const;
+  bool RestoreSyncWishes(const std::string& userID, const std::function<bool(const OfferedFont&)>& isDelivered);
   void SetFavorite(const std::string& userID, const std::string& slug, bool favorite);
   std::vector<std::string> Favorites(const std::string& userID) const;
   std::string FavoritesPage(const std::string& userID, std::uint64_t page) const;
@@ -57,10 +58,15 @@ class Backend {
 
   static void SetCurrent(std::shared_ptr<Backend> backend);
 
+  /// Makes the folder of the users' records, setting aside what stands in its way.
+  void PrepareFolder();
+
   void Publish(std::vector<OfferedFont> fonts);
   Edition CurrentEdition() const;
   void CheckServiceToken(const std::string& token) const;
   std::string UserFolder(const std::string& userID) const;
+  /// Marks that the records of every user were set aside, until the next catch-up restores one user's wishes.
+  std::string LostRecordsMark() const { return folder_ + "/records-lost"; }
 
   std::string folder_;
   std::atomic<bool> gzip_ = true;

@@ -15,6 +15,7 @@ class Catalog {
   Catalog(const Catalog&) = delete;
   Catalog& operator=(const Catalog&) = delete;
 
+  const std::vector<OfferedFont>& Fonts() const { return fonts_; }
   /// Null when there is none. The name of a variable font's instance finds the variable font.
   const OfferedFont* FindById(const std::string& id) const;
   const OfferedFont* FindByPostScriptName(const std::string& name) const;

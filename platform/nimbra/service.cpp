@@ -7,6 +7,7 @@ namespace nimbra {
 
 Service::Service(std::vector<OfferedFont> fonts) : backend_(std::make_shared<Backend>()) {
   backend_->folder_ = os::RoamingFolder() + "/Nimbra";
+  backend_->PrepareFolder();
   backend_->Publish(std::move(fonts));
   Backend::SetCurrent(backend_);
 }
@@ -67,6 +68,10 @@ void Service::SetFavorite(const std::string& userID, const std::string& slug, bo
 }
 
 std::vector<OfferedFont> Service::SyncWishes(const std::string& userID) const { return backend_->SyncWishes(userID); }
+
+bool Service::RestoreSyncWishes(const std::string& userID, const std::function<bool(const OfferedFont&)>& isDelivered) {
+  return backend_->RestoreSyncWishes(userID, isDelivered);
+}
 
 void Service::SetSyncListener(SyncListener listener) {
   const std::scoped_lock lock(backend_->syncMutex_);

@@ -44,7 +44,8 @@ struct Request {
 ///   nimbra::Service service(nimbra::ReadFonts({folder}));  // Or others.
 ///
 /// It keeps each user's favourites and sync wishes in the folder "Nimbra" of the data folder, and accepts any access
-/// token that is not empty.
+/// token that is not empty. Whatever stands in the way of its folders at its start is set aside, with a warning on
+/// standard error.
 class Service {
  public:
   explicit Service(std::vector<OfferedFont> fonts = ReadFonts());
@@ -81,6 +82,11 @@ class Service {
 
   /// The fonts that the user wants on their computers.
   std::vector<OfferedFont> SyncWishes(const std::string& userID) const;
+  /// Once the service has had to set its users' records aside, the first call after takes the fonts that are on the
+  /// computer, as `isDelivered` tells, for the wishes of its user, unless they have wished since. Later calls, also for
+  /// another user, change nothing. False while the wishes stay unknown, as when the records cannot be read at all:
+  /// then no font is unwanted.
+  bool RestoreSyncWishes(const std::string& userID, const std::function<bool(const OfferedFont&)>& isDelivered);
 
   /// Hears of every sync request that was granted. It must not call the service. There is one listener; once it has
   /// been replaced it is no longer running.

@@ -46,14 +46,19 @@ void FamiliesCatalog::ReceivedAllFamilies(std::string answer) {
   os::SetThreadName("Velloc-CatalogParser");
   VL_LOG(VL_TRACE, "FontManager::ReceivedAllFamilies: Begin processing full library json.");
 
-  CatalogText catalog = answer.empty() ? ReuseStoredCatalog() : AcceptNewCatalog(std::move(answer));
+  const Source source = answer.empty() ? Source::kStoredCopy : Source::kService;
+  CatalogText catalog = source == Source::kStoredCopy ? ReuseStoredCatalog() : AcceptNewCatalog(std::move(answer));
   if (mManager.IsStopping()) return;
-  if (auto families = catalog.TakeRecords()) {
-    const auto set = BuildModel(std::move(*families));
-    if (!set) return;
+  auto families = catalog.TakeRecords();
+  if (!families) {
+    RetryOrGiveUp("FontManager::ReceivedAllFamilies: JsonDecode unsuccessful: retry downloading families json.");
+  } else if (const auto set = BuildModel(std::move(*families), source)) {
     Publish(set, catalog);
+  } else if (mManager.IsStopping()) {
+    return;
   } else {
-    RetryOrGiveUp();
+    // The service answers "not modified" to the date of this copy, so kept it would leave Explore empty for good.
+    RetryOrGiveUp("FontManager::ReceivedAllFamilies: No family in the stored families json: retry downloading it.");
   }
   VL_LOG(VL_TRACE, "FontManager::ReceivedAllFamilies: End processing full library json.");
 }
@@ -79,16 +84,17 @@ CatalogText FamiliesCatalog::ReuseStoredCatalog() {
   return mManager.Catalogs().ReadStoredCatalog();
 }
 
-void FamiliesCatalog::RetryOrGiveUp() {
+void FamiliesCatalog::RetryOrGiveUp(std::string_view reason) {
   CatalogStore& store = mManager.Catalogs();
   store.ReleaseJsonLock();
   if (!store.RetryCatalog()) return store.GiveUp("Exception occurred while parsing the families json.");
-  VL_LOG(VL_INFO, "FontManager::ReceivedAllFamilies: JsonDecode unsuccessful: retry downloading families json.");
+  VL_LOG(VL_INFO, reason);
   VL_LOG(VL_INFO, "FontManager::ReceivedAllFamilies: Add a new task to get the json again");
 }
 
-/// Null when the library terminates meanwhile.
-std::shared_ptr<FontSet> FamiliesCatalog::BuildModel(plexar::serialize::JsonValue::List families) {
+/// Null when the library terminates meanwhile, and for a stored copy of which not one family can be read: that is
+/// no catalogue. The service's own answer may hold none.
+std::shared_ptr<FontSet> FamiliesCatalog::BuildModel(plexar::serialize::JsonValue::List families, Source source) {
   const auto config = mManager.Config();
   const auto repo = FontRepo::GetInstance();
   FamilyReader reader(*config, *repo, mManager.Lookup());
@@ -100,6 +106,7 @@ std::shared_ptr<FontSet> FamiliesCatalog::BuildModel(plexar::serialize::JsonValu
     reader.CreateFontFamilyFromJson(family.View());
   }
   families.clear();  // The fonts that are read next can have the memory of the text.
+  if (source == Source::kStoredCopy && reader.FamiliesRead() == 0) return nullptr;
 
   auto set = FontSet::SortFamilies(repo->GetFamilies(), config->params);
   for (const FontFamilyPtr& family : set->Families()) {

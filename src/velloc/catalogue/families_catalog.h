@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "catalogue/catalog_store.h"
 #include "catalogue/font_set.h"
@@ -27,11 +28,14 @@ class FamiliesCatalog {
   void DropExploreSet() { mExploreSet.Set(nullptr); }
 
  private:
+  /// Where the text of a catalogue comes from.
+  enum class Source { kService, kStoredCopy };
+
   void ReceivedAllFamilies(std::string answer);
   CatalogText AcceptNewCatalog(std::string answer);
   CatalogText ReuseStoredCatalog();
-  void RetryOrGiveUp();
-  std::shared_ptr<FontSet> BuildModel(plexar::serialize::JsonValue::List families);
+  void RetryOrGiveUp(std::string_view reason);
+  std::shared_ptr<FontSet> BuildModel(plexar::serialize::JsonValue::List families, Source source);
   void PrepareFamily(const FontFamilyPtr& family, const FamilyReader& reader);
   void Publish(const std::shared_ptr<FontSet>& set, const CatalogText& catalog);
 

@@ -164,6 +164,7 @@ void FamilyReader::ReadFamily(JsonView value) {
                     displayFont->GetDefaultLanguage() == VLLanguage::kDefault;
   const FontFamilyPtr family = FamilyOf(*displayFont, record, keep);
   family->SetDisplayFont(displayFont);
+  ++mFamiliesRead;
   const bool recentlyAdded = IsRecentlyPublished(OptionalText(value["public_at"]));
   const std::string displayFontId = displayFont->GetNbID();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ class FamilyReader {
 
   /// What cannot be read is left out and reported as an error that is not fatal.
   void CreateFontFamilyFromJson(plexar::serialize::JsonView value);
+  /// The families made so far, also those that lost fonts. None tells a text that is no catalogue.
+  std::size_t FamiliesRead() const { return mFamiliesRead; }
 
   /// Whether the font's file lay in one of the cache's folders.
   bool IsCached(const Font& font) const { return IsCached(font.GetKey()); }
@@ -58,6 +61,7 @@ class FamilyReader {
   const std::unordered_set<std::string> mCloudFiles;
   const std::unordered_set<std::string> mActivatedFiles;
   const std::unordered_set<std::string> mSyncedKeys;
+  std::size_t mFamiliesRead = 0;
 };
 
 }  // namespace vl

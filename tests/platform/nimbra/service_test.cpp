@@ -202,6 +202,49 @@ TEST_F(Nimbra, MirrantDeliversWishesAfterItsDelayAndCatchesUpAtItsStart) {
   EXPECT_TRUE(test::Contents(mirrant::SystemFontsFolder() + "/a2") == test::Contents(test::kCffFontFile));
 }
 
+// The records of wishes are lost with the folder, but the fonts that were delivered say what they were.
+TEST_F(Nimbra, AFileInThePlaceOfTheUsersFolderIsSetAsideAndTheDeliveredFontsStayWished) {
+  const auto files = [] { return os::ListDirectory(mirrant::SystemFontsFolder()).value(); };
+  const auto wishes = [&] {
+    std::vector<std::string> ids;
+    for (const OfferedFont& font : service->SyncWishes("ann")) ids.push_back(font.id);
+    return ids;
+  };
+  for (const std::string place : {"Nimbra", "Nimbra/users"}) {
+    Sync("nb-a1-v1", true);
+    Sync("nb-a2-v1", true);
+    std::optional<mirrant::SyncService> sync(std::in_place, *service, "ann");
+    ASSERT_THAT(files(), ElementsAre("a1", "a2")) << place;
+    sync.reset();
+
+    std::filesystem::remove_all(folder / place);
+    test::WriteFile(folder / place, "in the way");
+    // A start without Mirrant, as when nobody is signed in, leaves the fonts to the next.
+    StartService();
+    StartService();
+    EXPECT_EQ(os::ReadFile(folder / (place + ".damaged"), 1 << 10), "in the way") << place;
+    sync.emplace(*service, "ann");
+    EXPECT_THAT(files(), ElementsAre("a1", "a2")) << place;
+    EXPECT_THAT(wishes(), ElementsAre("nb-a1-v1", "nb-a2-v1")) << place;
+
+    Sync("nb-a3-v1", true);
+    EXPECT_TRUE(test::Eventually([&] { return files().size() == 3; })) << place;
+    sync.reset();
+    StartService();
+    sync.emplace(*service, "ann");
+    EXPECT_THAT(files(), ElementsAre("a1", "a2", "a3")) << place;
+    EXPECT_THAT(wishes(), ElementsAre("nb-a1-v1", "nb-a2-v1", "nb-a3-v1")) << place;
+    // Only the first catch-up after the loss takes the fonts for wishes: they are not another user's.
+    sync.emplace(*service, "bob");
+    EXPECT_THAT(service->SyncWishes("bob"), IsEmpty()) << place;
+    sync.reset();
+
+    std::filesystem::remove_all(folder / "Nimbra");
+    std::filesystem::remove_all(mirrant::SystemFontsFolder());
+    StartService();
+  }
+}
+
 TEST_F(Nimbra, NeitherTheServiceNorMirrantFollowsALinkOutOfTheDataFolderOrWaitsForAPipe) {
   // Mirrant's folder leads to where a user keeps their own files, and the service's stamp is a pipe.
   const std::string outside = folder / "outside";

@@ -1,12 +1,15 @@
+#include <fmt/core.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include "fixtures.h"
 #include "mirrant/sync_service.h"
+#include "nimbra/json.h"
 #include "os/file_lock.h"
 #include "runtime/async_jobs.h"
 #include "storage/gzip.h"
@@ -16,7 +19,37 @@ namespace {
 
 using enum VLStatusCode;
 using enum VLErrorCode;
+using plexar::serialize::JsonValue;
 using VellocLifeCycle = LibraryTest;
+
+/// The value with every string and number that `replace` answers for in its place.
+JsonValue Replaced(const JsonValue& value, const std::function<std::optional<JsonValue>(const JsonValue&)>& replace) {
+  if (value.GetType() == JsonValue::Type::kList) {
+    JsonValue::List elements = value.GetList();
+    for (JsonValue& element : elements) element = Replaced(element, replace);
+    return JsonValue(elements);
+  }
+  if (value.GetType() == JsonValue::Type::kObject) {
+    JsonValue::Map members = value.GetMap();
+    for (auto& [name, member] : members) member = Replaced(member, replace);
+    return JsonValue(members);
+  }
+  return replace(value).value_or(value);
+}
+
+/// Each string a number and each number a string.
+std::optional<JsonValue> SwapType(const JsonValue& value) {
+  if (value.GetType() == JsonValue::Type::kString) return JsonValue(std::int64_t{7});
+  if (value.GetType() == JsonValue::Type::kNumber) return JsonValue(std::to_string(value.GetNumber()));
+  return std::nullopt;
+}
+
+std::function<std::optional<JsonValue>(const JsonValue&)> EveryNumberAs(double number) {
+  const JsonValue extreme = *plexar::serialize::JsonDecode(fmt::format("{}", number));
+  return [extreme](const JsonValue& value) {
+    return value.GetType() == JsonValue::Type::kNumber ? std::optional(extreme) : std::nullopt;
+  };
+}
 
 TEST_F(VellocLifeCycle, AColdStartStoresTheCatalogueAndLeavesNoLockFile) {
   service->SetGzip(false);
@@ -108,8 +141,27 @@ TEST_F(VellocLifeCycle, DamagedOrOutdatedStoredFilesLeadToAFullDownload) {
     ++bytes.at(bytes.size() - kTrailerSize);
     test::WriteFile(catalogFile, bytes);
   };
+  // JSON that is no catalogue, stored under a date that the service answers with "not modified".
+  const auto storeAsCatalogue = [&](const std::function<std::string(JsonValue)>& spoil) {
+    return [&, spoil] {
+      std::string json;
+      ASSERT_TRUE(utils::DecompressGzip(test::Contents(catalogFile), json));
+      std::string gzip;
+      ASSERT_TRUE(utils::CompressToGzip(spoil(*plexar::serialize::JsonDecode(json)), gzip));
+      test::WriteFile(catalogFile, gzip);
+    };
+  };
+  using Limits = std::numeric_limits<double>;
   const std::function<void()> kDamages[] = {
-      spoilChecksum, [&] { test::WriteFile(catalogFile, "not gzip"); },
+      spoilChecksum,
+      [&] { test::WriteFile(catalogFile, "not gzip"); },
+      storeAsCatalogue([](const JsonValue&) { return std::string("null"); }),
+      storeAsCatalogue([](const JsonValue&) { return std::string("[]"); }),
+      storeAsCatalogue([](const JsonValue& catalog) { return JsonEncode(Replaced(catalog, SwapType)); }),
+      storeAsCatalogue(
+          [](const JsonValue& catalog) { return JsonEncode(Replaced(catalog, EveryNumberAs(Limits::max()))); }),
+      storeAsCatalogue(
+          [](const JsonValue& catalog) { return JsonEncode(Replaced(catalog, EveryNumberAs(Limits::lowest()))); }),
       [&] { test::WriteFile(cacheFolder + ".m/.md", "[1]"); },
       [&] { test::WriteFile(cacheFolder + ".m/.md", R"({"other":"kept","tracking_user_entitlement":"trial"})"); }};
   Start();
