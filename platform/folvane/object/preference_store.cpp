@@ -31,9 +31,9 @@ const StringTable kStrings{
      "新しい設定はその場所に保存されます。"},
     {"PreferencesDamagedAlert",
      "The preferences file ^1 is damaged, so the preferences it held are not in use, and it could not be set aside "
-     "(^2). Move it away to have your preferences saved again.",
+     "(^2). Changes to preferences are not saved until it is moved away and Folvane is started again.",
      "設定ファイル ^1 が壊れていて、別名で残すこともできなかったため (^2)、その設定は使われていません。"
-     "設定が再び保存されるように、このファイルを移動してください。"},
+     "このファイルを移動して Folvane を起動し直すまで、設定の変更は保存されません。"},
 };
 
 /// Calls `visit(id, transfer)` for each persistent implementation; `transfer(stream)` runs its read/write hook.
@@ -134,7 +134,11 @@ void PreferenceStore::SetAside() {
   // Setting it aside keeps it for whoever wants to look, beside what earlier damage left, and the next start is quiet.
   std::string aside;
   const auto error = os::SetAside(path_, &aside);
-  if (error) fmt::print(stderr, "warning: cannot set {} aside: {}\n", path_, error.message());
+  if (error) {
+    // Saving over it would lose what it holds, which may be worth looking at.
+    fmt::print(stderr, "warning: cannot set {} aside: {}; preferences will not be saved\n", path_, error.message());
+    keepFile_ = true;
+  }
   if (std::exchange(toldDamage_, true)) return;
   const KvString message = error ? "PreferencesDamagedAlert"_key.With({path_, error.message()})
                                  : "PreferencesSetAsideAlert"_key.With({path_, aside});
@@ -207,6 +211,7 @@ void PreferenceStore::Save() {
     case Found::kDamaged:
       fmt::print(stderr, "warning: {} has been damaged since it was read; saving this instance's preferences\n", path_);
       SetAside();
+      if (keepFile_) return;
       break;
     case Found::kNothing:
     case Found::kSound: break;

@@ -34,7 +34,8 @@ class PreferenceStore {
   /// What the file holds now, converted to the current format; `file` is untouched unless it is sound.
   Found ReadFile(PreferenceFile& file) const;
 
-  /// Call it under the lock, once the file is known to be damaged. Tells the user the first time.
+  /// Call it under the lock, once the file is known to be damaged. Tells the user the first time. What cannot be set
+  /// aside is kept: nothing is saved over it.
   void SetAside();
 
   /// The record `theirs`, as the file holds it now, with what this store changed from `base` to `mine`.

@@ -283,6 +283,23 @@ TEST(Preferences, ASaveKeepsWhatAnotherInstanceSavedMeanwhileAndWhatThisOneChang
   EXPECT_EQ(stored(), std::pair(7, 6));
 }
 
+TEST(Preferences, ADamagedFileThatCannotBeSetAsideIsNotSavedOver) {
+  const test::TempFolder folder;
+  const std::string path = folder / "Preferences";
+  test::WriteFile(path, "Folvane preferences, cut");
+  for (int number = 1; number <= 100; ++number)
+    test::WriteFile(path + ".damaged" + (number == 1 ? "" : "-" + std::to_string(number)), "earlier damage");
+  testing::internal::CaptureStderr();
+  {
+    HostSession session(folder.Path());
+    session.Start();
+    SetData<IIntData>(GetSessionPreferences(), 42);
+  }
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              testing::HasSubstr("warning: cannot set " + path + " aside: File exists; preferences will not be saved"));
+  EXPECT_EQ(test::Contents(path), "Folvane preferences, cut");
+}
+
 // The favourites are one record, a list; the sample size and the recent fonts are two values of another.
 TEST(Preferences, TwoInstancesThatChangeOneRecordKeepBothChangesWhicheverSavesFirst) {
   const test::TempFolder folder;
