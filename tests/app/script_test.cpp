@@ -106,6 +106,29 @@ TEST(ScriptOnAFullDisk, TheCloudClientTellsOnceAndStillListsTheCatalogue) {
   EXPECT_THAT(catalogueRequests, testing::AllOf(testing::Ge(1), testing::Le(4)));
 }
 
+// The start sets the damaged file aside, so a later save and the next start are quiet.
+TEST(ScriptOnDamagedPreferences, TheDamageIsToldOnceThroughAnAlert) {
+  const test::TempFolder folder;
+  const std::string preferences = folder / "Preferences";
+  test::WriteFile(preferences, "Folvane preferences, cut");
+  const auto start = [&](std::string_view script) {
+    Application application{{.dataFolder = folder.Path(), .offline = true}};
+    std::ostringstream output;
+    application.Play(script, "t.script", output);
+    return output.str();
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(start("expect state alert enabled\nprint alert\nclick alert-ok\n"
+                  "click font-family-arrow\nclick sample-large\nkey Escape\nwait 1000\nprint state alert"),
+            "The preferences file " + preferences +
+                " was damaged, so the preferences it held are not in use. It is "
+                "kept as " +
+                preferences + ".damaged, and new preferences are saved in its place.\nabsent\n");
+  EXPECT_EQ(start("wait 500\nprint state alert\nclick font-family-arrow\nprint sample-large"), "absent\non\n");
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr(preferences + " is damaged"));
+  EXPECT_EQ(test::Contents(preferences + ".damaged"), "Folvane preferences, cut");
+}
+
 TEST_F(Script, AToolTipAppearsAfterAPause) {
   EXPECT_EQ(OutputOf("select all\nhover size\nskip 1000\nprint tip\nkey Escape\nprint tip"), "Font Size\n\n");
 }

@@ -2,9 +2,13 @@
 
 #include <fmt/core.h>
 
+#include <memory>
+
 #include "folvane/object/boss.h"
+#include "folvane/object/record_merge.h"
 #include "folvane/object/session.h"
 #include "folvane/object/stream.h"
+#include "folvane/ui/window.h"
 #include "os/file_lock.h"
 #include "os/file_system.h"
 
@@ -19,6 +23,19 @@ constexpr std::chrono::seconds kLockWait{5};
 /// Thousands of records take a few kilobytes; a longer file is damaged.
 constexpr std::uint64_t kLargestFile = 8 << 20;
 
+const StringTable kStrings{
+    {"PreferencesSetAsideAlert",
+     "The preferences file ^1 was damaged, so the preferences it held are not in use. It is kept as ^2, and new "
+     "preferences are saved in its place.",
+     "設定ファイル ^1 が壊れていたため、その設定は使われていません。ファイルは ^2 として残してあり、"
+     "新しい設定はその場所に保存されます。"},
+    {"PreferencesDamagedAlert",
+     "The preferences file ^1 is damaged, so the preferences it held are not in use, and it could not be set aside "
+     "(^2). Changes to preferences are not saved until it is moved away and Folvane is started again.",
+     "設定ファイル ^1 が壊れていて、別名で残すこともできなかったため (^2)、その設定は使われていません。"
+     "このファイルを移動して Folvane を起動し直すまで、設定の変更は保存されません。"},
+};
+
 /// Calls `visit(id, transfer)` for each persistent implementation; `transfer(stream)` runs its read/write hook.
 template <class Visit>
 void ForEachPersistent(const IKvUnknown& boss, Visit visit) {
@@ -29,6 +46,16 @@ void ForEachPersistent(const IKvUnknown& boss, Visit visit) {
       if (const Ref object = Query<IKvUnknown>(boss, entry.iid)) factory->readWrite(object.Get(), stream);
     });
   }
+}
+
+/// How the record reads, learnt from an object of its own so that the boss's stays as it is. None when it does not
+/// read as a record of this implementation.
+std::optional<RecordFields> FieldsOf(IKvUnknown& boss, ImplementationID id, const std::string& bytes) {
+  const FactoryFunctions* factory = object_model::FindFactory(id);
+  if (!factory || !factory->readWrite) return std::nullopt;
+  const std::unique_ptr<IKvUnknown, void (*)(IKvUnknown*)> scratch(factory->create(&boss), factory->destroy);
+  if (!scratch) return std::nullopt;
+  return RecordFields::Read(bytes, [&](IKvStream& stream) { factory->readWrite(scratch.get(), stream); });
 }
 
 void ConvertRecords(IConversionProvider& provider, std::int32_t conversion, PreferenceFile& file) {
@@ -87,11 +114,12 @@ void PreferenceStore::NoteChange() {
 
 PreferenceStore::Found PreferenceStore::ReadFile(PreferenceFile& file) const {
   if (!os::Exists(path_)) return Found::kNothing;
+  if (os::IsDirectory(path_)) return Found::kDamaged;
   std::error_code readError;
   const std::optional<std::string> bytes = os::ReadFile(path_, kLargestFile, &readError);
   if (!bytes) {
-    // A file too long for any, or a pipe or device, holds no preferences and is set aside, so that the next save has
-    // its place. What could not be read for another reason (a folder among them) may still be sound, or the user's.
+    // A file too long for any, or a pipe or device, holds no preferences and is set aside, as a folder is, so that the
+    // next save has its place. What could not be read for another reason may still be sound, or the user's.
     const bool damaged = readError == std::errc::file_too_large || readError == os::FileError::kNotRegularFile;
     return damaged ? Found::kDamaged : Found::kUnreadable;
   }
@@ -102,10 +130,34 @@ PreferenceStore::Found PreferenceStore::ReadFile(PreferenceFile& file) const {
   return Found::kSound;
 }
 
-void PreferenceStore::SetAside() const {
-  // Setting it aside keeps it for whoever wants to look, and the next start is quiet.
-  if (const auto error = os::Replace(path_, path_ + ".damaged"))
-    fmt::print(stderr, "warning: cannot set {} aside: {}\n", path_, error.message());
+void PreferenceStore::SetAside() {
+  // Setting it aside keeps it for whoever wants to look, beside what earlier damage left, and the next start is quiet.
+  std::string aside;
+  const auto error = os::SetAside(path_, &aside);
+  if (error) {
+    // Saving over it would lose what it holds, which may be worth looking at.
+    fmt::print(stderr, "warning: cannot set {} aside: {}; preferences will not be saved\n", path_, error.message());
+    keepFile_ = true;
+  }
+  if (std::exchange(toldDamage_, true)) return;
+  const KvString message = error ? "PreferencesDamagedAlert"_key.With({path_, error.message()})
+                                 : "PreferencesSetAsideAlert"_key.With({path_, aside});
+  // Once the start or the change is over, because an alert runs the event loop.
+  RunLater([message] { CAlert::ErrorAlert(message); });
+}
+
+std::string PreferenceStore::Merge(ImplementationID id, const std::string& base, const std::string& mine,
+                                   const std::string& theirs) const {
+  if (theirs == base) return mine;
+  const auto baseFields = FieldsOf(*preferences_, id, base);
+  const auto mineFields = FieldsOf(*preferences_, id, mine);
+  const auto theirFields = FieldsOf(*preferences_, id, theirs);
+  std::optional<std::string> merged;
+  if (baseFields && mineFields && theirFields) merged = MergeRecord(*baseFields, *mineFields, *theirFields);
+  if (merged) return *std::move(merged);
+  fmt::print(stderr, "warning: another instance stored record {:#x} of {} in another form; saving this one's\n",
+             static_cast<std::uint32_t>(id), path_);
+  return mine;
 }
 
 PreferenceStore::Records PreferenceStore::Snapshot() const {
@@ -159,6 +211,7 @@ void PreferenceStore::Save() {
     case Found::kDamaged:
       fmt::print(stderr, "warning: {} has been damaged since it was read; saving this instance's preferences\n", path_);
       SetAside();
+      if (keepFile_) return;
       break;
     case Found::kNothing:
     case Found::kSound: break;
@@ -166,8 +219,12 @@ void PreferenceStore::Save() {
   const Records current = Snapshot();
   for (const auto& [id, bytes] : current) {
     const auto before = unchanged_.find(id);
-    const bool changedHere = before == unchanged_.end() || before->second != bytes;
-    if (changedHere || !merged.records.contains(id)) merged.records[id] = bytes;
+    const auto stored = merged.records.find(id);
+    if (stored == merged.records.end() || before == unchanged_.end()) {
+      merged.records[id] = bytes;
+    } else if (before->second != bytes) {
+      stored->second = Merge(id, before->second, bytes, stored->second);
+    }
   }
 
   const auto error = os::WriteFileAtomically(path_, merged.Serialize(), os::Durability::kSurvivesPowerLoss);

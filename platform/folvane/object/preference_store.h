@@ -7,9 +7,10 @@
 #include "folvane/object/timer.h"
 
 /// Keeps the persistent implementations of one boss in a file, which other instances of the host may share. A save
-/// reads the file again under a lock and writes it back with the records that this store changed since it last read
-/// or wrote them; every other record stays as the file has it, so what another instance saved meanwhile is kept.
-/// Where both changed one record, the later save wins. Problems are warnings on standard error.
+/// reads the file again under a lock and writes back onto it what this store changed since it last read or wrote it:
+/// within each record, each value it changed and each element it added to or removed from a list, so that what
+/// another instance saved meanwhile is kept, even in the same record. Where both changed one value, the later save
+/// wins. Damage to the file is told once through an alert; other problems are warnings on standard error.
 class PreferenceStore {
  public:
   /// Reads the file into the boss. Without one, or with a damaged one, the defaults stand. A file that exists but
@@ -33,8 +34,13 @@ class PreferenceStore {
   /// What the file holds now, converted to the current format; `file` is untouched unless it is sound.
   Found ReadFile(PreferenceFile& file) const;
 
-  /// Call it under the lock, once the file is known to be damaged.
-  void SetAside() const;
+  /// Call it under the lock, once the file is known to be damaged. Tells the user the first time. What cannot be set
+  /// aside is kept: nothing is saved over it.
+  void SetAside();
+
+  /// The record `theirs`, as the file holds it now, with what this store changed from `base` to `mine`.
+  std::string Merge(ImplementationID id, const std::string& base, const std::string& mine,
+                    const std::string& theirs) const;
 
   /// What the boss's persistent implementations write now.
   Records Snapshot() const;
@@ -46,4 +52,5 @@ class PreferenceStore {
   Timer saveTimer_;
   bool unsaved_ = false;
   bool keepFile_ = false;
+  bool toldDamage_ = false;
 };

@@ -24,30 +24,40 @@ void IKvStream::XferRaw(void* value, std::size_t size) {
 }
 
 void IKvStream::XferBool(bool& value) {
-  std::int16_t word = value ? 1 : 0;
-  XferRaw(&word, sizeof word);
-  value = word != 0;
+  AsField(FieldKind::kValue, [&] {
+    std::int16_t word = value ? 1 : 0;
+    XferRaw(&word, sizeof word);
+    value = word != 0;
+  });
 }
 
-void IKvStream::XferInt32(std::int32_t& value) { XferRaw(&value, sizeof value); }
+void IKvStream::XferInt32(std::int32_t& value) {
+  AsField(FieldKind::kValue, [&] { XferRaw(&value, sizeof value); });
+}
 
-void IKvStream::XferReal(double& value) { XferRaw(&value, sizeof value); }
+void IKvStream::XferReal(double& value) {
+  AsField(FieldKind::kValue, [&] { XferRaw(&value, sizeof value); });
+}
 
 void IKvStream::XferBytes(std::string& bytes) {
-  auto length = static_cast<std::uint32_t>(bytes.size());
-  XferRaw(&length, sizeof length);
-  if (reading_) {
-    failed_ = failed_ || length > bytes_.size() - position_;
-    if (failed_) return;
-    bytes.resize(length);
-  }
-  XferRaw(bytes.data(), length);
+  AsField(FieldKind::kValue, [&] {
+    auto length = static_cast<std::uint32_t>(bytes.size());
+    XferRaw(&length, sizeof length);
+    if (reading_) {
+      failed_ = failed_ || length > bytes_.size() - position_;
+      if (failed_) return;
+      bytes.resize(length);
+    }
+    XferRaw(bytes.data(), length);
+  });
 }
 
 void IKvStream::XferString(KvString& text) {
-  bool isKey = text.IsTranslatable();
-  std::string bytes = text.Utf8();
-  XferBool(isKey);
-  XferBytes(bytes);
-  if (reading_ && !failed_) text = isKey ? KvString::Key(bytes) : KvString(std::move(bytes));
+  AsField(FieldKind::kValue, [&] {
+    bool isKey = text.IsTranslatable();
+    std::string bytes = text.Utf8();
+    XferBool(isKey);
+    XferBytes(bytes);
+    if (reading_ && !failed_) text = isKey ? KvString::Key(bytes) : KvString(std::move(bytes));
+  });
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "folvane/cloud/browser.h"
+#include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/object/boss.h"
 #include "folvane/object/command.h"
 #include "folvane/object/data.h"
@@ -11,6 +12,7 @@
 #include "folvane/object/host_session.h"
 #include "folvane/object/implementations.h"
 #include "folvane/object/observer.h"
+#include "folvane/object/record_merge.h"
 #include "folvane/object/session.h"
 #include "folvane/object/stream.h"
 #include "folvane/object/translation.h"
@@ -212,22 +214,35 @@ TEST(Preferences, SurviveARestartAndADamagedFileGivesDefaultsAndOneWarning) {
             "warning: " + folder / "Preferences" + " is damaged; using the default preferences\n");
 }
 
-TEST(Preferences, AFileThatCannotBeReadIsNeitherSetAsideNorSavedOver) {
-  const test::TempFolder folder;
-  // A folder in the file's place cannot be read, even by the superuser.
-  test::WriteFile(folder / "Preferences/kept", "the user's");
-  testing::internal::CaptureStderr();
-  {
-    HostSession session(folder.Path());
-    session.Start();
-    EXPECT_EQ(GetData<IIntData>(GetSessionPreferences()), -1);
-    SetData<IIntData>(GetSessionPreferences(), 42);
+/// One instance of the host on a data folder that others share: a preferences boss and a store of its own.
+struct Instance {
+  explicit Instance(const std::string& path) : store(std::in_place, preferences, path) {}
+  void Set(std::int32_t first, std::int32_t second) {
+    SetData<IIntData>(preferences, first);
+    SetData<IIntData>(preferences, second, kSecondNumberIID);
+    store->NoteChange();
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "warning: cannot read " + folder / "Preferences" +
-                                                        "; using the default preferences, which will not be saved\n");
-  EXPECT_EQ(test::Contents(folder / "Preferences/kept"), "the user's");
-  EXPECT_FALSE(std::filesystem::exists(folder / "Preferences.damaged"));
-}
+  std::pair<std::int32_t, std::int32_t> Numbers() const {
+    return {GetData<IIntData>(preferences), GetData<IIntData>(preferences, kSecondNumberIID)};
+  }
+
+  using FontMenuChange = void (*)(FontMenuValues& values, std::set<FavoriteFont>& favorites);
+  void Change(FontMenuChange change) {
+    FontMenuValues values = FontMenu().Get();
+    std::set<FavoriteFont> favorites = Favorites().Get();
+    change(values, favorites);
+    FontMenu().Set(std::move(values));
+    Favorites().Set(std::move(favorites));
+    store->NoteChange();
+  }
+  IFontMenuPrefs& FontMenu() const { return *Query<IFontMenuPrefs>(preferences); }
+  IFavoriteFonts& Favorites() const { return *Query<IFavoriteFonts>(preferences); }
+
+  Ref<IKvUnknown> preferences = CreateBoss(kSessionPreferencesBoss);
+  std::optional<PreferenceStore> store;
+};
+
+FavoriteFont Star(const char* family) { return {family, IKvFont::Type::kTrueType}; }
 
 // Two instances of the host on one data folder: each store has a preferences boss of its own.
 TEST(Preferences, ASaveKeepsWhatAnotherInstanceSavedMeanwhileAndWhatThisOneChangedWins) {
@@ -238,19 +253,6 @@ TEST(Preferences, ASaveKeepsWhatAnotherInstanceSavedMeanwhileAndWhatThisOneChang
   const auto saveByTimer = [] {
     os::AdvanceClocks(1s);
     event_loop::RunDueWork();
-  };
-  struct Instance {
-    explicit Instance(const std::string& path) : store(std::in_place, preferences, path) {}
-    void Set(std::int32_t first, std::int32_t second) {
-      SetData<IIntData>(preferences, first);
-      SetData<IIntData>(preferences, second, kSecondNumberIID);
-      store->NoteChange();
-    }
-    std::pair<std::int32_t, std::int32_t> Numbers() const {
-      return {GetData<IIntData>(preferences), GetData<IIntData>(preferences, kSecondNumberIID)};
-    }
-    Ref<IKvUnknown> preferences = CreateBoss(kSessionPreferencesBoss);
-    std::optional<PreferenceStore> store;
   };
   const auto stored = [&] { return Instance(path).Numbers(); };
 
@@ -270,48 +272,140 @@ TEST(Preferences, ASaveKeepsWhatAnotherInstanceSavedMeanwhileAndWhatThisOneChang
   EXPECT_EQ(stored(), std::pair(3, 2));
 
   // An instance that saves twice keeps, the second time too, what another saved in between.
+  // Had the first save not taken (5, 8) as what it last saved, the second would take the 8 for its own change.
   Instance e(path), f(path);
-  e.Set(5, 2);
+  e.Set(5, 8);
   saveByTimer();
   f.Set(3, 6);
   f.store.reset();
-  e.Set(7, 2);
+  e.Set(7, 8);
   e.store.reset();
   EXPECT_EQ(stored(), std::pair(7, 6));
 }
 
-// A pipe would keep the start waiting for good, and a file of gigabytes would exhaust memory.
-TEST(Preferences, APipeOrAHugeFileInTheirPlaceIsSetAsideWithoutWaitingAndTheNextSaveTakesItsPlace) {
+TEST(Preferences, ADamagedFileThatCannotBeSetAsideIsNotSavedOver) {
   const test::TempFolder folder;
   const std::string path = folder / "Preferences";
-  const auto start = [&] {
-    testing::internal::CaptureStderr();
-    {
-      HostSession session(folder.Path());
-      session.Start();
-      EXPECT_EQ(GetData<IIntData>(GetSessionPreferences()), -1);
-    }
-    return testing::internal::GetCapturedStderr();
-  };
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  EXPECT_EQ(start(), "warning: " + path + " is damaged; using the default preferences\n");
-  EXPECT_TRUE(std::filesystem::is_fifo(path + ".damaged"));
+  test::WriteFile(path, "Folvane preferences, cut");
+  for (int number = 1; number <= 100; ++number)
+    test::WriteFile(path + ".damaged" + (number == 1 ? "" : "-" + std::to_string(number)), "earlier damage");
+  testing::internal::CaptureStderr();
   {
     HostSession session(folder.Path());
     session.Start();
     SetData<IIntData>(GetSessionPreferences(), 42);
   }
-  {
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              testing::HasSubstr("warning: cannot set " + path + " aside: File exists; preferences will not be saved"));
+  EXPECT_EQ(test::Contents(path), "Folvane preferences, cut");
+}
+
+// The favourites are one record, a list; the sample size and the recent fonts are two values of another.
+TEST(Preferences, TwoInstancesThatChangeOneRecordKeepBothChangesWhicheverSavesFirst) {
+  const test::TempFolder folder;
+  const HostSession session(folder.Path());
+  const std::string path = folder / "Preferences";
+  struct Case {
+    const char* name;
+    Instance::FontMenuChange first, second;
+    PreviewSize size;
+    std::vector<std::string> recent;
+    std::vector<std::string> favorites;
+  };
+  const Case cases[] = {
+      {"both star a family, and one takes a star off",
+       [](auto&, auto& favorites) {
+         favorites.insert(Star("Inter"));
+         favorites.erase(Star("DejaVu Sans"));
+       },
+       [](auto&, auto& favorites) { favorites.insert(Star("Vollkorn")); },
+       PreviewSize::kMedium,
+       {"DejaVuSans"},
+       {"EB Garamond", "Inter", "Vollkorn"}},
+      {"one makes the samples large while the other applies a font",
+       [](auto& values, auto&) { values.previewSize = PreviewSize::kLarge; },
+       [](auto& values, auto&) { values.recentFonts.insert(values.recentFonts.begin(), "Vollkorn-Regular"); },
+       PreviewSize::kLarge,
+       {"Vollkorn-Regular", "DejaVuSans"},
+       {"DejaVu Sans", "EB Garamond"}},
+      {"both apply a font",
+       [](auto& values, auto&) { values.recentFonts.insert(values.recentFonts.begin(), "Inter-Regular"); },
+       [](auto& values, auto&) { values.recentFonts.insert(values.recentFonts.begin(), "Vollkorn-Regular"); },
+       PreviewSize::kMedium,
+       {"Inter-Regular", "Vollkorn-Regular", "DejaVuSans"},
+       {"DejaVu Sans", "EB Garamond"}},
+  };
+  for (const Case& test : cases) {
+    for (const bool firstSavesFirst : {true, false}) {
+      SCOPED_TRACE(std::string(test.name) +
+                   (firstSavesFirst ? ", the first saving first" : ", the second saving first"));
+      std::filesystem::remove(path);
+      Instance(path).Change([](auto& values, auto& favorites) {
+        values.recentFonts = {"DejaVuSans"};
+        favorites = {Star("DejaVu Sans"), Star("EB Garamond")};
+      });
+      Instance a(path), b(path);
+      a.Change(test.first);
+      b.Change(test.second);
+      (firstSavesFirst ? a : b).store.reset();
+      (firstSavesFirst ? b : a).store.reset();
+
+      const Instance next(path);
+      EXPECT_EQ(next.FontMenu().Get().previewSize, test.size);
+      std::vector<std::string> recent, favorites;
+      for (const KvString& font : next.FontMenu().Get().recentFonts) recent.push_back(font.Utf8());
+      for (const FavoriteFont& favorite : next.Favorites().Get()) favorites.push_back(favorite.family.Utf8());
+      EXPECT_THAT(recent, testing::UnorderedElementsAreArray(test.recent));
+      EXPECT_EQ(favorites, test.favorites);
+    }
+  }
+}
+
+// A pipe would keep the start waiting for good, a file of gigabytes would exhaust memory, and a folder would keep every
+// save out. Each is set aside beside what earlier damage left.
+TEST(Preferences, WhatStandsInTheirPlaceIsSetAsideBesideEarlierDamageAndTheNextSaveTakesItsPlace) {
+  const test::TempFolder folder;
+  const std::string path = folder / "Preferences";
+  struct Obstacle {
+    const char* name;
+    void (*make)(const std::string& path);
+    bool (*isKept)(const std::string& aside);
+  };
+  const Obstacle obstacles[] = {
+      {"a pipe", [](auto& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
+       [](auto& aside) { return std::filesystem::is_fifo(aside); }},
+      {"a huge file",
+       [](auto& file) {
+         test::WriteFile(file, "");
+         std::filesystem::resize_file(file, std::uintmax_t{6} << 30);  // sparse
+       },
+       [](auto& aside) { return std::filesystem::file_size(aside) == std::uintmax_t{6} << 30; }},
+      {"a folder", [](auto& file) { test::WriteFile(file + "/kept", "the user's"); },
+       [](auto& aside) { return test::Contents(aside + "/kept") == "the user's"; }},
+      {"a damaged file", [](auto& file) { test::WriteFile(file, "Folvane preferences, cut"); },
+       [](auto& aside) { return test::Contents(aside) == "Folvane preferences, cut"; }},
+  };
+  std::vector<std::string> asides;
+  for (int saved = 42; const Obstacle& obstacle : obstacles) {
+    SCOPED_TRACE(obstacle.name);
+    std::filesystem::remove(path);
+    obstacle.make(path);
+    testing::internal::CaptureStderr();
+    {
+      HostSession session(folder.Path());
+      session.Start();
+      EXPECT_EQ(GetData<IIntData>(GetSessionPreferences()), -1);
+      SetData<IIntData>(GetSessionPreferences(), ++saved);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "warning: " + path + " is damaged; using the default preferences\n");
+    asides.push_back(path + ".damaged" + (asides.empty() ? "" : "-" + std::to_string(asides.size() + 1)));
+    EXPECT_TRUE(obstacle.isKept(asides.back()));
     HostSession session(folder.Path());
     session.Start();
-    EXPECT_EQ(GetData<IIntData>(GetSessionPreferences()), 42) << "the next save has taken its place";
+    EXPECT_EQ(GetData<IIntData>(GetSessionPreferences()), saved) << "the next save has taken its place";
   }
-
-  std::filesystem::remove(path);
-  test::WriteFile(path, "");
-  std::filesystem::resize_file(path, std::uintmax_t{6} << 30);
-  EXPECT_EQ(start(), "warning: " + path + " is damaged; using the default preferences\n");
-  EXPECT_EQ(std::filesystem::file_size(path + ".damaged"), std::uintmax_t{6} << 30);
+  for (std::size_t i = 0; i < asides.size(); ++i) EXPECT_TRUE(obstacles[i].isKept(asides[i])) << asides[i];
 }
 
 TEST(Stream, AListStopsAtTheEndWhateverItsCountSays) {
@@ -320,6 +414,71 @@ TEST(Stream, AListStopsAtTheEndWhateverItsCountSays) {
   stream.XferList(list, [&](auto& number) { stream.XferInt32(number); });
   EXPECT_THAT(list, ElementsAre(5));
   EXPECT_TRUE(stream.HasFailed());
+}
+
+/// A record with two values and a list whose elements hold lists of their own, for the merge below the record.
+struct Sample {
+  std::int32_t number = 0;
+  KvString text;
+  std::vector<std::pair<KvString, std::vector<std::int32_t>>> names;
+
+  void ReadWrite(IKvStream& stream) {
+    stream.XferInt32(number);
+    stream.XferString(text);
+    stream.XferList(names, [&](auto& name) {
+      stream.XferString(name.first);
+      stream.XferList(name.second, [&](std::int32_t& value) { stream.XferInt32(value); });
+    });
+  }
+  std::string Bytes() {
+    auto stream = IKvStream::Writing();
+    ReadWrite(stream);
+    return stream.Bytes();
+  }
+  static std::optional<RecordFields> Fields(Sample sample) {
+    Sample read;
+    return RecordFields::Read(sample.Bytes(), [&](IKvStream& stream) { read.ReadWrite(stream); });
+  }
+};
+
+TEST(RecordMerge, KeepsEachValueAndElementThatOnlyOneSideChanged) {
+  using Names = decltype(Sample::names);
+  const Names xy{{"x", {1}}, {"y", {}}};
+  const struct {
+    const char* name;
+    Sample base, mine, theirs, merged;
+  } cases[] = {
+      {"each changed a value", {1, "a", xy}, {2, "a", xy}, {1, "b", xy}, {2, "b", xy}},
+      {"both changed one value", {1, "a", xy}, {2, "a", xy}, {3, "a", xy}, {2, "a", xy}},
+      {"one added and the other removed",
+       {1, "a", xy},
+       {1, "a", {{"x", {1}}, {"y", {}}, {"z", {}}}},
+       {1, "a", {{"y", {}}}},
+       {1, "a", {{"y", {}}, {"z", {}}}}},
+      {"both added",
+       {1, "a", xy},
+       {1, "a", {{"m", {}}, {"x", {1}}, {"y", {}}}},
+       {1, "a", {{"t", {}}, {"x", {1}}, {"y", {}}}},
+       {1, "a", {{"t", {}}, {"m", {}}, {"x", {1}}, {"y", {}}}}},
+      {"an element changed within, and another added",
+       {1, "a", xy},
+       {1, "a", {{"x", {1, 2}}, {"y", {}}}},
+       {1, "a", {{"x", {1}}, {"y", {}}, {"t", {}}}},
+       {1, "a", {{"t", {}}, {"x", {1, 2}}, {"y", {}}}}},
+  };
+  for (auto test : cases) {
+    SCOPED_TRACE(test.name);
+    const auto base = Sample::Fields(test.base), mine = Sample::Fields(test.mine), theirs = Sample::Fields(test.theirs);
+    ASSERT_TRUE(base && mine && theirs);
+    ASSERT_EQ(base->fields.size(), 3u) << "a string and a list inside an element are parts of one field";
+    EXPECT_EQ(MergeRecord(*base, *mine, *theirs), test.merged.Bytes());
+  }
+
+  // A record of another form, as another version may write, does not read as this one.
+  Sample sample{1, "a", xy};
+  Sample read;
+  EXPECT_FALSE(RecordFields::Read(sample.Bytes() + "more", [&](IKvStream& stream) { read.ReadWrite(stream); }));
+  EXPECT_FALSE(RecordFields::Read(sample.Bytes().substr(0, 9), [&](IKvStream& stream) { read.ReadWrite(stream); }));
 }
 
 TEST(Timers, FollowTheInjectedClock) {

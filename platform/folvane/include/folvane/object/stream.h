@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "folvane/object/string.h"
 #include "folvane/object/unknown.h"
@@ -37,29 +40,67 @@ class IKvStream {
   /// A 32-bit count, then `transfer(element)` for each. Reading never trusts the count: it stops at the stream's end.
   template <class List, class Transfer>
   void XferList(List& list, Transfer transfer) {
-    auto count = reading_ ? 0 : static_cast<std::int32_t>(list.size());
-    XferInt32(count);
-    if (!reading_) {
-      for (auto& element : list) transfer(element);
-      return;
-    }
-    list.clear();
-    for (; count > 0; --count) {
-      typename List::value_type element{};
-      transfer(element);
-      if (failed_) return;
-      list.push_back(std::move(element));
-    }
+    AsField(FieldKind::kList, [&] {
+      auto count = reading_ ? 0 : static_cast<std::int32_t>(list.size());
+      XferInt32(count);
+      if (!reading_) {
+        for (auto& element : list) AsElement([&] { transfer(element); });
+        return;
+      }
+      list.clear();
+      for (; count > 0; --count) {
+        typename List::value_type element{};
+        AsElement([&] { transfer(element); });
+        if (failed_) return;
+        list.push_back(std::move(element));
+      }
+    });
   }
 
  private:
+  friend struct RecordFields;
+
+  enum class FieldKind { kValue, kList };
+
+  /// Where one transfer that the record's owner made itself lies in `bytes_`; a list's also where each element lies.
+  struct Field {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    FieldKind kind = FieldKind::kValue;
+    std::vector<std::pair<std::size_t, std::size_t>> elements;
+  };
+
   IKvStream() = default;
   void XferRaw(void* value, std::size_t size);
+  std::size_t Position() const { return reading_ ? position_ : bytes_.size(); }
+
+  /// Runs one transfer. While fields are noted, one that no other transfer contains becomes a field.
+  template <class Body>
+  void AsField(FieldKind kind, Body body) {
+    if (!fields_) return body();
+    const std::size_t begin = Position();
+    const bool outermost = depth_++ == 0;
+    body();
+    --depth_;
+    if (outermost) fields_->push_back({begin, Position(), kind, std::exchange(elements_, {})});
+  }
+
+  /// Runs the transfer of one element of a list.
+  template <class Body>
+  void AsElement(Body body) {
+    const std::size_t begin = Position();
+    body();
+    // Only an outermost list is a field; one inside an element is part of that element.
+    if (fields_ && depth_ == 1) elements_.emplace_back(begin, Position());
+  }
 
   std::string bytes_;
   std::size_t position_ = 0;
   bool reading_ = false;
   bool failed_ = false;
+  std::optional<std::vector<Field>> fields_;  ///< Noted only for the host's merge of stored records.
+  std::vector<std::pair<std::size_t, std::size_t>> elements_;
+  int depth_ = 0;
 };
 
 struct FormatVersion {
