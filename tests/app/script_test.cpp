@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "os/controls.h"
+#include "os/file_system.h"
 #include "support/test_support.h"
 
 namespace {
@@ -104,6 +105,49 @@ TEST(ScriptOnAFullDisk, TheCloudClientTellsOnceAndStillListsTheCatalogue) {
   std::istringstream(output.str()) >> alert >> catalogueRequests;
   EXPECT_EQ(alert, "absent");
   EXPECT_THAT(catalogueRequests, testing::AllOf(testing::Ge(1), testing::Le(4)));
+}
+
+/// Plays `script` in a new application on `folder` and answers what it printed.
+std::string PlayIn(const std::string& folder, std::string_view script) {
+  Application application{{.dataFolder = folder, .pictureFolder = folder}};
+  std::ostringstream output;
+  application.Play(script, "t.script", output);
+  return output.str();
+}
+
+TEST(ScriptOnAReadOnlyFolder, TheUserIsToldOnceThatNothingCanBeSavedAndWhatToDo) {
+  const test::TempFolder folder;
+  PlayIn(folder.Path(), "expect cloud-client ready");
+  // What a read-only mount or a folder of another user refuses, for root as well.
+  const os::WriteFaults readOnly(
+      [&](const std::string& path) {
+        return path.starts_with(folder.Path()) ? std::make_error_code(std::errc::read_only_file_system)
+                                               : std::error_code();
+      },
+      os::WriteFaults::Reach::kEveryChange);
+  // The cloud client fails and tries again, and each of its refused writes, like those of the preferences, tells
+  // nobody after the first.
+  EXPECT_EQ(PlayIn(folder.Path(),
+                   "expect state alert enabled\nprint alert\nclick alert-ok\nexpect cloud-client failed\n"
+                   "click font-family-arrow\nclick explore-tab\nwait 1000\nprint state alert"),
+            "Folvane cannot write to " + folder.Path() +
+                ", so fonts and settings cannot be saved: cloud fonts cannot be browsed or activated, and changes to "
+                "the preferences are lost when Folvane quits. Make the folder writable, or choose another data "
+                "folder, then start Folvane again.\nabsent\n");
+}
+
+TEST(ScriptOnALongPath, TheUserIsToldThatTheDataFolderCannotHoldTheFilesInAnAlertThatFitsTheScreen) {
+  const test::TempFolder folder;
+  // Short enough for the folder and the account beside it, too long for the cloud client's files deep inside.
+  std::string dataFolder = folder.Path();
+  while (dataFolder.size() < 3900) dataFolder += "/" + std::string(200, 'd');
+  ASSERT_FALSE(os::CreateDirectories(dataFolder));
+  const std::string output =
+      PlayIn(dataFolder, "expect state alert enabled\nprint alert\nclick alert-ok\nwait 1000\nprint state alert");
+  EXPECT_THAT(output,
+              AllOf(StartsWith("The path of the data folder /"), HasSubstr("…"),
+                    HasSubstr("dddd is too long for the system, so fonts and settings cannot be saved in "
+                              "it. Choose a data folder with a shorter path, then start Folvane again.\nabsent\n")));
 }
 
 TEST_F(Script, AToolTipAppearsAfterAPause) {
