@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -113,6 +114,19 @@ std::string PlayIn(const std::string& folder, std::string_view script) {
   std::ostringstream output;
   application.Play(script, "t.script", output);
   return output.str();
+}
+
+TEST(ScriptOnANewFolder, TheAccountAndThePreferencesReachTheDiskWithTheirNames) {
+  const test::TempFolder folder;
+  const os::SyncRecord record;
+  PlayIn(folder.Path(), "click font-family-arrow\nclick font-list Inter star\nkey Escape");
+  // A name that is lost in a power cut would make the next start a new user's, with default preferences.
+  const std::vector<std::string> synced = record.Synced();
+  for (const char* file : {"Account", "Preferences"}) {
+    const auto named = std::ranges::find(synced, folder / file);
+    ASSERT_NE(named, synced.end()) << file;
+    EXPECT_TRUE(std::find(named, synced.end(), folder.Path() + "/") != synced.end()) << file;
+  }
 }
 
 TEST(ScriptOnAReadOnlyFolder, TheUserIsToldOnceThatNothingCanBeSavedAndWhatToDo) {
