@@ -23,13 +23,6 @@ constexpr std::u32string_view kWelcomeText =
     U"Select a word and change its font, size or spacing in the Character panel. Select a single letter to see its "
     U"alternates, or try the fractions and ordinals in 1/2 cup on the 21st.";
 
-const StringTable kStrings{
-    {"DiskFullAlert",
-     "The disk that holds ^1 is full, so fonts and settings cannot be saved. Free some space on it, then start "
-     "Folvane again.",
-     "^1 のディスクがいっぱいのため、フォントと設定を保存できません。空き容量を確保してから、Folvane "
-     "を起動し直してください。"}};
-
 std::string DefaultPlugInFile() {
   return std::filesystem::path(os::ModulePath(reinterpret_cast<const void*>(&GetExecutionContextSession)))
       .replace_filename("libcharpanel.so");
@@ -45,7 +38,9 @@ void OpenWelcomeStory() {
 }  // namespace
 
 Application::Application(ApplicationOptions options)
-    : options_(std::move(options)), session_(options_.dataFolder, options_.locale), diskFull_(options_.dataFolder) {
+    : options_(std::move(options)),
+      session_(options_.dataFolder, options_.locale),
+      writeFailures_(options_.dataFolder) {
   session_.LoadPlugIn(HostSession::OpenPlugIn(options_.plugInFile.empty() ? DefaultPlugInFile() : options_.plugInFile),
                       kCharPanelPluginID);
   cloud_.emplace(options_.cloudFontFolder, !options_.offline);
@@ -56,15 +51,6 @@ Application::Application(ApplicationOptions options)
   OpenWelcomeStory();
   QuerySession<Workspace>()->Open(*desktop_);
 }
-
-// Once a run, since every later write fails the same way.
-Application::DiskFullAlert::DiskFullAlert(const std::string& dataFolder) {
-  os::OnDiskFull([dataFolder](const std::string&) {
-    RunLater([dataFolder] { CAlert::ErrorAlert("DiskFullAlert"_key.With({KvString(dataFolder)})); });
-  });
-}
-
-Application::DiskFullAlert::~DiskFullAlert() { os::OnDiskFull({}); }
 
 Application::~Application() {
   desktop_->CloseAllWindows();

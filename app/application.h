@@ -7,6 +7,7 @@
 
 #include "app/cloud_driver.h"
 #include "app/script_player.h"
+#include "app/write_failure_alerts.h"
 #include "folvane/object/host_session.h"
 #include "folvane/ui/desktop.h"
 
@@ -40,17 +41,9 @@ class Application {
   void Play(LineSource nextLine, const std::string& name, std::ostream& output);
 
  private:
-  /// Tells the user when a write finds the disk full, while it lives.
-  struct DiskFullAlert {
-    explicit DiskFullAlert(const std::string& dataFolder);
-    ~DiskFullAlert();
-    DiskFullAlert(const DiskFullAlert&) = delete;
-    DiskFullAlert& operator=(const DiskFullAlert&) = delete;
-  };
-
   ApplicationOptions options_;
   HostSession session_;
-  DiskFullAlert diskFull_;
+  WriteFailureAlerts writeFailures_;
   std::optional<CloudDriver> cloud_;
   std::shared_ptr<qynui::Desktop> desktop_;
 };

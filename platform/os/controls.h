@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 /// What the application and the tests may do to the stand-in operating system. The plug-in never sees this header.
 namespace os {
@@ -33,16 +34,43 @@ class StoppedClocks {
 /// (an injected failure counts too); later failures tell nobody. Another call, or an empty function, replaces it.
 void OnDiskFull(std::function<void(const std::string& path)> tell);
 
-/// While it lives, `decide` is asked before every write, on the writing thread. When it answers an error, the write
-/// stores half of its bytes and fails with that error. One at a time.
+/// Calls `tell` once, on the changing thread, when a change of a path within `folder` is first refused because the
+/// folder cannot be written: a read-only file system, a missing permission, or a path longer than the system takes
+/// (an injected refusal counts too). `error` says which. Later refusals tell nobody. Another call, or an empty
+/// function, replaces it.
+void OnFolderNotWritable(std::string folder,
+                         std::function<void(const std::string& path, const std::error_code& error)> tell);
+
+/// While it lives, `decide` is asked on the changing thread, before every write of bytes to a file, and with
+/// `Reach::kEveryChange` also before every other change of the file system. When it answers an error, a write stores
+/// half of its bytes and fails with that error, and any other change fails with it and does nothing. One at a time.
 class WriteFaults {
  public:
   using Decide = std::function<std::error_code(const std::string& path)>;
 
-  explicit WriteFaults(Decide decide);
+  enum class Reach {
+    kWrites,
+    /// Also creating a file or a folder, opening one for writing, naming, renaming, removing and dating one: what a
+    /// read-only folder refuses.
+    kEveryChange,
+  };
+
+  explicit WriteFaults(Decide decide, Reach reach = Reach::kWrites);
   ~WriteFaults();
   WriteFaults(const WriteFaults&) = delete;
   WriteFaults& operator=(const WriteFaults&) = delete;
+};
+
+/// While it lives, records what each write of `Durability::kSurvivesPowerLoss` waited for the disk for, in order: the
+/// file, by the name that it was written for, and then the folder that holds that name, ending in "/". One at a time.
+class SyncRecord {
+ public:
+  SyncRecord();
+  ~SyncRecord();
+  SyncRecord(const SyncRecord&) = delete;
+  SyncRecord& operator=(const SyncRecord&) = delete;
+
+  std::vector<std::string> Synced() const;
 };
 
 }  // namespace os

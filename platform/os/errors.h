@@ -11,7 +11,26 @@ inline std::error_code LastError() { return {errno, std::generic_category()}; }
 /// The error of a system call that answers 0 on success.
 inline std::error_code ErrorOf(int result) { return result == 0 ? std::error_code() : LastError(); }
 
-/// Passes a failed write's error through, and tells whoever waits to hear of a full disk (`OnDiskFull`).
+/// Passes a failed change's error through, and tells whoever waits to hear of a full disk (`OnDiskFull`) or of a
+/// folder that cannot be written (`OnFolderNotWritable`).
 std::error_code NoteWriteFailure(const std::string& path, std::error_code error);
+
+/// What the injected faults (`WriteFaults`) answer for a write of bytes to `path`.
+std::error_code InjectedFault(const std::string& path);
+
+/// What they answer for any other change of the file system at `path`, noted as a failed write is. No error unless
+/// they reach every change.
+std::error_code RefusedChange(const std::string& path);
+
+/// Makes a change at `path` with a system call that answers 0 on success, unless an injected fault refuses it. Either
+/// failure is noted as a failed write is.
+template <class Call>
+std::error_code Change(const std::string& path, Call call) {
+  if (const auto refused = RefusedChange(path)) return refused;
+  return NoteWriteFailure(path, ErrorOf(call()));
+}
+
+/// Waits until what `descriptor` has open, the file or folder at `path`, is on the disk. `SyncRecord` hears of it.
+std::error_code SyncToDisk(int descriptor, const std::string& path);
 
 }  // namespace os

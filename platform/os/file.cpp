@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "os/controls.h"
 #include "os/errors.h"
@@ -16,11 +18,10 @@ namespace {
 
 std::mutex faultsMutex;
 WriteFaults::Decide decideFault;
+WriteFaults::Reach faultsReach = WriteFaults::Reach::kWrites;
 
-std::error_code InjectedFault(const std::string& path) {
-  const std::scoped_lock lock(faultsMutex);
-  return decideFault ? decideFault(path) : std::error_code();
-}
+std::mutex syncedMutex;
+std::optional<std::vector<std::string>> synced;  ///< While a `SyncRecord` lives.
 
 class FileErrorCategory : public std::error_category {
  public:
@@ -53,22 +54,62 @@ std::pair<Handle, std::error_code> OpenRegularFile(const std::string& path, File
 
 }  // namespace
 
+std::error_code InjectedFault(const std::string& path) {
+  const std::scoped_lock lock(faultsMutex);
+  return decideFault ? decideFault(path) : std::error_code();
+}
+
+std::error_code RefusedChange(const std::string& path) {
+  std::error_code refused;
+  {
+    const std::scoped_lock lock(faultsMutex);
+    if (decideFault && faultsReach == WriteFaults::Reach::kEveryChange) refused = decideFault(path);
+  }
+  return refused ? NoteWriteFailure(path, refused) : refused;
+}
+
+std::error_code SyncToDisk(int descriptor, const std::string& path) {
+  if (fsync(descriptor) != 0) return LastError();
+  const std::scoped_lock lock(syncedMutex);
+  if (synced) synced->push_back(path);
+  return {};
+}
+
 std::error_code make_error_code(FileError error) {
   static const FileErrorCategory category;
   return {static_cast<int>(error), category};
 }
 
-WriteFaults::WriteFaults(Decide decide) {
+WriteFaults::WriteFaults(Decide decide, Reach reach) {
   const std::scoped_lock lock(faultsMutex);
   decideFault = std::move(decide);
+  faultsReach = reach;
 }
 
 WriteFaults::~WriteFaults() {
   const std::scoped_lock lock(faultsMutex);
   decideFault = nullptr;
+  faultsReach = Reach::kWrites;
+}
+
+SyncRecord::SyncRecord() {
+  const std::scoped_lock lock(syncedMutex);
+  synced.emplace();
+}
+
+SyncRecord::~SyncRecord() {
+  const std::scoped_lock lock(syncedMutex);
+  synced.reset();
+}
+
+std::vector<std::string> SyncRecord::Synced() const {
+  const std::scoped_lock lock(syncedMutex);
+  return synced.value_or(std::vector<std::string>());
 }
 
 File::File(std::string path, Mode mode) : path_(std::move(path)) {
+  if (mode != Mode::kRead) openError_ = RefusedChange(path_);
+  if (openError_) return;
   std::tie(handle_, openError_) = OpenRegularFile(path_, mode);
   if (!handle_ && mode != Mode::kRead) openError_ = NoteWriteFailure(path_, openError_);
 }

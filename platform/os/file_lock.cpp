@@ -63,8 +63,13 @@ bool FileLock::RemoveIfUnused(const std::string& path) {
 }
 
 void FileLock::Open() {
+  error_ = RefusedChange(path_);
+  if (error_) {
+    handle_ = Handle();
+    return;
+  }
   Handle opened(open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
-  error_ = opened ? std::error_code() : LastError();
+  error_ = opened ? std::error_code() : NoteWriteFailure(path_, LastError());
   handle_ = std::move(opened);
 }
 

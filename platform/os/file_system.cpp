@@ -26,10 +26,19 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
-std::error_code Fill(File& file, std::string_view bytes, Durability durability) {
+std::error_code Fill(File& file, const std::string& path, std::string_view bytes, Durability durability) {
   if (!file.IsOpen()) return file.OpenError();
   if (const auto error = file.Write(bytes)) return error;
-  return durability == Durability::kSurvivesPowerLoss ? ErrorOf(fsync(file.Descriptor())) : std::error_code();
+  return durability == Durability::kSurvivesPowerLoss ? SyncToDisk(file.Descriptor(), path) : std::error_code();
+}
+
+/// A new name lives in its folder, which must reach the disk as well for the name to outlast a power cut.
+std::error_code SyncFolderOf(const std::string& path, Durability durability) {
+  if (durability != Durability::kSurvivesPowerLoss) return {};
+  const std::string folder = FolderOf(path);
+  const Handle opened(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!opened) return LastError();
+  return SyncToDisk(opened.Get(), folder.ends_with('/') ? folder : folder + "/");
 }
 
 /// The names of `folder` below `root`, or none when it does not lie below it.
@@ -97,9 +106,11 @@ std::optional<std::vector<std::string>> ListDirectory(const std::string& path) {
 }
 
 std::error_code CreateDirectories(const std::string& path) {
+  if (IsDirectory(path)) return {};
+  if (const auto refused = RefusedChange(path)) return refused;
   std::error_code error;
   std::filesystem::create_directories(path, error);
-  return error;
+  return NoteWriteFailure(path, error);
 }
 
 bool IsFolderWithin(const std::string& root, const std::string& folder) {
@@ -128,7 +139,8 @@ std::error_code CreateDirectoriesWithin(const std::string& root, const std::stri
       if (setAside) setAside->push_back(std::move(aside));
     }
     // Another process may have made it meanwhile, which is as good.
-    if (mkdir(path.c_str(), 0777) != 0 && (errno != EEXIST || TypeOf(path) != S_IFDIR)) return LastError();
+    const auto error = Change(path, [&] { return mkdir(path.c_str(), 0777); });
+    if (error && (error != std::errc::file_exists || TypeOf(path) != S_IFDIR)) return error;
   }
   return {};
 }
@@ -146,35 +158,40 @@ std::error_code SetAside(const std::string& path, std::string* newPath) {
   return error;
 }
 
-std::error_code RemoveFile(const std::string& path) { return ErrorOf(unlink(path.c_str())); }
+std::error_code RemoveFile(const std::string& path) {
+  return Change(path, [&] { return unlink(path.c_str()); });
+}
 
 std::error_code RemoveTree(const std::string& path) {
   // With a trailing separator the system would look through a link.
   const std::string name = path.substr(0, path.find_last_not_of('/') + 1);
   if (name.empty()) return std::make_error_code(std::errc::invalid_argument);
+  if (const auto refused = RefusedChange(name)) return refused;
   std::error_code error;
-  if (std::filesystem::remove_all(name, error) == 0) return std::make_error_code(std::errc::no_such_file_or_directory);
-  return error;
+  if (std::filesystem::remove_all(name, error) == 0 && !error)
+    return std::make_error_code(std::errc::no_such_file_or_directory);
+  return NoteWriteFailure(name, error);
 }
 
 std::error_code Rename(const std::string& from, const std::string& to) {
-  const auto error = ErrorOf(renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+  const auto error =
+      Change(to, [&] { return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE); });
   if (error != std::errc::invalid_argument) return error;
 
   // This file system does not know the flag. A new link refuses an existing target just as well.
-  if (const auto linkError = ErrorOf(link(from.c_str(), to.c_str()))) return linkError;
+  if (const auto linkError = Change(to, [&] { return link(from.c_str(), to.c_str()); })) return linkError;
   return RemoveFile(from);
 }
 
 std::error_code Replace(const std::string& from, const std::string& to) {
-  return ErrorOf(std::rename(from.c_str(), to.c_str()));
+  return Change(to, [&] { return std::rename(from.c_str(), to.c_str()); });
 }
 
 std::error_code SetModifiedTime(const std::string& path, WallTimePoint time) {
   const auto seconds = std::chrono::floor<std::chrono::seconds>(time);
   const timespec times[] = {{.tv_nsec = UTIME_OMIT},
                             {.tv_sec = seconds.time_since_epoch().count(), .tv_nsec = (time - seconds).count()}};
-  return ErrorOf(utimensat(AT_FDCWD, path.c_str(), times, 0));
+  return Change(path, [&] { return utimensat(AT_FDCWD, path.c_str(), times, 0); });
 }
 
 std::optional<std::string> ReadFile(const std::string& path, std::uint64_t limit, std::error_code* error) {
@@ -187,23 +204,25 @@ std::optional<std::string> ReadFile(const std::string& path, std::uint64_t limit
 }
 
 std::error_code WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability) {
+  if (const auto refused = RefusedChange(path)) return refused;
   const std::string temporary = path + "." + NewGuid() + ".tmp";
 
-  // A file without a name leaves nothing behind when the process is killed.
+  // A file without a name leaves nothing behind when the process is killed. Where that cannot be made, or named, the
+  // named file below reports why.
   std::error_code error = std::make_error_code(std::errc::not_supported);
   if (File file(path, Handle(open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666))); file.IsOpen()) {
-    error = Fill(file, bytes, durability);
+    error = Fill(file, path, bytes, durability);
     if (error) return error;
-    if (!GiveName(file, path)) return {};
+    if (!GiveName(file, path)) return SyncFolderOf(path, durability);
     error = GiveName(file, temporary);
   }
   if (error) {
     File file(temporary, File::Mode::kWrite);
-    error = Fill(file, bytes, durability);
+    error = Fill(file, path, bytes, durability);
   }
   if (!error) error = Replace(temporary, path);
   if (error) std::ignore = RemoveFile(temporary);  // the first error is the one to report
-  return error;
+  return error ? error : SyncFolderOf(path, durability);
 }
 
 }  // namespace os

@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
 #include "app/application.h"
 #include "os/controls.h"
+#include "os/file_system.h"
 #include "support/test_support.h"
 
 namespace {
@@ -127,6 +129,62 @@ TEST(ScriptOnDamagedPreferences, TheDamageIsToldOnceThroughAnAlert) {
   EXPECT_EQ(start("wait 500\nprint state alert\nclick font-family-arrow\nprint sample-large"), "absent\non\n");
   EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr(preferences + " is damaged"));
   EXPECT_EQ(test::Contents(preferences + ".damaged"), "Folvane preferences, cut");
+}
+
+/// Plays `script` in a new application on `folder` and answers what it printed.
+std::string PlayIn(const std::string& folder, std::string_view script) {
+  Application application{{.dataFolder = folder, .pictureFolder = folder}};
+  std::ostringstream output;
+  application.Play(script, "t.script", output);
+  return output.str();
+}
+
+TEST(ScriptOnANewFolder, TheAccountAndThePreferencesReachTheDiskWithTheirNames) {
+  const test::TempFolder folder;
+  const os::SyncRecord record;
+  PlayIn(folder.Path(), "click font-family-arrow\nclick font-list Inter star\nkey Escape");
+  // A name that is lost in a power cut would make the next start a new user's, with default preferences.
+  const std::vector<std::string> synced = record.Synced();
+  for (const char* file : {"Account", "Preferences"}) {
+    const auto named = std::ranges::find(synced, folder / file);
+    ASSERT_NE(named, synced.end()) << file;
+    EXPECT_TRUE(std::find(named, synced.end(), folder.Path() + "/") != synced.end()) << file;
+  }
+}
+
+TEST(ScriptOnAReadOnlyFolder, TheUserIsToldOnceThatNothingCanBeSavedAndWhatToDo) {
+  const test::TempFolder folder;
+  PlayIn(folder.Path(), "expect cloud-client ready");
+  // What a read-only mount or a folder of another user refuses, for root as well.
+  const os::WriteFaults readOnly(
+      [&](const std::string& path) {
+        return path.starts_with(folder.Path()) ? std::make_error_code(std::errc::read_only_file_system)
+                                               : std::error_code();
+      },
+      os::WriteFaults::Reach::kEveryChange);
+  // The cloud client fails and tries again, and each of its refused writes, like those of the preferences, tells
+  // nobody after the first.
+  EXPECT_EQ(PlayIn(folder.Path(),
+                   "expect state alert enabled\nprint alert\nclick alert-ok\nexpect cloud-client failed\n"
+                   "click font-family-arrow\nclick explore-tab\nwait 1000\nprint state alert"),
+            "Folvane cannot write to " + folder.Path() +
+                ", so fonts and settings cannot be saved: cloud fonts cannot be browsed or activated, and changes to "
+                "the preferences are lost when Folvane quits. Make the folder writable, or choose another data "
+                "folder, then start Folvane again.\nabsent\n");
+}
+
+TEST(ScriptOnALongPath, TheUserIsToldThatTheDataFolderCannotHoldTheFilesInAnAlertThatFitsTheScreen) {
+  const test::TempFolder folder;
+  // Short enough for the folder and the account beside it, too long for the cloud client's files deep inside.
+  std::string dataFolder = folder.Path();
+  while (dataFolder.size() < 3900) dataFolder += "/" + std::string(200, 'd');
+  ASSERT_FALSE(os::CreateDirectories(dataFolder));
+  const std::string output =
+      PlayIn(dataFolder, "expect state alert enabled\nprint alert\nclick alert-ok\nwait 1000\nprint state alert");
+  EXPECT_THAT(output,
+              AllOf(StartsWith("The path of the data folder /"), HasSubstr("…"),
+                    HasSubstr("dddd is too long for the system, so fonts and settings cannot be saved in "
+                              "it. Choose a data folder with a shorter path, then start Folvane again.\nabsent\n")));
 }
 
 TEST_F(Script, AToolTipAppearsAfterAPause) {

@@ -50,6 +50,65 @@ TEST(FileSystem, AFailedAtomicWriteLeavesTheOldFileAndNothingElse) {
   EXPECT_THAT(os::ListDirectory(folder.Path()), Optional(ElementsAre("file")));
 }
 
+TEST(FileSystem, ADurableWriteSyncsItsFileAndThenItsFolderWhetherTheNameIsNewOrReplaced) {
+  const test::TempFolder folder;
+  const std::string file = folder / "file";
+  const os::SyncRecord record;
+  for (const char* bytes : {"first", "second"}) {
+    ASSERT_FALSE(os::WriteFileAtomically(file, bytes, os::Durability::kSurvivesPowerLoss));
+    EXPECT_EQ(test::Contents(file), bytes);
+  }
+  ASSERT_FALSE(os::WriteFileAtomically(folder / "quick", "x"));
+  EXPECT_THAT(record.Synced(), ElementsAre(file, folder.Path() + "/", file, folder.Path() + "/"));
+}
+
+TEST(FileSystem, AFolderThatCannotBeWrittenRefusesEveryChangeAndTellsOnceOfTheFirst) {
+  const test::TempFolder folder;
+  test::WriteFile(folder / "kept/file", "old");
+  const std::string readOnly = folder / "kept";
+  std::vector<std::pair<std::string, std::error_code>> told;
+  os::OnFolderNotWritable(
+      readOnly, [&](const std::string& path, const std::error_code& error) { told.emplace_back(path, error); });
+  const auto refused = std::make_error_code(std::errc::read_only_file_system);
+  const os::WriteFaults faults(
+      [&](const std::string& path) { return path.starts_with(readOnly) ? refused : std::error_code(); },
+      os::WriteFaults::Reach::kEveryChange);
+
+  const std::string file = readOnly + "/file";
+  const std::function<std::error_code()> changes[] = {
+      [&] { return os::WriteFileAtomically(file, "new"); },
+      [&] { return os::WriteFileAtomically(readOnly + "/other", "new", os::Durability::kSurvivesPowerLoss); },
+      [&] { return os::File(file, os::File::Mode::kAppend).OpenError(); },
+      [&] { return os::CreateDirectories(readOnly + "/a/b"); },
+      [&] { return os::CreateDirectoriesWithin(folder.Path(), readOnly + "/a"); },
+      [&] { return os::Rename(file, readOnly + "/moved"); },
+      [&] { return os::Replace(file, readOnly + "/moved"); },
+      [&] { return os::SetAside(file); },
+      [&] { return os::RemoveFile(file); },
+      [&] { return os::RemoveTree(readOnly); },
+      [&] { return os::SetModifiedTime(file, os::WallTime()); },
+      [&] { return os::FileLock(file + ".lock").Error(); },
+  };
+  for (const auto& change : changes) EXPECT_EQ(change(), refused);
+  EXPECT_THAT(os::ListDirectory(readOnly), Optional(ElementsAre("file")));
+  EXPECT_EQ(test::Contents(file), "old");
+  // A folder that is there already needs no change, and what lies outside is written as ever.
+  EXPECT_FALSE(os::CreateDirectories(readOnly));
+  EXPECT_FALSE(os::WriteFileAtomically(folder / "outside", "new"));
+  EXPECT_THAT(told, ElementsAre(std::pair(file, refused)));
+  os::OnFolderNotWritable({}, {});
+}
+
+TEST(FileSystem, APathTooLongForTheSystemIsToldAsAFolderThatCannotBeWritten) {
+  const test::TempFolder folder;
+  std::error_code toldError;
+  os::OnFolderNotWritable(folder.Path(), [&](const std::string&, const std::error_code& error) { toldError = error; });
+  const std::string tooLong = folder / std::string(200, 'd') + "/" + std::string(4000, 'e');
+  EXPECT_EQ(os::CreateDirectories(tooLong), std::errc::filename_too_long);
+  EXPECT_EQ(toldError, std::errc::filename_too_long);
+  os::OnFolderNotWritable({}, {});
+}
+
 TEST(FileSystem, AMappingKeepsItsBytesWhenTheFileIsRewritten) {
   const test::TempFolder folder;
   test::WriteFile(folder / "file", "first");

@@ -72,7 +72,7 @@ std::optional<std::string> ReadFile(const std::string& path, std::uint64_t limit
 
 enum class Durability {
   kSurvivesKill,       ///< Whole or absent when the process dies.
-  kSurvivesPowerLoss,  ///< Also waits for the disk.
+  kSurvivesPowerLoss,  ///< Also waits for the disk to hold the file and the folder that holds its name.
 };
 
 /// Writes the whole file, then gives it its name, replacing what was there. No reader ever sees part of it, and

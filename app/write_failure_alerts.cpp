@@ -1,0 +1,65 @@
+#include "app/write_failure_alerts.h"
+
+#include "folvane/object/timer.h"
+#include "folvane/ui/window.h"
+#include "os/controls.h"
+#include "os/process.h"
+
+namespace {
+
+const StringTable kStrings{
+    {"DiskFullAlert",
+     "The disk that holds ^1 is full, so fonts and settings cannot be saved. Free some space on it, then start "
+     "Folvane again.",
+     "^1 のディスクがいっぱいのため、フォントと設定を保存できません。空き容量を確保してから、Folvane "
+     "を起動し直してください。"},
+    {"NotWritableAlert",
+     "Folvane cannot write to ^1, so fonts and settings cannot be saved: cloud fonts cannot be browsed or activated, "
+     "and changes to the preferences are lost when Folvane quits. Make the folder writable, or choose another data "
+     "folder, then start Folvane again.",
+     "^1 "
+     "に書き込めないため、フォントと設定を保存できません。クラウドフォントの閲覧とアクティベートはできず、環境設定の変"
+     "更は"
+     "Folvane の終了時に失われます。フォルダーを書き込み可能にするか、別のデータフォルダーを選んでから、Folvane "
+     "を起動し直してください。"},
+    {"PathTooLongAlert",
+     "The path of the data folder ^1 is too long for the system, so fonts and settings cannot be saved in it. "
+     "Choose a data folder with a shorter path, then start Folvane again.",
+     "データフォルダー ^1 "
+     "のパスがシステムには長すぎるため、フォントと設定を保存できません。パスの短いデータフォルダーを"
+     "選んでから、Folvane を起動し直してください。"}};
+
+/// The start and the end of a long path, which would otherwise push the alert's button off the screen.
+std::string Shortened(const std::string& path) {
+  constexpr std::size_t kKept = 48;
+  if (path.size() <= 2 * kKept + 1) return path;
+  const auto isContinuation = [&](std::size_t at) { return (static_cast<unsigned char>(path[at]) & 0xC0) == 0x80; };
+  std::size_t headEnd = kKept;
+  while (headEnd > 0 && isContinuation(headEnd)) --headEnd;
+  std::size_t tailStart = path.size() - kKept;
+  while (tailStart < path.size() && isContinuation(tailStart)) ++tailStart;
+  return path.substr(0, headEnd) + "…" + path.substr(tailStart);
+}
+
+}  // namespace
+
+KvString NotWritableMessage(const std::string& dataFolder, const std::error_code& error) {
+  const KvString key = error == std::errc::filename_too_long ? "PathTooLongAlert"_key : "NotWritableAlert"_key;
+  return key.With({KvString(Shortened(dataFolder))});
+}
+
+// Once a run, since every later write fails the same way.
+WriteFailureAlerts::WriteFailureAlerts(const std::string& dataFolder) {
+  os::OnDiskFull([dataFolder](const std::string&) {
+    RunLater([dataFolder] { CAlert::ErrorAlert("DiskFullAlert"_key.With({KvString(dataFolder)})); });
+  });
+  // The system names the folder as the host made it, whatever way it was given.
+  os::OnFolderNotWritable(os::RoamingFolder(), [dataFolder](const std::string&, const std::error_code& error) {
+    RunLater([message = NotWritableMessage(dataFolder, error)] { CAlert::ErrorAlert(message); });
+  });
+}
+
+WriteFailureAlerts::~WriteFailureAlerts() {
+  os::OnDiskFull({});
+  os::OnFolderNotWritable({}, {});
+}

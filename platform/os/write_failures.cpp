@@ -1,0 +1,57 @@
+#include <cerrno>
+#include <mutex>
+#include <utility>
+
+#include "os/controls.h"
+#include "os/errors.h"
+
+namespace os {
+namespace {
+
+// Each notice is emptied once it has been called.
+std::mutex noticeMutex;
+std::function<void(const std::string&)> diskFullNotice;
+std::function<void(const std::string&, const std::error_code&)> notWritableNotice;
+std::string notWritableFolder;  ///< Ends in "/".
+
+bool MeansDiskFull(const std::error_code& error) {
+  return error == std::errc::no_space_on_device ||
+         (error.category() == std::generic_category() && error.value() == EDQUOT);
+}
+
+bool MeansNotWritable(const std::error_code& error) {
+  return error == std::errc::read_only_file_system || error == std::errc::permission_denied ||
+         error == std::errc::operation_not_permitted || error == std::errc::filename_too_long;
+}
+
+}  // namespace
+
+void OnDiskFull(std::function<void(const std::string& path)> tell) {
+  const std::scoped_lock lock(noticeMutex);
+  diskFullNotice = std::move(tell);
+}
+
+void OnFolderNotWritable(std::string folder,
+                         std::function<void(const std::string& path, const std::error_code& error)> tell) {
+  if (!folder.ends_with('/')) folder += '/';
+  const std::scoped_lock lock(noticeMutex);
+  notWritableNotice = std::move(tell);
+  notWritableFolder = std::move(folder);
+}
+
+std::error_code NoteWriteFailure(const std::string& path, std::error_code error) {
+  std::function<void()> tell;
+  {
+    const std::scoped_lock lock(noticeMutex);
+    if (MeansDiskFull(error) && diskFullNotice) {
+      tell = [notice = std::exchange(diskFullNotice, nullptr), &path] { notice(path); };
+    } else if (MeansNotWritable(error) && notWritableNotice && (path + "/").starts_with(notWritableFolder)) {
+      tell = [notice = std::exchange(notWritableNotice, nullptr), &path, &error] { notice(path, error); };
+    }
+  }
+  // Outside the lock: whoever hears it may write again, and fail again.
+  if (tell) tell();
+  return error;
+}
+
+}  // namespace os
