@@ -126,6 +126,8 @@ AccountStanding ReadOrCreateAccount(const std::string& folder) {
 
   os::FileLock lock(file + ".lock");
   if (!lock.Lock(kAccountLockWait)) {
+    // Its holder may have written a sound file and be slow to let go, waiting for the disk, say.
+    if (auto stored = ReadAccount(file)) return {.account = std::move(stored->account)};
     const std::string lockFile = file + ".lock";
     if (!lock.Error() && !os::NameExists(file)) return {.problem = kLockHeld, .detail = lockFile};
     const std::string why = lock.Error()
