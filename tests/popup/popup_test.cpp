@@ -14,6 +14,7 @@
 #include "fontmenu/font_menu_utils.h"
 #include "fontmenu/font_page.h"
 #include "fontmenu/popup_widgets.h"
+#include "fontmenu/row_layout.h"
 #include "plugin/implementation_ids.h"
 #include "support/test_support.h"
 
@@ -68,6 +69,36 @@ TEST(FontPopup, ASampleTextOfNoGlyphsFallsBackForAnInstalledFontAndIsWholeForACl
                      "expect cloud-client ready\nclick font-family-arrow\nclick explore-tab\n"
                      "expect cloud-preview \"Lobster Two\" \"LobsterTwo-BoldItalic\""),
             "\n");
+}
+
+TEST(FontPopup, AnExploreLabelMeasuresItsStyleCountWithOneBlankAndGivesWayToTheIcon) {
+  using qynui::MeasureText;
+  const ExploreLabelWidths five = MeasureExploreLabel("Cantarell", 5);
+  EXPECT_EQ(five.text, MeasureText("Cantarell (5) "));
+  EXPECT_EQ(five.suffix, MeasureText(" (5) "));
+  ASSERT_LT(MeasureText(" (5) "), MeasureText(" (5)  ")) << "a blank too many would not show";
+  for (const int styles : {0, 1}) {
+    const ExploreLabelWidths single = MeasureExploreLabel("Lobster Two", styles);
+    EXPECT_EQ(single.text, MeasureText("Lobster Two"));
+    EXPECT_EQ(single.suffix, 2);
+  }
+
+  struct Case {
+    ExploreLabelWidths widths;
+    KvReal room;
+    ExploreLabelPlace place;
+  };
+  const Case cases[] = {
+      {{100, 20}, 134, {100, 100}},         // exactly room for the icon
+      {{100, 20}, 134 - 1e-9, {100, 100}},  // within the tolerance
+      {{100, 20}, 133.5, {79.5, 99.5}},     // the name gives way, and the icon stands past the count
+      {{100, 2}, 120, {84, 86}},            // no count
+  };
+  for (const auto& [widths, room, place] : cases) {
+    const ExploreLabelPlace placed = PlaceExploreLabel(widths, room);
+    EXPECT_NEAR(placed.width, place.width, 1e-9) << room;
+    EXPECT_NEAR(placed.iconLeft, place.iconLeft, 1e-9) << room;
+  }
 }
 
 /// A window that a font menu owns, with one of the popup's controls in it but no popup around it.
