@@ -38,9 +38,10 @@ KvString WithoutBrackets(const KvString& text) {
   return characters.size() < 2 ? KvString() : ToUtf8(characters.substr(1, characters.size() - 2));
 }
 
+/// A name that the client has yet to hear of cannot be chosen.
 bool IsCloudName(const KvString& name) {
   const Ref cloud = IVellocUtils::Get();
-  return cloud->MatchFontName(name.Utf8()) && cloud->IsNameUnavailableLocally(name);
+  return cloud->MatchFontName(name.Utf8()) && cloud->HasNoCloudRecord(name);
 }
 
 class QYSearchableEditBoxEH final : public TypeaheadComboxEditBoxEH {
@@ -139,7 +140,6 @@ class QYSearchableEditBoxEH final : public TypeaheadComboxEditBoxEH {
     return TypeaheadComboxEditBoxEH::KeyDown(event);
   }
 
-  /// A cloud font that is not activated cannot be chosen.
   bool CommitName(DropDown& menu, const KeyEvent& event) {
     const bool handled = TypeaheadComboxEditBoxEH::KeyDown(event);
     const bool isCloudName = IsCloudName(WithoutBrackets(Query<ITextControlData>(this)->GetString()));
