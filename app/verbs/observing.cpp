@@ -23,22 +23,29 @@ void Print(ScriptPlayer& player, const Words& subject) {
   for (const std::string& line : player.Describe(subject)) player.Output() << line << '\n';
 }
 
+enum class Patience { kWaits, kNone };
+
 /// The last argument is the text; `passes` judges it against the subject's lines.
 void ExpectThat(ScriptPlayer& player, const Words& arguments, std::string_view wish,
-                bool (*passes)(const Lines&, const std::string&)) {
-  player.Retry([&player, arguments, wish, passes] {
+                bool (*passes)(const Lines&, const std::string&), Patience patience = Patience::kWaits) {
+  auto attempt = [&player, arguments, wish, passes] {
     const auto subject = std::span(arguments).first(arguments.size() - 1);
     const Lines lines = player.Describe(subject);
     if (!passes(lines, arguments.back())) {
       throw ScriptError(fmt::format("expected {} {} \"{}\", but it shows {}", fmt::join(subject, " "), wish,
                                     arguments.back(), Quoted(lines)));
     }
-  });
+  };
+  patience == Patience::kWaits ? player.Retry(std::move(attempt)) : player.Then(std::move(attempt));
 }
 
-void Expect(ScriptPlayer& player, const Words& arguments) {
-  ExpectThat(player, arguments, "to show",
-             [](const Lines& lines, const std::string& text) { return std::ranges::count(lines, text) > 0; });
+bool ShowsLine(const Lines& lines, const std::string& text) { return std::ranges::count(lines, text) > 0; }
+
+void Expect(ScriptPlayer& player, const Words& arguments) { ExpectThat(player, arguments, "to show", ShowsLine); }
+
+/// For what is wrong only until the next redraw or notification puts it right.
+void ExpectNow(ScriptPlayer& player, const Words& arguments) {
+  ExpectThat(player, arguments, "to show now", ShowsLine, Patience::kNone);
 }
 
 void ExpectNot(ScriptPlayer& player, const Words& arguments) {
@@ -103,6 +110,7 @@ Lines AnalyticsEvents(ScriptPlayer&, const Words&) {
 const VerbTable kVerbs{
     {"print", "SUBJECT [...]", Print},
     {"expect", "SUBJECT TEXT [...]", Expect},
+    {"expect-now", "SUBJECT TEXT [...]", ExpectNow},
     {"expect-not", "SUBJECT TEXT [...]", ExpectNot},
     {"expect-all", "SUBJECT TEXT [...]", ExpectAll},
     {"screenshot", "FILE", Screenshot},

@@ -271,6 +271,12 @@ class VellocUtils final : public CKvUnknown<IVellocUtils> {
     return !manager->IsCloudFamilyInstalled(name.Utf8()) && !manager->IsCloudFontInstalled(name.Utf8());
   }
 
+  bool HasNoCloudRecord(const KvString& name) const override {
+    const std::string key = BlankColon(name.Utf8());
+    const CloudFontRecords& records = Manager::GetInstance()->Records();
+    return !records.HasFamily(key) && !records.HasFont(key);
+  }
+
   KvString GetFamilyNameOfFont(const KvString& fontName) const override {
     return Manager::GetInstance()->GetFamilyNameOfFont(fontName.Utf8());
   }

@@ -93,6 +93,11 @@ TEST_F(CloudBridge, AnswersQuestionsAboutNames) {
     EXPECT_TRUE(Bridge()->IsCloudFontName(name) && Bridge()->MatchFontName(name)) << name;
   for (const char* name : {"", "Family 3", "DejaVu Sans"})
     EXPECT_FALSE(Bridge()->IsCloudFontName(name) || Bridge()->MatchFontName(name)) << name;
+  // A record is looked up with the colon read as a blank, and the brackets of a missing font are the caller's.
+  for (const char* name : {"Family 1", "Family 1:Bold", "Family 1 Bold", "Family 2 Regular"})
+    EXPECT_FALSE(Bridge()->HasNoCloudRecord(name)) << name;
+  for (const char* name : {"", "Family 3", "DejaVu Sans", "[Family 1 Bold]", "Family 1:Black"})
+    EXPECT_TRUE(Bridge()->HasNoCloudRecord(name)) << name;
   EXPECT_TRUE(Bridge()->MatchFontStyleName("[Family 1 Bold]"));
   EXPECT_FALSE(Bridge()->MatchFontStyleName("[Family 1 Bold"));
   EXPECT_EQ(Bridge()->GetFamilyNameOfFont("Family 2:Bold"), "Family 2");

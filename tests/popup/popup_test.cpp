@@ -5,15 +5,22 @@
 #include <sstream>
 
 #include "app/application.h"
+#include "folvane/fontmenu/find_list.h"
 #include "folvane/fontmenu/font_menu_prefs.h"
+#include "folvane/fontmenu/font_source.h"
+#include "folvane/fontmenu/font_tree.h"
+#include "folvane/fonts/font_folders.h"
+#include "folvane/fonts/font_mgr.h"
 #include "folvane/object/data.h"
 #include "folvane/widgets/control_view.h"
 #include "folvane/widgets/popup_controls.h"
 #include "folvane/widgets/resource.h"
 #include "folvane/widgets/window.h"
+#include "fontmenu/font_hierarchy.h"
 #include "fontmenu/font_menu_utils.h"
 #include "fontmenu/font_page.h"
 #include "fontmenu/popup_widgets.h"
+#include "fontmenu/row_layout.h"
 #include "plugin/implementation_ids.h"
 #include "support/test_support.h"
 
@@ -68,6 +75,106 @@ TEST(FontPopup, ASampleTextOfNoGlyphsFallsBackForAnInstalledFontAndIsWholeForACl
                      "expect cloud-client ready\nclick font-family-arrow\nclick explore-tab\n"
                      "expect cloud-preview \"Lobster Two\" \"LobsterTwo-BoldItalic\""),
             "\n");
+}
+
+TEST(FontPopup, AnExploreLabelMeasuresItsStyleCountWithOneBlankAndGivesWayToTheIcon) {
+  using qynui::MeasureText;
+  const ExploreLabelWidths five = MeasureExploreLabel("Cantarell", 5);
+  EXPECT_EQ(five.text, MeasureText("Cantarell (5) "));
+  EXPECT_EQ(five.suffix, MeasureText(" (5) "));
+  ASSERT_LT(MeasureText(" (5) "), MeasureText(" (5)  ")) << "a blank too many would not show";
+  for (const int styles : {0, 1}) {
+    const ExploreLabelWidths single = MeasureExploreLabel("Lobster Two", styles);
+    EXPECT_EQ(single.text, MeasureText("Lobster Two"));
+    EXPECT_EQ(single.suffix, 2);
+  }
+
+  struct Case {
+    ExploreLabelWidths widths;
+    KvReal room;
+    ExploreLabelPlace place;
+  };
+  const Case cases[] = {
+      {{100, 20}, 134, {100, 100}},         // exactly room for the icon
+      {{100, 20}, 134 - 1e-9, {100, 100}},  // within the tolerance
+      {{100, 20}, 133.5, {79.5, 99.5}},     // the name gives way, and the icon stands past the count
+      {{100, 2}, 120, {84, 86}},            // no count
+  };
+  for (const auto& [widths, room, place] : cases) {
+    const ExploreLabelPlace placed = PlaceExploreLabel(widths, room);
+    EXPECT_NEAR(placed.width, place.width, 1e-9) << room;
+    EXPECT_NEAR(placed.iconLeft, place.iconLeft, 1e-9) << room;
+  }
+}
+
+const qynui::UI_Node* FindNamed(const qynui::UI_Node& node, std::string_view name) {
+  if (node.UI_GetNodeID() == name) return &node;
+  for (const auto& child : node.UI_GetChildren()) {
+    if (const qynui::UI_Node* found = FindNamed(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+TEST(FontPopup, FontsThatChangeWhileThePopupIsOpenAreListedAndNoRowItShowsChangesItsNumber) {
+  const test::TempFolder folder;
+  Application app({.dataFolder = folder.Path(), .offline = true, .pictureFolder = folder.Path()});
+  app.Play("click font-family-arrow");
+  const Ref menu = GetWidgetFromUI_Node(*FindNamed(app.GetDesktop(), "font-family"));
+  IFontSource& source = *Query<IFontSource>(menu);
+  const auto rowTexts = [&] {
+    std::vector<std::string> texts;
+    for (FontRowID row = 0; source.IsValidRow(row); ++row) texts.push_back(source.GetRowText(row).Utf8());
+    return texts;
+  };
+  const auto families = [&] {
+    std::vector<std::string> texts;
+    for (const FontRowID row : Query<IFontMenuTreeData>(menu)->GetHierarchy().GetChildren(FontHierarchy::kRoot))
+      texts.push_back(source.GetRowText(row).Utf8());
+    return texts;
+  };
+  const auto entryOf = [&](const std::string& text) -> std::optional<FontRowID> {
+    for (const auto& entry : Query<IKillerFindListData>(menu)->GetMasterList()) {
+      if (entry.GetText().Utf8() == text) return entry.GetID();
+    }
+    return std::nullopt;
+  };
+  const std::vector<std::string> before = rowTexts();
+  ASSERT_EQ(families().front(), "Blankenburg_UNZ1A") << "the first family was to have one face";
+
+  // A new family, and the first family gone: the first one listed now has styles.
+  test::WriteFile(folder / "synced/Bold", test::Contents("/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf"));
+  test::WriteFile(folder / "synced/Italic",
+                  test::Contents("/usr/share/fonts/opentype/comic-neue/ComicNeue-Italic.otf"));
+  QuerySession<IFontFolders>()->SetSyncFolders({folder / "synced"});
+  QuerySession<IFontFolders>()->Exclude({QuerySession<IFontMgr>()->QueryFont("Blankenburg_UNZ1A")->GetInfo().file});
+  const std::vector<std::string> during = rowTexts();
+  ASSERT_GT(during.size(), before.size());
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), during.begin()));
+
+  const FontRowID comic = source.FindRow("Comic Neue").value();
+  EXPECT_GE(comic, before.size());
+  EXPECT_GT(source.FindRow("Comic Neue :Bold"), comic);
+  EXPECT_EQ(entryOf("Comic Neue Bold"), source.FindRow("Comic Neue :Bold"));
+  EXPECT_EQ(source.GetRowFont(source.FindRow("Comic Neue :Bold").value())->GetFullName(), "Comic Neue Bold");
+  EXPECT_EQ(source.FindRow("Blankenburg_UNZ1A"), std::nullopt);
+  EXPECT_EQ(entryOf("Blankenburg_UNZ1A Regular"), std::nullopt);
+  const FontRowID first = source.FindRow("C059").value();
+  EXPECT_EQ(before[first], "C059");
+  EXPECT_EQ(Query<IFontMenuTreeData>(menu)->GetNthRootChild(0), first);
+  EXPECT_EQ(source.FindRow("C059 :Italic"), first + 2);
+  EXPECT_EQ(source.GetRowFont(first + 2)->GetFullName(), "C059 Italic");
+  EXPECT_EQ(entryOf("C059 Italic"), first + 2);
+
+  // The complete tree is listed as the font manager lists the families.
+  std::vector<std::string> installed;
+  for (const FamilyPtr& family : QuerySession<IFontMgr>()->GetFamilies()) installed.push_back(family->GetName().Utf8());
+  EXPECT_EQ(families(), installed);
+
+  // The next opening numbers the rows afresh.
+  app.Play("key Escape\nclick font-family-arrow");
+  EXPECT_EQ(source.FindRow("C059"), 0);
+  EXPECT_EQ(source.GetRowCount(), before.size() - 1 + 3);
+  EXPECT_EQ(source.FindRow("Comic Neue :Bold"), source.FindRow("Comic Neue").value() + 2);
 }
 
 /// A window that a font menu owns, with one of the popup's controls in it but no popup around it.

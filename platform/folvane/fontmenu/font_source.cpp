@@ -1,6 +1,7 @@
 #include "folvane/fontmenu/font_source.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "folvane/cloud/seeds.h"
@@ -9,6 +10,7 @@
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/fontmenu/font_traits.h"
 #include "folvane/fontmenu/font_tree.h"
+#include "folvane/fontmenu/searchable_drop_down.h"
 #include "folvane/fontmenu/velloc_utils.h"
 #include "folvane/fonts/font_mgr.h"
 #include "folvane/object/boss_table.h"
@@ -49,56 +51,92 @@ Families GatherFamilies(const IFontSource::Contents& contents) {
   return families;
 }
 
-/// The rows before the cloud rows. They only point to the shared fonts; texts are made when asked for.
+/// The installed rows and the separator. A row holds its fonts, so that it stays whole while an open list shows it.
 class InstalledRows {
  public:
   struct Row {
-    const FamilyPtr* family = nullptr;  ///< Null for the separator.
-    const FontPtr* style = nullptr;     ///< Null for a family.
+    FamilyPtr family;  ///< Null for the separator.
+    FontPtr style;     ///< Null for a family.
 
     KvString Name(std::string_view styleMark) const {
       if (!family) return kSeparatorText;
-      if (!style) return (*family)->GetName();
-      return std::string((*family)->GetName().Utf8()).append(styleMark).append((*style)->GetStyleName().Utf8());
+      if (!style) return family->GetName();
+      return std::string(family->GetName().Utf8()).append(styleMark).append(style->GetStyleName().Utf8());
     }
   };
 
+  /// Numbers the rows in the order in which they are listed.
   InstalledRows(Families families, bool withStyles) : families_(std::move(families)) {
-    for (const FamilyPtr& family : families_.recent) rows_.push_back({&family});
-    if (!rows_.empty()) rows_.emplace_back();
-    firstListRow_ = Count();
-
-    familyRows_.reserve(families_.listed.size());
-    for (const FamilyPtr& family : families_.listed) {
-      familyRows_.emplace(family->GetName().Utf8(), Count());
-      rows_.push_back({&family});
-      if (!withStyles || family->GetFaces().size() == 1) continue;
-      for (const FontPtr& face : family->GetFaces()) rows_.push_back({&family, &face});
-    }
+    for (const FamilyPtr& family : families_.recent) Add({family});
+    if (!rows_.empty()) Add({});
+    firstListRow_ = End();
+    AddList(withStyles, [this](const Row& row) { return Add(row); });
   }
+
+  /// For a list that is open: every row keeps its number. The rows that are new are numbered from `firstNew` on,
+  /// and those that are gone stay out of the list under their old number. The recent families stay as they were.
+  InstalledRows(Families families, bool withStyles, const InstalledRows& before, FontRowID firstNew)
+      : families_(std::move(families)), rows_(before.rows_), firstListRow_(before.firstListRow_), renumbered_(true) {
+    rows_.resize(std::max<std::size_t>(rows_.size(), firstNew));
+    listed_.assign(before.listed_.begin(), before.listed_.begin() + firstListRow_);
+    AddList(withStyles, [&](const Row& row) {
+      const auto kept = before.Find(row.Name(kStyleMark).Utf8());
+      if (!kept || (before.At(*kept)->style == nullptr) != (row.style == nullptr)) return Add(row);
+      rows_[*kept] = row;
+      listed_.push_back(*kept);
+      return *kept;
+    });
+  }
+
   InstalledRows(const InstalledRows&) = delete;
   InstalledRows& operator=(const InstalledRows&) = delete;
 
   const Families& MadeFrom() const { return families_; }
-  FontRowID Count() const { return rows_.size(); }
+  /// Whether a new fill would number the rows otherwise.
+  bool IsRenumbered() const { return renumbered_; }
+  /// Past the highest number.
+  FontRowID End() const { return rows_.size(); }
   FontRowID FirstListRow() const { return firstListRow_; }
-  const Row* At(FontRowID row) const { return row < Count() ? &rows_[row] : nullptr; }
+  /// In the order of the list.
+  const std::vector<FontRowID>& Listed() const { return listed_; }
 
+  const Row* At(FontRowID row) const { return row < End() && rows_[row] ? &*rows_[row] : nullptr; }
+
+  /// Only the rows of the list proper are found.
   std::optional<FontRowID> Find(std::string_view text) const {
-    if (const auto family = familyRows_.find(text); family != familyRows_.end()) return family->second;
+    if (const auto family = familyRows_.find(text); family != familyRows_.end()) return listed_[family->second];
     const auto family = familyRows_.find(text.substr(0, text.find(kStyleMark)));
     if (family == familyRows_.end()) return std::nullopt;
-    for (FontRowID row = family->second + 1; row < Count() && rows_[row].style; ++row) {
-      if (rows_[row].Name(kStyleMark).Utf8() == text) return row;
+    for (std::size_t at = family->second + 1; at < listed_.size() && At(listed_[at])->style; ++at) {
+      if (At(listed_[at])->Name(kStyleMark).Utf8() == text) return listed_[at];
     }
     return std::nullopt;
   }
 
  private:
+  /// `place` numbers a row and appends it to the list.
+  void AddList(bool withStyles, const std::function<FontRowID(const Row&)>& place) {
+    familyRows_.reserve(families_.listed.size());
+    for (const FamilyPtr& family : families_.listed) {
+      familyRows_.emplace(family->GetName().Utf8(), listed_.size());
+      place({family});
+      if (!withStyles || family->GetFaces().size() == 1) continue;
+      for (const FontPtr& face : family->GetFaces()) place({family, face});
+    }
+  }
+
+  FontRowID Add(Row row) {
+    rows_.emplace_back(std::move(row));
+    listed_.push_back(End() - 1);
+    return End() - 1;
+  }
+
   Families families_;
-  std::vector<Row> rows_;
-  std::unordered_map<std::string_view, FontRowID> familyRows_;
+  std::vector<std::optional<Row>> rows_;  ///< By number; empty where the cloud rows lie.
+  std::vector<FontRowID> listed_;
+  std::unordered_map<std::string_view, std::size_t> familyRows_;  ///< The place of a family in `listed_`.
   FontRowID firstListRow_ = 0;
+  bool renumbered_ = false;
 };
 
 class FontFamilySource : public CKvUnknown<IFontSource> {
@@ -109,7 +147,7 @@ class FontFamilySource : public CKvUnknown<IFontSource> {
 
   bool Refresh() override {
     Families families = GatherFamilies(contents_);
-    if (installed_ && installed_->MadeFrom() == families) return false;
+    if (installed_ && !installed_->IsRenumbered() && installed_->MadeFrom() == families) return false;
     Fill(std::move(families));
     AnnounceRows();
     return true;
@@ -119,14 +157,15 @@ class FontFamilySource : public CKvUnknown<IFontSource> {
 
   FontRowID AddCloudRow(CloudRow row) override {
     const FontRowID id = GetRowCount();
+    if (cloud_.empty()) firstCloudRow_ = id;
     cloudRowsByText_.emplace(row.text, id);
     cloud_.push_back(std::move(row));
     return id;
   }
 
   FontRowID GetRowCount() const final {
-    const FontRowID installed = Installed().Count();
-    return installed + cloud_.size();
+    const FontRowID installed = Installed().End();
+    return cloud_.empty() ? installed : std::max<FontRowID>(installed, firstCloudRow_ + cloud_.size());
   }
 
   FontRowID GetFirstListRowId() const final { return Installed().FirstListRow(); }
@@ -161,29 +200,43 @@ class FontFamilySource : public CKvUnknown<IFontSource> {
     static const FontPtr kNoFont;
     const auto* installed = Installed().At(row);
     if (!installed || !installed->family) return kNoFont;
-    return installed->style ? *installed->style : (*installed->family)->GetDefaultFace();
+    return installed->style ? installed->style : installed->family->GetDefaultFace();
   }
 
   const FamilyPtr& GetRowFamily(FontRowID row) const final {
     static const FamilyPtr kNoFamily;
     const auto* installed = Installed().At(row);
-    return installed && installed->family ? *installed->family : kNoFamily;
+    return installed ? installed->family : kNoFamily;
   }
 
  protected:
   virtual bool ListsStyles() const { return false; }
   virtual void Filled() {}
+  /// After `TakeInFonts`.
+  virtual void TookInFonts() {}
   virtual void AnnounceRows() { Broadcast(this, kFontRowsChangedMsg, kIID); }
 
-  bool IsFilled() const { return installed_.has_value(); }
+  bool IsFilled() const { return installed_ != nullptr; }
 
   /// The first fill is no change that anyone could have missed, so it is not announced.
   const InstalledRows& Installed() const {
     if (!installed_) const_cast<FontFamilySource*>(this)->Fill(GatherFamilies(contents_));
-    return *installed_;  // NOLINT(bugprone-unchecked-optional-access): Fill has just set it
+    return *installed_;
+  }
+
+  /// Lists the fonts as they are now, while a list shows the rows: no row that it shows changes its number, and the
+  /// cloud rows stay. Answers whether anything changed.
+  bool TakeInFonts() {
+    Families families = GatherFamilies(contents_);
+    if (Installed().MadeFrom() == families) return false;
+    installed_ = std::make_unique<InstalledRows>(std::move(families), ListsStyles(), *installed_, GetRowCount());
+    TookInFonts();
+    Broadcast(this, kFontRowsChangedMsg, kIID);
+    return true;
   }
 
   const std::vector<CloudRow>& CloudRows() const { return cloud_; }
+  FontRowID FirstCloudRow() const { return firstCloudRow_; }
 
   std::vector<CloudRow> ForgetCloudRows() {
     cloudRowsByText_.clear();
@@ -192,20 +245,20 @@ class FontFamilySource : public CKvUnknown<IFontSource> {
 
  private:
   void Fill(Families families) {
-    installed_.emplace(std::move(families), ListsStyles());
+    installed_ = std::make_unique<InstalledRows>(std::move(families), ListsStyles());
     ForgetCloudRows();
     Filled();
   }
 
   const CloudRow& Cloud(FontRowID row) const {
     static const CloudRow kNoRow;
-    const FontRowID first = Installed().Count();
-    return row >= first && row - first < cloud_.size() ? cloud_[row - first] : kNoRow;
+    return row >= firstCloudRow_ && row - firstCloudRow_ < cloud_.size() ? cloud_[row - firstCloudRow_] : kNoRow;
   }
 
   Contents contents_;
-  std::optional<InstalledRows> installed_;
+  std::unique_ptr<InstalledRows> installed_;
   std::vector<CloudRow> cloud_;
+  FontRowID firstCloudRow_ = 0;
   std::unordered_map<KvString, FontRowID> cloudRowsByText_;
 };
 HOST_IMPLEMENTATION(FontFamilySource);
@@ -223,14 +276,16 @@ class FontMenuSource final : public FontFamilySource {
 
   void RefreshCloudRows() override {
     if (!IsFilled()) return;
-    const FontRowID first = Installed().Count();
-    if (const Ref tree = Query<IFontMenuTreeData>(this); tree && GetRowCount() > first)
-      tree->RemoveRange(first, GetRowCount() - 1);
-    if (const Ref findList = Query<IKillerFindListData>(this))
-      std::erase_if(findList->GetMasterList(), [&](const auto& entry) { return entry.GetID() >= first; });
+    if (!CloudRows().empty()) {
+      const FontRowID first = FirstCloudRow(), last = first + CloudRows().size() - 1;
+      if (const Ref tree = Query<IFontMenuTreeData>(this)) tree->RemoveRange(first, last);
+      if (const Ref findList = Query<IKillerFindListData>(this))
+        std::erase_if(findList->GetMasterList(), [&](const auto& entry) { return IsIn(entry, first, last); });
+    }
+    const FontRowID firstBefore = FirstCloudRow();
     const std::vector<CloudRow> before = ForgetCloudRows();
     AddCloudRows();
-    if (CloudRows() != before) AnnounceRows();
+    if (CloudRows() != before || FirstCloudRow() != firstBefore) AnnounceRows();
   }
 
   FontRowID AddCloudRow(CloudRow row) override {
@@ -244,13 +299,28 @@ class FontMenuSource final : public FontFamilySource {
   void Filled() override {
     const Ref tree = Query<IFontMenuTreeData>(this);
     if (tree) tree->Clear();
-
-    // Otherwise a font that was activated from the cloud would get no entry in the find list.
-    const Ref cloud = IVellocUtils::Get();
-    cloud->SetNameMatchingSuspended(true);
-    for (FontRowID id = 0; const auto* row = Installed().At(id); ++id) AddToTree(tree, id, row->Name(" "), row->style);
-    cloud->SetNameMatchingSuspended(false);
+    AddInstalledRows(tree);
     AddCloudRows();
+  }
+
+  /// The cloud rows go back into the complete tree with their numbers and their entries.
+  void TookInFonts() override {
+    const Ref tree = Query<IFontMenuTreeData>(this);
+    const Ref findList = Query<IKillerFindListData>(this);
+    const FontRowID first = FirstCloudRow(), last = first + CloudRows().size() - 1;
+    IKillerFindListData::MasterList cloudEntries;
+    if (findList && !CloudRows().empty()) {
+      std::ranges::copy_if(findList->GetMasterList(), std::back_inserter(cloudEntries),
+                           [&](const auto& entry) { return IsIn(entry, first, last); });
+    }
+    if (tree) tree->Clear();
+    AddInstalledRows(tree);
+
+    const Ref cloud = IVellocUtils::Get();
+    cloud->SetBuildingCloudNodes(true);
+    for (FontRowID id = first; const CloudRow& row : CloudRows()) AddToTree(tree, id++, row.fontName, row.isStyle);
+    cloud->SetBuildingCloudNodes(false);
+    if (findList) std::ranges::move(cloudEntries, std::back_inserter(findList->GetMasterList()));
   }
 
   void AnnounceRows() override {
@@ -262,10 +332,25 @@ class FontMenuSource final : public FontFamilySource {
     if (const Ref filters = Query<IFontFilterManager>(this)) filters->ApplyFilters();
   }
 
+  static bool IsIn(const QuickApplyFindListNode& entry, FontRowID first, FontRowID last) {
+    return entry.GetID() >= first && entry.GetID() <= last;
+  }
+
+  void AddInstalledRows(const Ref<IFontMenuTreeData>& tree) {
+    // Otherwise a font that was activated from the cloud would get no entry in the find list.
+    const Ref cloud = IVellocUtils::Get();
+    cloud->SetNameMatchingSuspended(true);
+    for (const FontRowID id : Installed().Listed()) {
+      const auto* row = Installed().At(id);
+      AddToTree(tree, id, row->Name(" "), row->style != nullptr);
+    }
+    cloud->SetNameMatchingSuspended(false);
+  }
+
   void AddCloudRows() {
     const Ref cloud = IVellocUtils::Get();
     if (cloud->GetClientStatus() != IVellocUtils::ClientStatus::kNotStarted)
-      cloud->GetQuickApplyNodes(Installed().Count() - 1, *this);
+      cloud->GetQuickApplyNodes(Installed().End() - 1, *this);
   }
 
   void AddToTree(const Ref<IFontMenuTreeData>& tree, FontRowID row, const KvString& name, bool isStyle) {
@@ -275,10 +360,22 @@ class FontMenuSource final : public FontFamilySource {
     lastFamily_ = row;
   }
 
+  /// While the popup is open its rows keep their numbers, and its filters wait for the user's next step.
+  void FontsChanged() {
+    if (!IsFilled()) return;
+    const Ref menu = Query<QYSearchableDropDownListView>(this);
+    if (menu && menu->IsPopupOpen()) {
+      TakeInFonts();
+    } else {
+      FontFamilySource::Refresh();
+    }
+  }
+
   FontRowID lastFamily_ = 0;
   Listener traitChanges_{GetExecutionContextSession(), IFontClassifier::kIID, [this] { ApplyFilters(); }};
   Listener catalogueChanges_{GetExecutionContextSession(), IVellocFontSeedMgr::kIID, kCloudFontSetChangedMsg,
                              [this] { RefreshCloudRows(); }};
+  Listener fontChanges_{GetExecutionContextSession(), IFontMgr::kIID, kFontsChangedMsg, [this] { FontsChanged(); }};
 };
 HOST_IMPLEMENTATION(FontMenuSource);
 

@@ -14,8 +14,6 @@ using namespace qynui;
 
 namespace {
 
-using DropDown = QYSearchableDropDownListView;
-
 constexpr KvReal kButtonWidth = 20;
 constexpr KvReal kButtonInset = 2;
 constexpr KvReal kTallestPopup = 546;
@@ -31,8 +29,8 @@ KvString FontNameOf(const KvString& rowText) {
   return rowText.Contains(":") ? UtilsBoss::QueryUtils<IFontNameUtils>()->ToFontName(rowText) : rowText;
 }
 
-Ref<DropDown> OwnerOf(const UI_Node& inPopup) {
-  return Query<DropDown>(GetData<IOwnerLink>(GetWidgetFromUI_Node(inPopup)).Lock());
+Ref<QYSearchableDropDownListView> OwnerOf(const UI_Node& inPopup) {
+  return Query<QYSearchableDropDownListView>(GetData<IOwnerLink>(GetWidgetFromUI_Node(inPopup)).Lock());
 }
 
 /// The item that is the text, or else the first that begins with it, without regard to case.
@@ -63,10 +61,10 @@ class SearchableText final : public CKvUnknown<ITextControlData> {
  public:
   using CKvUnknown::CKvUnknown;
 
-  KvString GetString() const override { return Query<DropDown>(this)->GetEntry(); }
+  KvString GetString() const override { return Query<QYSearchableDropDownListView>(this)->GetEntry(); }
 
   void SetString(const KvString& text, Notify notify) override {
-    const Ref view = Query<DropDown>(this);
+    const Ref view = Query<QYSearchableDropDownListView>(this);
     view->SetEntry(text);
     if (notify == Notify::kYes) return Broadcast(this, kTextChangedMsg, kIID);
     // Otherwise the list catches up when the box gets the focus, and need not be filled until then.
@@ -80,7 +78,8 @@ class SearchableListController final : public CDropDownListController {
 
   void Select(int index, Notify notify) override {
     MarkSelected(index);
-    if (UI_SearchResultView* results = Query<DropDown>(this)->GetResultView()) results->SetSelectedIndex(GetSelected());
+    if (UI_SearchResultView* results = Query<QYSearchableDropDownListView>(this)->GetResultView())
+      results->SetSelectedIndex(GetSelected());
     if (notify == Notify::kYes) BroadcastListSelection(this);
   }
 };
@@ -141,7 +140,7 @@ void UI_SearchResultFlyout::AdjustToContent() {
 QYSearchableDropDownListView::QYSearchableDropDownListView(IKvUnknown* boss)
     : QYControlView(boss, std::make_shared<SearchableBox>()) {}
 
-void DropDown::Configure(const WidgetResource& resource) {
+void QYSearchableDropDownListView::Configure(const WidgetResource& resource) {
   QYControlView::Configure(resource);
   const KvRect inner = GetBounds().Inset(kButtonInset, kButtonInset);
   const KvRect first = KvRect::At(inner.Origin(), {kButtonWidth, inner.Height()});
@@ -158,9 +157,10 @@ void DropDown::Configure(const WidgetResource& resource) {
     if (const Ref self = weak.Lock()) self->Typed();
   });
 
-  AddButton(first, "search", "-policy", &DropDown::OfferPolicies).UI_SetToolTip("Search Options"_key);
-  AddButton(last, "chevron-down", "-arrow", &DropDown::TogglePopup);
-  clearButton_ = &AddButton(lastButOne, "clear", "-clear", &DropDown::ClearText);
+  AddButton(first, "search", "-policy", &QYSearchableDropDownListView::OfferPolicies)
+      .UI_SetToolTip("Search Options"_key);
+  AddButton(last, "chevron-down", "-arrow", &QYSearchableDropDownListView::TogglePopup);
+  clearButton_ = &AddButton(lastButOne, "clear", "-clear", &QYSearchableDropDownListView::ClearText);
   clearButton_->UI_SetToolTip("Clear Search"_key);
   SetSearchPolicy(GetFontMenuPrefs().searchEntireName ? SearchPolicy::kEntireName : SearchPolicy::kFirstWord);
 
@@ -170,8 +170,9 @@ void DropDown::Configure(const WidgetResource& resource) {
   Query<IControlView>(popup_)->DoPostCreate();
 }
 
-UI_Button& DropDown::AddButton(const KvRect& frame, const std::string& icon, std::string_view nameSuffix,
-                               void (DropDown::*action)()) {
+UI_Button& QYSearchableDropDownListView::AddButton(const KvRect& frame, const std::string& icon,
+                                                   std::string_view nameSuffix,
+                                                   void (QYSearchableDropDownListView::*action)()) {
   auto& button = Get_UI_Node().UI_Add<PartButton>(frame);
   button.SetIcon(icon);
   button.UI_SetNodeID(std::string(Get_UI_Node().UI_GetNodeID()).append(nameSuffix));
@@ -181,28 +182,28 @@ UI_Button& DropDown::AddButton(const KvRect& frame, const std::string& icon, std
   return button;
 }
 
-void DropDown::WindowShown() {
+void QYSearchableDropDownListView::WindowShown() {
   if (const Ref observer = Query<IObserver>(this, kSearchableMenuObserverIID)) observer->AutoAttach();
   QYControlView::WindowShown();
 }
 
-void DropDown::WindowHidden() {
+void QYSearchableDropDownListView::WindowHidden() {
   ClosePopup(/*cancel=*/true);
   QYControlView::WindowHidden();
   if (const Ref observer = Query<IObserver>(this, kSearchableMenuObserverIID)) observer->AutoDetach();
 }
 
-void DropDown::SetSearchPolicy(SearchPolicy policy) {
+void QYSearchableDropDownListView::SetSearchPolicy(SearchPolicy policy) {
   SetData<IBoolData>(this, policy == SearchPolicy::kFirstWord);
   clearButton_->UI_Show(false);
 }
 
-KvRect DropDown::PlacePopup() const {
+KvRect QYSearchableDropDownListView::PlacePopup() const {
   const KvPoint wanted = GetResultView()->UI_GetRecommendedSize();
   return UI_Window::PlaceNear(Get_UI_Node().UI_GetGlobalRect(), {wanted.x, std::min(wanted.y, kTallestPopup)});
 }
 
-void DropDown::OpenPopup() {
+void QYSearchableDropDownListView::OpenPopup() {
   if (open_) return;
   Edit().UI_GainKeyboardFocus(FocusReason::kPointer);
   Query<IFontSource>(this)->Refresh();
@@ -215,7 +216,7 @@ void DropDown::OpenPopup() {
   popup_->OpenWindow(PlacePopup());
 }
 
-void DropDown::ClosePopup(bool cancel) {
+void QYSearchableDropDownListView::ClosePopup(bool cancel) {
   if (!std::exchange(open_, false)) return;
   const bool chosen = !cancel && GetData<IBoolData>(this, kChoiceMadeIID);
   GetResultView()->FinishSelection(/*copyName=*/chosen && !completed_);
@@ -233,17 +234,17 @@ void DropDown::ClosePopup(bool cancel) {
   ShowTarget();
 }
 
-void DropDown::AdjustPopup() {
+void QYSearchableDropDownListView::AdjustPopup() {
   if (open_ && popup_->IsOpen()) popup_->SetFrame(PlacePopup());
 }
 
-void DropDown::TogglePopup() {
+void QYSearchableDropDownListView::TogglePopup() {
   if (open_) return ClosePopup(/*cancel=*/true);
   OpenPopup();
   Edit().SelectAll();
 }
 
-void DropDown::Typed() {
+void QYSearchableDropDownListView::Typed() {
   if (IsTypeaheadMode()) return;
   OpenPopup();
   const KvString text = Edit().GetValue();
@@ -251,12 +252,12 @@ void DropDown::Typed() {
   text.IsEmpty() ? GetResultView()->ClearSearch() : GetResultView()->Search(text);
 }
 
-void DropDown::ClearText() {
+void QYSearchableDropDownListView::ClearText() {
   Edit().SetTypedValue({});
   Typed();
 }
 
-void DropDown::OfferPolicies() {
+void QYSearchableDropDownListView::OfferPolicies() {
   Broadcast(GetExecutionContextSession(), kClosePopupsMsg, kPopupControlProtocol);
   const auto item = [this](const KvString& text, SearchPolicy policy) {
     return MenuItem{
@@ -274,12 +275,12 @@ void DropDown::OfferPolicies() {
   menu->Popup(Get_UI_Node().UI_GetGlobalRect());
 }
 
-void DropDown::PrepareFontPopupChange() {
+void QYSearchableDropDownListView::PrepareFontPopupChange() {
   const Ref rows = FindWidget<ITreeViewWidgetMgr>(popup_, kSearchResultTreeWidgetID);
   if (changesUnderWay_++ == 0 && rows) rowHeightBeforeChange_ = rows->GetNodeWidgetHeight(kInvalidNodeID);
 }
 
-void DropDown::FinishFontPopupChange() {
+void QYSearchableDropDownListView::FinishFontPopupChange() {
   if (--changesUnderWay_ > 0 || !open_) return;
   const Ref tree = FindWidget<ITreeViewMgr>(popup_, kSearchResultTreeWidgetID);
   tree->RefreshRows();
@@ -288,23 +289,23 @@ void DropDown::FinishFontPopupChange() {
   tree->ScrollToNode(Query<ITreeViewController>(tree)->GetSelectedItem(), ITreeViewMgr::ScrollPosition::kCenter);
 }
 
-KvString DropDown::GetEntry() const {
+KvString QYSearchableDropDownListView::GetEntry() const {
   if (!editBox_) return {};
   const KvString shown = Edit().GetValue();
   return !IsBeingTyped() && shown == FontNameOf(entry_) ? entry_ : shown;
 }
 
-void DropDown::SetEntry(const KvString& entry) {
+void QYSearchableDropDownListView::SetEntry(const KvString& entry) {
   entry_ = entry;
   if (editBox_) Edit().SetValue(FontNameOf(entry));
 }
 
-void DropDown::SelectEntry() {
+void QYSearchableDropDownListView::SelectEntry() {
   const KvString entry = IsBeingTyped() ? entry_ : GetEntry();
   Query<IDropDownListController>(this)->Select(Query<IStringListControlData>(this)->GetIndex(entry), Notify::kNo);
 }
 
-KvString DropDown::NameOfChoice() const {
+KvString QYSearchableDropDownListView::NameOfChoice() const {
   const NodeID selected = FindWidget<ITreeViewController>(popup_, kSearchResultTreeWidgetID)->GetSelectedItem();
   if (!open_ || !selected || (IsBeingTyped() && IsTypeaheadMode())) return GetEntry();
 
@@ -316,7 +317,7 @@ KvString DropDown::NameOfChoice() const {
   return namesFamily ? family : source->GetRowText(row);
 }
 
-void DropDown::CompleteName() {
+void QYSearchableDropDownListView::CompleteName() {
   SetEntry(NameOfChoice());
   completed_ = true;
   if (open_) return;
@@ -324,11 +325,11 @@ void DropDown::CompleteName() {
   ShowTarget();
 }
 
-void DropDown::Apply() {
+void QYSearchableDropDownListView::Apply() {
   Query<IDropDownListController>(this)->Select(Query<IStringListControlData>(this)->GetIndex(GetEntry()));
 }
 
-bool DropDown::ShowTarget() {
+bool QYSearchableDropDownListView::ShowTarget() {
   const KvString before = GetEntry();
   const Ref server = QueryParentFor<CTextTargetServer>(this);
   const Ref observer = Query<IObserver>(this);
@@ -337,7 +338,7 @@ bool DropDown::ShowTarget() {
 }
 
 bool TypeaheadComboxEditBoxEH::KeyDown(const KeyEvent& event) {
-  const Ref dropDown = QueryParentFor<DropDown>(this);
+  const Ref dropDown = QueryParentFor<QYSearchableDropDownListView>(this);
   if (dropDown && (event.key == Key::kReturn || event.key == Key::kTab)) {
     dropDown->CompleteName();
     return event.key == Key::kReturn;
@@ -354,7 +355,7 @@ void TypeaheadComboxEditBoxEH::CompleteTypedText() {
   if (!list || edit.GetSelection().second != length) return;
 
   const auto found = FindByPrefix(*list, edit.GetValue());
-  if (const Ref dropDown = Query<DropDown>(list)) {
+  if (const Ref dropDown = Query<QYSearchableDropDownListView>(list)) {
     Query<IDropDownListController>(list)->Select(found.value_or(IDropDownListController::kNoSelection), Notify::kNo);
     const Ref tree = FindWidget<ITreeViewMgr>(dropDown->GetPopup(), kSearchResultTreeWidgetID);
     if (found && dropDown->IsPopupOpen()) tree->ScrollToNode(IntNodeID::Create(*found));
@@ -365,14 +366,14 @@ void TypeaheadComboxEditBoxEH::CompleteTypedText() {
 }
 
 void TypeaheadComboxEditBoxEH::PostGetKeyFocus() {
-  const Ref dropDown = QueryParentFor<DropDown>(this);
+  const Ref dropDown = QueryParentFor<QYSearchableDropDownListView>(this);
   if (dropDown && dropDown->IsPopupOpen()) return;  // Back from a menu or an alert, in the middle of a search.
   if (dropDown) dropDown->SelectEntry();
   QYControlEventHandler::PostGetKeyFocus();
 }
 
 void TypeaheadComboxEditBoxEH::PostGiveUpKeyFocus() {
-  if (const Ref dropDown = QueryParentFor<DropDown>(this)) dropDown->ShowTarget();
+  if (const Ref dropDown = QueryParentFor<QYSearchableDropDownListView>(this)) dropDown->ShowTarget();
   QYControlEventHandler::PostGiveUpKeyFocus();
 }
 

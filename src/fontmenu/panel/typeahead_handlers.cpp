@@ -10,22 +10,20 @@ using qynui::MouseEvent;
 
 namespace {
 
-using DropDown = QYSearchableDropDownListView;
-
 bool IsCommitKey(Key key) { return key == Key::kReturn || key == Key::kTab; }
 
 void BroadcastCommit() { Broadcast(GetExecutionContextSession(), kFontCommittedMsg, kFontCommitProtocol); }
 
 /// An open popup tells of the choice itself, when it closes.
-void Commit(DropDown& menu) {
+void Commit(QYSearchableDropDownListView& menu) {
   SetData<IBoolData>(menu, true, kChoiceMadeIID);
   if (!menu.IsPopupOpen()) BroadcastCommit();
 }
 
-FontFlyout& FlyoutOf(const DropDown& menu) { return *FontFlyout::Of(menu.GetPopup()); }
+FontFlyout& FlyoutOf(const QYSearchableDropDownListView& menu) { return *FontFlyout::Of(menu.GetPopup()); }
 
 /// Without results the tree is hidden, and while the popup is open its rows are no answer to the search.
-bool SendToTree(const DropDown& menu, const KeyEvent& event) {
+bool SendToTree(const QYSearchableDropDownListView& menu, const KeyEvent& event) {
   if (FlyoutOf(menu).HasNoResults()) return menu.IsPopupOpen();
   const Ref tree = FindWidget<IEventHandler>(menu.GetPopup(), kSearchResultTreeWidgetID);
   return tree && tree->KeyDown(event);
@@ -38,9 +36,10 @@ KvString WithoutBrackets(const KvString& text) {
   return characters.size() < 2 ? KvString() : ToUtf8(characters.substr(1, characters.size() - 2));
 }
 
+/// A name that the client has yet to hear of cannot be chosen.
 bool IsCloudName(const KvString& name) {
   const Ref cloud = IVellocUtils::Get();
-  return cloud->MatchFontName(name.Utf8()) && cloud->IsNameUnavailableLocally(name);
+  return cloud->MatchFontName(name.Utf8()) && cloud->HasNoCloudRecord(name);
 }
 
 class QYSearchableEditBoxEH final : public TypeaheadComboxEditBoxEH {
@@ -99,7 +98,7 @@ class QYSearchableEditBoxEH final : public TypeaheadComboxEditBoxEH {
   }
 
  private:
-  Ref<DropDown> Menu() const { return QueryParentFor<DropDown>(this); }
+  Ref<QYSearchableDropDownListView> Menu() const { return QueryParentFor<QYSearchableDropDownListView>(this); }
 
   static bool SwallowsKeyCmd(const KeyEvent& event) {
     if (event.key == Key::kBackspace || event.key == Key::kDelete) return true;
@@ -108,19 +107,19 @@ class QYSearchableEditBoxEH final : public TypeaheadComboxEditBoxEH {
   }
 
   /// After a key command the rest of the name stays selected, for the next key to replace.
-  static void SelectToEnd(DropDown& menu) {
+  static void SelectToEnd(QYSearchableDropDownListView& menu) {
     const Ref selection = Query<IEditBoxAttributes>(menu);
     const auto [start, end] = selection->GetSelection();
     if (start == end) selection->SetSelection(start, IEditBoxAttributes::kEndOfText);
   }
 
-  static bool Close(DropDown& menu, bool cancel) {
+  static bool Close(QYSearchableDropDownListView& menu, bool cancel) {
     if (!menu.IsPopupOpen()) return false;
     menu.ClosePopup(cancel);
     return true;
   }
 
-  static bool Navigate(DropDown& menu, const KeyEvent& event) {
+  static bool Navigate(QYSearchableDropDownListView& menu, const KeyEvent& event) {
     const int direction = event.key == Key::kUp ? -1 : event.key == Key::kDown ? 1 : 0;
     if (menu.IsPopupOpen()) {
       const bool pages = event.key == Key::kPageUp || event.key == Key::kPageDown;
@@ -132,15 +131,14 @@ class QYSearchableEditBoxEH final : public TypeaheadComboxEditBoxEH {
     return true;
   }
 
-  bool Edit(DropDown& menu, const KeyEvent& event) {
+  bool Edit(QYSearchableDropDownListView& menu, const KeyEvent& event) {
     // NOLINTNEXTLINE(bugprone-parent-virtual-call): out of the type-ahead mode it is a plain box, with no completion
     if (!menu.IsTypeaheadMode()) return QYControlEventHandler::KeyDown(event);
     FlyoutOf(menu).LogFirstUse(FontFlyout::Use::kTypeahead);
     return TypeaheadComboxEditBoxEH::KeyDown(event);
   }
 
-  /// A cloud font that is not activated cannot be chosen.
-  bool CommitName(DropDown& menu, const KeyEvent& event) {
+  bool CommitName(QYSearchableDropDownListView& menu, const KeyEvent& event) {
     const bool handled = TypeaheadComboxEditBoxEH::KeyDown(event);
     const bool isCloudName = IsCloudName(WithoutBrackets(Query<ITextControlData>(this)->GetString()));
     if (!isCloudName) Commit(menu);
@@ -159,7 +157,7 @@ class FontDropDownListEventHandler final : public QYControlEventHandler {
   bool CanHaveKeyFocus() const override { return true; }
 
   bool KeyDown(const KeyEvent& event) override {
-    const Ref menu = Query<DropDown>(this);
+    const Ref menu = Query<QYSearchableDropDownListView>(this);
     const Ref applies = Query<IBoolData>(this, kAppliesChoiceIID);
     if (!menu || !applies) return QYControlEventHandler::KeyDown(event);
     if (IsCommitKey(event.key)) {

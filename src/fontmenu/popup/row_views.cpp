@@ -7,6 +7,7 @@
 #include "folvane/widgets/popup_controls.h"
 #include "folvane/widgets/views.h"
 #include "font_flyout.h"
+#include "fontmenu/row_layout.h"
 #include "plugin/factory.h"
 #include "zut/font_engine.h"
 
@@ -80,10 +81,9 @@ class QYFontSearchtreeNodeView final : public QYTreeNodeControlView {
     sample->Resize({std::clamp(right - sample->GetFrame().left, 0.0, kWidestSample), GetBounds().Height()});
   }
 
-  /// The icon follows the name, which gives way when both do not fit.
+  /// The icon follows the name, which gives way when both do not fit. The label keeps its top and its height.
   void LayOutMoreAbout(const FontRow& row) const {
     constexpr KvReal kIconWidth = 10;
-    constexpr KvReal kRoomForIcon = 34;
     const Ref icon = FindWidget(this, kRowMoreAboutWidgetID);
     if (!icon) return;
     icon->Show(IsHilited() && row.IsUnderRoot());
@@ -92,15 +92,16 @@ class QYFontSearchtreeNodeView final : public QYTreeNodeControlView {
     const Ref name = FindWidget(this, kRowNameWidgetID);
     const Ref sample = FindWidget(this, kRowSampleWidgetID);
     if (!name || !sample) return;
+    const KvRect label = name->GetFrame();
     const KvReal limit = sample->IsShown() ? sample->GetFrame().left - kButtonWidth : sample->GetFrame().right;
-    KvReal width = limit - name->GetFrame().left;
-    if (IsHilited()) {
-      const KvString text = Query<ITextControlData>(name)->GetString() + StyleCountSuffix(row) + "  ";
-      const KvReal wanted = std::ceil(qynui::MeasureText(text));
-      width = wanted + kRoomForIcon <= width ? wanted : std::min(wanted, width - kIconWidth);
-    }
-    name->Resize({width, GetBounds().Height()});
-    icon->SetFrame(KvRect::At(name->GetFrame().right, 0, kIconWidth, GetBounds().Height()));
+    const KvReal room = limit - label.left;
+    if (!IsHilited()) return name->Resize({room, label.Height()});
+
+    const KvString text = Query<ITextControlData>(name)->GetString();
+    const ExploreLabelPlace place = PlaceExploreLabel(MeasureExploreLabel(text, row.CountStyles()), room);
+    name->Resize({place.width, label.Height()});
+    const KvReal iconLeft = label.left + place.iconLeft;
+    icon->SetFrame({iconLeft, label.top, iconLeft + kIconWidth, label.bottom});
   }
 };
 PERSISTENT_IMPLEMENTATION(QYFontSearchtreeNodeView);
@@ -315,3 +316,17 @@ class QYFontSampleTextView final : public QYHostedWidgetView<SampleNode> {
 PERSISTENT_IMPLEMENTATION(QYFontSampleTextView);
 
 }  // namespace
+
+ExploreLabelWidths MeasureExploreLabel(const KvString& name, int styles) {
+  constexpr KvReal kWithoutSuffix = 2;
+  if (styles <= 1) return {.text = qynui::MeasureText(name), .suffix = kWithoutSuffix};
+  const KvString suffix = " (" + std::to_string(styles) + ") ";
+  return {.text = qynui::MeasureText(name + suffix), .suffix = qynui::MeasureText(suffix)};
+}
+
+ExploreLabelPlace PlaceExploreLabel(const ExploreLabelWidths& widths, KvReal room) {
+  constexpr KvReal kRoomForIcon = 34;
+  if (widths.text + kRoomForIcon <= room + kTolerance) return {.width = widths.text, .iconLeft = widths.text};
+  const KvReal width = room - kRoomForIcon - widths.suffix;
+  return {.width = width, .iconLeft = width + widths.suffix};
+}

@@ -19,6 +19,9 @@ inline constexpr ClassID kFontRowsChangedMsg = NamedID("FontRowsChanged");
 ///
 /// The rows are filled when first asked for and then stay as they are until `Refresh`. Nothing here opens a font
 /// file. A row that does not exist gives empty answers.
+///
+/// The popup's source (`kFontMenuSourceImpl`) also follows the font manager: when fonts change it fills its rows
+/// again, or, while its popup is open, lists the new fonts under new numbers and leaves every other row where it is.
 class IFontSource : public IKvUnknown {
  public:
   static constexpr KvIID kIID{0xE10F};
@@ -73,7 +76,8 @@ class IFontSource : public IKvUnknown {
   virtual const FamilyPtr& GetRowFamily(FontRowID row) const = 0;
 };
 
-/// Lists families, styles and cloud rows. It also fills its boss's complete tree and has its filters applied.
+/// Lists families, styles and cloud rows. It also fills its boss's complete tree and find list, and has its filters
+/// applied when its rows change, but not for fonts that change while the popup is open.
 inline constexpr ImplementationID kFontMenuSourceImpl = NamedID("FontMenuSource");
 
 /// Lists families only.
