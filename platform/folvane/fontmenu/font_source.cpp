@@ -56,10 +56,13 @@ class InstalledRows {
     const FamilyPtr* family = nullptr;  ///< Null for the separator.
     const FontPtr* style = nullptr;     ///< Null for a family.
 
-    KvString Name(std::string_view styleMark) const {
+    /// In the form that the interface shows, or in the first form, which names the font the same in any language.
+    KvString Name(std::string_view styleMark, bool shown = false) const {
       if (!family) return kSeparatorText;
-      if (!style) return (*family)->GetName();
-      return std::string((*family)->GetName().Utf8()).append(styleMark).append((*style)->GetStyleName().Utf8());
+      const KvString& familyName = shown ? (*family)->GetDisplayName() : (*family)->GetName();
+      if (!style) return familyName;
+      const KvString& styleName = shown ? (*style)->GetDisplayStyleName() : (*style)->GetStyleName();
+      return std::string(familyName.Utf8()).append(styleMark).append(styleName.Utf8());
     }
   };
 
@@ -71,6 +74,7 @@ class InstalledRows {
     familyRows_.reserve(families_.listed.size());
     for (const FamilyPtr& family : families_.listed) {
       familyRows_.emplace(family->GetName().Utf8(), Count());
+      familyRows_.emplace(family->GetDisplayName().Utf8(), Count());
       rows_.push_back({&family});
       if (!withStyles || family->GetFaces().size() == 1) continue;
       for (const FontPtr& face : family->GetFaces()) rows_.push_back({&family, &face});
@@ -89,7 +93,7 @@ class InstalledRows {
     const auto family = familyRows_.find(text.substr(0, text.find(kStyleMark)));
     if (family == familyRows_.end()) return std::nullopt;
     for (FontRowID row = family->second + 1; row < Count() && rows_[row].style; ++row) {
-      if (rows_[row].Name(kStyleMark).Utf8() == text) return row;
+      if (rows_[row].Name(kStyleMark, true).Utf8() == text || rows_[row].Name(kStyleMark).Utf8() == text) return row;
     }
     return std::nullopt;
   }
@@ -138,7 +142,7 @@ class FontFamilySource : public CKvUnknown<IFontSource> {
 
   KvString GetRowText(FontRowID row) const final {
     const auto* installed = Installed().At(row);
-    return installed ? installed->Name(kStyleMark) : Cloud(row).text;
+    return installed ? installed->Name(kStyleMark, /*shown=*/true) : Cloud(row).text;
   }
 
   std::optional<FontRowID> FindRow(const KvString& text) const final {

@@ -311,8 +311,11 @@ KvString DropDown::NameOfChoice() const {
   // A search lists styles, but whoever types a family's whole name means the family.
   const Ref source = Query<IFontSource>(this);
   const FontRowID row = selected.As<IntNodeID>()->Get();
-  const KvString family = source->GetRowFamilyName(row);
-  const bool namesFamily = IsBeingTyped() && GetEntry().StripWhiteSpace().ToUpper() == family.ToUpper();
+  const FamilyPtr& installed = source->GetRowFamily(row);
+  const KvString family = installed ? installed->GetDisplayName() : source->GetRowFamilyName(row);
+  const KvString typed = GetEntry().StripWhiteSpace().ToUpper();
+  const bool namesFamily =
+      IsBeingTyped() && (typed == family.ToUpper() || typed == source->GetRowFamilyName(row).ToUpper());
   return namesFamily ? family : source->GetRowText(row);
 }
 

@@ -52,6 +52,24 @@ FontScript ScriptOf(const FcPattern* pattern) {
   return FontScript::kSymbol;
 }
 
+/// The names after the first, from the property's list and its list of languages. The names in the first name's
+/// language are older names of the same family ("EB Garamond 12" after "EB Garamond"), not translations.
+std::vector<LocalizedName> OtherNames(const FcPattern* pattern, const char* property, const char* languages) {
+  std::vector<LocalizedName> names;
+  const std::string_view first = Text(pattern, property);
+  const std::string_view firstLanguage = Text(pattern, languages);
+  for (int n = 1;; ++n) {
+    const std::string_view name = Text(pattern, property, n);
+    if (name.empty()) break;
+    const std::string_view language = Text(pattern, languages, n);
+    if (language.empty() || language == firstLanguage || name == first ||
+        std::ranges::find(names, language, &LocalizedName::language) != names.end())
+      continue;
+    names.push_back({std::string(language), KvString(name)});
+  }
+  return names;
+}
+
 std::optional<IKvFont::Type> TypeOf(const FcPattern* pattern) {
   const std::string_view format = Text(pattern, FC_FONTFORMAT);
   if (format == "TrueType") return IKvFont::Type::kTrueType;
@@ -76,7 +94,9 @@ std::optional<Info> Describe(const FcPattern* pattern) {
               .openType = *type == IKvFont::Type::kOpenTypeCFF ||
                           Text(pattern, FC_CAPABILITY).find("otlayout:") != std::string_view::npos,
               .file = std::string(Text(pattern, FC_FILE)),
-              .index = Number(pattern, FC_INDEX, 0)};
+              .index = Number(pattern, FC_INDEX, 0),
+              .familyNames = OtherNames(pattern, FC_FAMILY, FC_FAMILYLANG),
+              .styleNames = style.empty() ? std::vector<LocalizedName>() : OtherNames(pattern, FC_STYLE, FC_STYLELANG)};
 }
 
 /// A variable font is listed once for each named instance, and once more as a whole, which is no face.

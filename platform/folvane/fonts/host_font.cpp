@@ -8,6 +8,7 @@
 
 #include "folvane/fonts/face.h"
 #include "folvane/fonts/font_names.h"
+#include "folvane/object/locale.h"
 
 namespace {
 
@@ -20,7 +21,64 @@ std::vector<hb_ot_var_axis_info_t> AxesOf(hb_face_t* tables) {
 
 Fixed ToFixed(float value) { return static_cast<Fixed>(std::llround(value * kFixedOne)); }
 
+/// The languages in which a font of the script names itself, the likeliest first. None for Latin letters, whose
+/// first name is their own.
+std::span<const std::string_view> LanguagesOf(FontScript script) {
+  static constexpr std::string_view kJapanese[] = {"ja"};
+  static constexpr std::string_view kKorean[] = {"ko"};
+  static constexpr std::string_view kSimplified[] = {"zh-cn", "zh-sg", "zh"};
+  static constexpr std::string_view kTraditional[] = {"zh-tw", "zh-hk", "zh-mo", "zh"};
+  static constexpr std::string_view kArabic[] = {"ar", "fa", "ur"};
+  static constexpr std::string_view kHebrew[] = {"he"};
+  static constexpr std::string_view kGreek[] = {"el"};
+  static constexpr std::string_view kCyrillic[] = {"ru", "uk", "bg", "sr"};
+  static constexpr std::string_view kDevanagari[] = {"hi", "mr", "ne"};
+  static constexpr std::string_view kThai[] = {"th"};
+  switch (script) {
+    case FontScript::kJapanese: return kJapanese;
+    case FontScript::kKorean: return kKorean;
+    case FontScript::kSimplifiedChinese: return kSimplified;
+    case FontScript::kTraditionalChinese: return kTraditional;
+    case FontScript::kArabic: return kArabic;
+    case FontScript::kHebrew: return kHebrew;
+    case FontScript::kGreek: return kGreek;
+    case FontScript::kCyrillic: return kCyrillic;
+    case FontScript::kDevanagari: return kDevanagari;
+    case FontScript::kThai: return kThai;
+    default: return {};
+  }
+}
+
+const KvString& NativeOf(const std::vector<LocalizedName>& names, FontScript script, const KvString& first) {
+  if (names.empty()) return first;
+  for (const std::string_view language : LanguagesOf(script)) {
+    const auto found = std::ranges::find(names, language, &LocalizedName::language);
+    if (found != names.end()) return found->text;
+  }
+  return first;
+}
+
+bool IsLatinInterface() { return WLocaleSetting::GetLocale().GetUIScript() == 0; }
+
 }  // namespace
+
+const KvString& IKvFont::GetNativeFamilyName() const {
+  const Info& info = GetInfo();
+  return NativeOf(info.familyNames, info.script, info.family);
+}
+
+const KvString& IKvFont::GetNativeStyleName() const {
+  const Info& info = GetInfo();
+  return NativeOf(info.styleNames, info.script, info.style);
+}
+
+const KvString& IKvFont::GetDisplayFamilyName() const {
+  return IsLatinInterface() ? GetFamilyName() : GetNativeFamilyName();
+}
+
+const KvString& IKvFont::GetDisplayStyleName() const {
+  return IsLatinInterface() ? GetStyleName() : GetNativeStyleName();
+}
 
 zut::SharedBytes HostFont::ReadBytes() const {
   return dictionary_ ? zut::FontBytesOf(dictionary_.get()) : Face::MapFile(info_.file);
@@ -99,7 +157,8 @@ IFontFamily::IFontFamily(std::vector<FontPtr> faces) : faces_(std::move(faces)) 
 }
 
 FontPtr IFontFamily::QueryFace(const KvString& style) const {
-  const auto found = std::ranges::find(faces_, style, &IKvFont::GetStyleName);
+  auto found = std::ranges::find(faces_, style, &IKvFont::GetStyleName);
+  if (found == faces_.end()) found = std::ranges::find(faces_, style, &IKvFont::GetNativeStyleName);
   return found == faces_.end() ? nullptr : *found;
 }
 
