@@ -56,12 +56,20 @@ class InstalledRows {
     const FamilyPtr* family = nullptr;  ///< Null for the separator.
     const FontPtr* style = nullptr;     ///< Null for a family.
 
-    /// In the form that the interface shows, or in the first form, which names the font the same in any language.
-    KvString Name(std::string_view styleMark, bool shown = false) const {
+    /// The first form names the font the same under any interface.
+    enum class Form { kFirst, kNative, kShown };
+
+    KvString Name(std::string_view styleMark, Form form = Form::kFirst) const {
       if (!family) return kSeparatorText;
-      const KvString& familyName = shown ? (*family)->GetDisplayName() : (*family)->GetName();
+      const IFontFamily& names = **family;
+      const KvString& familyName = form == Form::kFirst    ? names.GetName()
+                                   : form == Form::kNative ? names.GetNativeName()
+                                                           : names.GetDisplayName();
       if (!style) return familyName;
-      const KvString& styleName = shown ? (*style)->GetDisplayStyleName() : (*style)->GetStyleName();
+      const IKvFont& face = **style;
+      const KvString& styleName = form == Form::kFirst    ? face.GetStyleName()
+                                  : form == Form::kNative ? face.GetNativeStyleName()
+                                                          : face.GetDisplayStyleName();
       return std::string(familyName.Utf8()).append(styleMark).append(styleName.Utf8());
     }
   };
@@ -74,7 +82,7 @@ class InstalledRows {
     familyRows_.reserve(families_.listed.size());
     for (const FamilyPtr& family : families_.listed) {
       familyRows_.emplace(family->GetName().Utf8(), Count());
-      familyRows_.emplace(family->GetDisplayName().Utf8(), Count());
+      familyRows_.emplace(family->GetNativeName().Utf8(), Count());
       rows_.push_back({&family});
       if (!withStyles || family->GetFaces().size() == 1) continue;
       for (const FontPtr& face : family->GetFaces()) rows_.push_back({&family, &face});
@@ -93,7 +101,8 @@ class InstalledRows {
     const auto family = familyRows_.find(text.substr(0, text.find(kStyleMark)));
     if (family == familyRows_.end()) return std::nullopt;
     for (FontRowID row = family->second + 1; row < Count() && rows_[row].style; ++row) {
-      if (rows_[row].Name(kStyleMark, true).Utf8() == text || rows_[row].Name(kStyleMark).Utf8() == text) return row;
+      if (rows_[row].Name(kStyleMark).Utf8() == text || rows_[row].Name(kStyleMark, Row::Form::kNative).Utf8() == text)
+        return row;
     }
     return std::nullopt;
   }
@@ -142,7 +151,7 @@ class FontFamilySource : public CKvUnknown<IFontSource> {
 
   KvString GetRowText(FontRowID row) const final {
     const auto* installed = Installed().At(row);
-    return installed ? installed->Name(kStyleMark, /*shown=*/true) : Cloud(row).text;
+    return installed ? installed->Name(kStyleMark, InstalledRows::Row::Form::kShown) : Cloud(row).text;
   }
 
   std::optional<FontRowID> FindRow(const KvString& text) const final {

@@ -61,8 +61,7 @@ class IFontSource : public IKvUnknown {
   /// "Family", "Family :Style" or "-"; see `IFontNameUtils`. In the names that the interface shows.
   virtual KvString GetRowText(FontRowID row) const = 0;
 
-  /// The first row of the list proper with exactly that text, or with the text that its names give in their first
-  /// form.
+  /// The first row of the list proper with exactly that text, in the first or the native form of the names.
   virtual std::optional<FontRowID> FindRow(const KvString& text) const = 0;
 
   /// "Family" or "Family Style" in the names' first form: a name that `IFontMgr::QueryFont` resolves, or the
