@@ -82,7 +82,7 @@ class InstalledRows {
     familyRows_.reserve(families_.listed.size());
     for (const FamilyPtr& family : families_.listed) {
       familyRows_.emplace(family->GetName().Utf8(), Count());
-      familyRows_.emplace(family->GetNativeName().Utf8(), Count());
+      if (&family->GetNativeName() != &family->GetName()) familyRows_.emplace(family->GetNativeName().Utf8(), Count());
       rows_.push_back({&family});
       if (!withStyles || family->GetFaces().size() == 1) continue;
       for (const FontPtr& face : family->GetFaces()) rows_.push_back({&family, &face});

@@ -73,8 +73,10 @@ class FontMenuUIUtils final : public CKvUnknown<IFontMenuUIUtils> {
     return favorites && favorites->HasFavorites();
   }
 
+  /// The family that the name of the font's family gives, in one lookup: the fill of a list asks for every face.
   FamilyPtr QueryFamilyOfFont(const IKvFont& font) const override {
-    return QueryFamilyOfFontName(font.GetFamilyName());
+    const Ref fonts = QueryFontMgr();
+    return fonts ? fonts->QueryFamily(font.GetFamilyName()) : nullptr;
   }
 };
 IMPLEMENTATION(FontMenuUIUtils);

@@ -12,15 +12,18 @@ namespace {
 
 struct NamePair {
   KvString shown;  ///< In the names that the interface shows.
-  KvString other;  ///< In their other form.
+  KvString other;  ///< In their other form; empty when it is the same.
 };
 
 /// A face's entry names its family by the family's name, which the face may give differently.
 NamePair EntryNames(const IFontFamily& family, const IKvFont& face) {
-  const bool native = WLocaleSetting::GetLocale().GetUIScript() != 0;
-  const KvString first = family.GetName().Utf8() + " " + face.GetStyleName().Utf8();
-  const KvString second = family.GetNativeName().Utf8() + " " + face.GetNativeStyleName().Utf8();
-  return native ? NamePair{second, first} : NamePair{first, second};
+  KvString first = family.GetName().Utf8() + " " + face.GetStyleName().Utf8();
+  // Most fonts have one form only, and a fill makes tens of thousands of entries.
+  if (&family.GetNativeName() == &family.GetName() && !face.HasNativeNames()) return {std::move(first), {}};
+  KvString second = family.GetNativeName().Utf8() + " " + face.GetNativeStyleName().Utf8();
+  if (WLocaleSetting::GetLocale().GetUIScript() != 0) std::swap(first, second);
+  if (first == second) second = {};
+  return {std::move(first), std::move(second)};
 }
 
 class FontMenuTreeData final : public CKvUnknown<IFontMenuTreeData> {
@@ -77,8 +80,8 @@ class FontMenuTreeData final : public CKvUnknown<IFontMenuTreeData> {
     // A family's own entry gives way to those of its styles.
     auto& entries = findList_->GetMasterList();
     if (!entries.empty() && entries.back().GetID() == parent) entries.pop_back();
-    const NamePair names = EntryNames(*family, *font);
-    entries.emplace_back(names.shown, node, names.shown == names.other ? KvString() : names.other);
+    NamePair names = EntryNames(*family, *font);
+    entries.emplace_back(std::move(names.shown), node, names.other);
   }
 
   FontHierarchy hierarchy_;
