@@ -144,6 +144,7 @@ TEST_F(FontList, RowTextsSplitIntoFamilyAndStyle) {
 struct NamesCase {
   KvLocaleId::Language language;
   const char* row;      // of IPA Mincho
+  const char* drawnAs;  // the name of its face that its sample and its display name take
   const char* entries;  // that a search for its native name finds
   const char* similar;  // the reference font's name, for IPA Mincho and for DejaVu Sans
 };
@@ -176,6 +177,8 @@ TEST_P(NativeNames, TheInterfaceShowsOneFormAndEitherFindsTheFont) {
   EXPECT_EQ(Source().FindRow("IPA明朝"), row);
   EXPECT_EQ(Source().GetRowFontName(row), "IPAMincho");
   EXPECT_EQ(Source().GetRowFamilyName(row), "IPAMincho");
+  EXPECT_EQ(FullNameForInterface(*Source().GetRowFont(row)), c.drawnAs);
+  EXPECT_EQ(QuerySession<IFontMgr>()->QueryFont(c.drawnAs), Source().GetRowFont(row));
 
   EXPECT_EQ(Joined(Search("明朝")), c.entries);
   EXPECT_THAT(Search("ipam"), ElementsAre(Search("明朝").front()));
@@ -190,10 +193,10 @@ TEST_P(NativeNames, TheInterfaceShowsOneFormAndEitherFindsTheFont) {
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, NativeNames,
-    testing::Values(NamesCase{KvLocaleId::Language::kEnglish, "IPAMincho", "IPAMincho Regular | IPAPMincho Regular",
-                              "IPAMincho Regular | DejaVu Sans Book"},
-                    NamesCase{KvLocaleId::Language::kJapanese, "IPA明朝", "IPA明朝 Regular | IPA P明朝 Regular",
-                              "IPA明朝 Regular | DejaVu Sans Book"}),
+    testing::Values(NamesCase{KvLocaleId::Language::kEnglish, "IPAMincho", "IPAMincho Regular",
+                              "IPAMincho Regular | IPAPMincho Regular", "IPAMincho Regular | DejaVu Sans Book"},
+                    NamesCase{KvLocaleId::Language::kJapanese, "IPA明朝", "IPA明朝 Regular",
+                              "IPA明朝 Regular | IPA P明朝 Regular", "IPA明朝 Regular | DejaVu Sans Book"}),
     [](const auto& locale) {
       return locale.param.language == KvLocaleId::Language::kJapanese ? "Japanese" : "English";
     });
