@@ -21,34 +21,6 @@ std::vector<hb_ot_var_axis_info_t> AxesOf(hb_face_t* tables) {
 
 Fixed ToFixed(float value) { return static_cast<Fixed>(std::llround(value * kFixedOne)); }
 
-/// The languages in which a font of the script names itself, the likeliest first. None for Latin letters, whose
-/// first name is their own.
-std::span<const std::string_view> LanguagesOf(FontScript script) {
-  static constexpr std::string_view kJapanese[] = {"ja"};
-  static constexpr std::string_view kKorean[] = {"ko"};
-  static constexpr std::string_view kSimplified[] = {"zh-cn", "zh-sg", "zh"};
-  static constexpr std::string_view kTraditional[] = {"zh-tw", "zh-hk", "zh-mo", "zh"};
-  static constexpr std::string_view kArabic[] = {"ar", "fa", "ur"};
-  static constexpr std::string_view kHebrew[] = {"he"};
-  static constexpr std::string_view kGreek[] = {"el"};
-  static constexpr std::string_view kCyrillic[] = {"ru", "uk", "bg", "sr"};
-  static constexpr std::string_view kDevanagari[] = {"hi", "mr", "ne"};
-  static constexpr std::string_view kThai[] = {"th"};
-  switch (script) {
-    case FontScript::kJapanese: return kJapanese;
-    case FontScript::kKorean: return kKorean;
-    case FontScript::kSimplifiedChinese: return kSimplified;
-    case FontScript::kTraditionalChinese: return kTraditional;
-    case FontScript::kArabic: return kArabic;
-    case FontScript::kHebrew: return kHebrew;
-    case FontScript::kGreek: return kGreek;
-    case FontScript::kCyrillic: return kCyrillic;
-    case FontScript::kDevanagari: return kDevanagari;
-    case FontScript::kThai: return kThai;
-    default: return {};
-  }
-}
-
 const KvString& NativeOf(const std::vector<LocalizedName>& names, FontScript script, const KvString& first) {
   if (names.empty()) return first;
   for (const std::string_view language : LanguagesOf(script)) {

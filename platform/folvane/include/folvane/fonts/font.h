@@ -68,7 +68,7 @@ class IKvFont {
     bool synced = false;    ///< The file lies in a folder of the sync service.
     std::string file;       ///< Empty for a preview font.
     int index = 0;          ///< The face within the file, and in the high half its named instance.
-    /// The names in the other languages that the font gives, each language once; none repeats the first name.
+    /// The names that the font gives in the languages of its script, each language once; none repeats the first.
     std::vector<LocalizedName> familyNames;
     std::vector<LocalizedName> styleNames;
   };
