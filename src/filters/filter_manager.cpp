@@ -5,6 +5,7 @@
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/fontmenu/velloc_utils.h"
 #include "folvane/fonts/font_mgr.h"
+#include "folvane/object/locale.h"
 #include "folvane/object/observer.h"
 #include "folvane/object/session.h"
 #include "font_filter.h"
@@ -115,7 +116,10 @@ class FontFilterManager final : public CKvUnknown<IFontFilterManager> {
     const Ref fonts = QuerySession<IFontMgr>();
     if (!reference || !fonts) return {};
     const KvString& name = reference->GetFontName();
-    if (const FontPtr font = fonts->QueryFont(name)) return font->GetFullName();
+    if (const FontPtr font = fonts->QueryFont(name)) {
+      const bool native = static_cast<int>(font->GetInfo().script) == WLocaleSetting::GetLocale().GetUIScript();
+      return native ? font->GetNativeFullName() : font->GetFullName();
+    }
     // The font manager does not know a cloud font until it is activated.
     return IVellocUtils::Get()->IsCloudFontName(name.Utf8()) ? name : KvString();
   }

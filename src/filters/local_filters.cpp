@@ -83,7 +83,7 @@ class FontSimilarityFilter final : public BaseFontFilter {
 
     std::unordered_map<KvString, std::size_t> ranks;
     for (const FontPtr& font : similarity->GetSimilarFonts(ReferenceName(source).StripWhiteSpace()))
-      ranks.emplace(font->GetFullName(), ranks.size());
+      ranks.emplace(font->GetDisplayFullName(), ranks.size());
 
     std::vector<std::pair<std::size_t, FontRowID>> rows;
     for (const QuickApplyFindListNode& entry : findList->GetMasterList()) {

@@ -141,6 +141,66 @@ TEST_F(FontList, RowTextsSplitIntoFamilyAndStyle) {
   EXPECT_EQ(names->ToFontName("Lobster Two:Bold"), "Lobster Two Bold");
 }
 
+struct NamesCase {
+  KvLocaleId::Language language;
+  const char* row;      // of IPA Mincho
+  const char* drawnAs;  // the name of its face that its sample and its display name take
+  const char* entries;  // that a search for its native name finds
+  const char* similar;  // the reference font's name, for IPA Mincho and for DejaVu Sans
+};
+
+void PrintTo(const NamesCase& c, std::ostream* out) { *out << c.row; }
+
+class NativeNames : public FontList, public testing::WithParamInterface<NamesCase> {
+ protected:
+  NativeNames() {
+    locale_.language = GetParam().language;
+    Restart();
+  }
+
+  static std::string Joined(const Texts& texts) {
+    std::string joined;
+    for (const std::string& text : texts) joined += (joined.empty() ? "" : " | ") + text;
+    return joined;
+  }
+
+  KvString SimilarName(const KvString& reference) const {
+    QuerySession<ISimilarToFontData>()->SetFontName(reference);
+    return Filters().GetSimilarToFontName();
+  }
+};
+
+TEST_P(NativeNames, TheInterfaceShowsOneFormAndEitherFindsTheFont) {
+  const NamesCase& c = GetParam();
+  const FontRowID row = Source().FindRow("IPAMincho").value();
+  EXPECT_EQ(Source().GetRowText(row), c.row);
+  EXPECT_EQ(Source().FindRow("IPA明朝"), row);
+  EXPECT_EQ(Source().GetRowFontName(row), "IPAMincho");
+  EXPECT_EQ(Source().GetRowFamilyName(row), "IPAMincho");
+  EXPECT_EQ(FullNameForInterface(*Source().GetRowFont(row)), c.drawnAs);
+  EXPECT_EQ(QuerySession<IFontMgr>()->QueryFont(c.drawnAs), Source().GetRowFont(row));
+
+  EXPECT_EQ(Joined(Search("明朝")), c.entries);
+  EXPECT_THAT(Search("ipam"), ElementsAre(Search("明朝").front()));
+  EXPECT_EQ(Joined(Search("mincho regular")), c.entries);
+
+  const Ref utils = UtilsBoss::QueryUtils<IFontMenuUIUtils>();
+  for (const KvString& name :
+       {KvString("IPAMincho"), KvString("IPA明朝"), KvString("IPA明朝 Regular"), Source().GetRowFont(row)->GetName()})
+    EXPECT_EQ(utils->QueryFamilyOfFontName(name), Family("IPAMincho")) << name.Utf8();
+  EXPECT_EQ(Joined({SimilarName("IPAMincho Regular").Utf8(), SimilarName("DejaVu Sans").Utf8()}), c.similar);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, NativeNames,
+    testing::Values(NamesCase{KvLocaleId::Language::kEnglish, "IPAMincho", "IPAMincho Regular",
+                              "IPAMincho Regular | IPAPMincho Regular", "IPAMincho Regular | DejaVu Sans Book"},
+                    NamesCase{KvLocaleId::Language::kJapanese, "IPA明朝", "IPA明朝 Regular",
+                              "IPA明朝 Regular | IPA P明朝 Regular", "IPA明朝 Regular | DejaVu Sans Book"}),
+    [](const auto& locale) {
+      return locale.param.language == KvLocaleId::Language::kJapanese ? "Japanese" : "English";
+    });
+
 TEST_F(FontList, PreferencesSurviveARestart) {
   ChangeFontMenuPrefs([](FontMenuValues& values) {
     values.previewSize = PreviewSize::kLarge;

@@ -11,6 +11,7 @@
 #include "folvane/object/boss_table.h"
 #include "folvane/object/event_loop.h"
 #include "folvane/object/host_session.h"
+#include "folvane/object/locale.h"
 #include "fontmenu/font_hierarchy.h"
 #include "fontmenu/font_menu_utils.h"
 #include "plugin/ids.h"
@@ -24,7 +25,7 @@ class FontMenuFixture : public testing::Test {
   FontMenuFixture() { Start(); }
 
   void Start() {
-    session_.emplace(folder_.Path());
+    session_.emplace(folder_.Path(), locale_);
     session_->LoadPlugIn(HostSession::OpenPlugIn(test::BuiltFile("libcharpanel.so")), kCharPanelPluginID);
     session_->Start();
     menu_ = CreateBoss(kFontMenuBoss);
@@ -78,6 +79,7 @@ class FontMenuFixture : public testing::Test {
   Texts ShownStyles(const KvString& family) const { return Rows(kShownFontTreeIID, Source().FindRow(family).value()); }
 
   test::TempFolder folder_;
+  KvLocaleId locale_;  ///< Of the next start.
   std::optional<HostSession> session_;
   Ref<IKvUnknown> menu_;
 };

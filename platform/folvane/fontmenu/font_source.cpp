@@ -58,10 +58,19 @@ class InstalledRows {
     FamilyPtr family;  ///< Null for the separator.
     FontPtr style;     ///< Null for a family.
 
-    KvString Name(std::string_view styleMark) const {
+    /// The first form names the font the same under any interface.
+    enum class Form { kFirst, kNative, kShown };
+
+    KvString Name(std::string_view styleMark, Form form = Form::kFirst) const {
       if (!family) return kSeparatorText;
-      if (!style) return family->GetName();
-      return std::string(family->GetName().Utf8()).append(styleMark).append(style->GetStyleName().Utf8());
+      const KvString& familyName = form == Form::kFirst    ? family->GetName()
+                                   : form == Form::kNative ? family->GetNativeName()
+                                                           : family->GetDisplayName();
+      if (!style) return familyName;
+      const KvString& styleName = form == Form::kFirst    ? style->GetStyleName()
+                                  : form == Form::kNative ? style->GetNativeStyleName()
+                                                          : style->GetDisplayStyleName();
+      return std::string(familyName.Utf8()).append(styleMark).append(styleName.Utf8());
     }
   };
 
@@ -108,7 +117,9 @@ class InstalledRows {
     const auto family = familyRows_.find(text.substr(0, text.find(kStyleMark)));
     if (family == familyRows_.end()) return std::nullopt;
     for (std::size_t at = family->second + 1; at < listed_.size() && At(listed_[at])->style; ++at) {
-      if (At(listed_[at])->Name(kStyleMark).Utf8() == text) return listed_[at];
+      const Row& row = *At(listed_[at]);
+      if (row.Name(kStyleMark).Utf8() == text || row.Name(kStyleMark, Row::Form::kNative).Utf8() == text)
+        return listed_[at];
     }
     return std::nullopt;
   }
@@ -119,6 +130,8 @@ class InstalledRows {
     familyRows_.reserve(families_.listed.size());
     for (const FamilyPtr& family : families_.listed) {
       familyRows_.emplace(family->GetName().Utf8(), listed_.size());
+      if (&family->GetNativeName() != &family->GetName())
+        familyRows_.emplace(family->GetNativeName().Utf8(), listed_.size());
       place({family});
       if (!withStyles || family->GetFaces().size() == 1) continue;
       for (const FontPtr& face : family->GetFaces()) place({family, face});
@@ -177,7 +190,7 @@ class FontFamilySource : public CKvUnknown<IFontSource> {
 
   KvString GetRowText(FontRowID row) const final {
     const auto* installed = Installed().At(row);
-    return installed ? installed->Name(kStyleMark) : Cloud(row).text;
+    return installed ? installed->Name(kStyleMark, InstalledRows::Row::Form::kShown) : Cloud(row).text;
   }
 
   std::optional<FontRowID> FindRow(const KvString& text) const final {

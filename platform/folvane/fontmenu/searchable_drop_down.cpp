@@ -5,6 +5,7 @@
 #include "folvane/fontmenu/filter_manager.h"
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/object/implementations.h"
+#include "folvane/object/locale.h"
 #include "folvane/object/session.h"
 #include "folvane/textpanel/font_observers.h"
 #include "folvane/widgets/field.h"
@@ -33,14 +34,35 @@ Ref<QYSearchableDropDownListView> OwnerOf(const UI_Node& inPopup) {
   return Query<QYSearchableDropDownListView>(GetData<IOwnerLink>(GetWidgetFromUI_Node(inPopup)).Lock());
 }
 
-/// The item that is the text, or else the first that begins with it, without regard to case.
-std::optional<int> FindByPrefix(const IStringListControlData& list, const KvString& text) {
+/// A font row's text in the form of the names that the list does not show; empty where both forms are one.
+KvString OtherFormOf(const IFontSource* source, int row, const KvString& shown) {
+  const FontPtr& font = source ? source->GetRowFont(row) : nullptr;
+  if (!font || !font->HasNativeNames()) return {};
+  const bool showsFirst = WLocaleSetting::GetLocale().GetUIScript() == 0;
+  const IFontFamily& family = *source->GetRowFamily(row);
+  const KvString& familyName = showsFirst ? family.GetNativeName() : family.GetName();
+  if (shown == family.GetDisplayName()) return familyName;
+  return familyName + " :" + (showsFirst ? font->GetNativeStyleName() : font->GetStyleName());
+}
+
+struct Completion {
+  int index;
+  KvString text;  ///< In the form of the names that was typed.
+};
+
+/// The item that is the text, or else the first that begins with it, without regard to case. A font is found by
+/// either form of its names.
+std::optional<Completion> FindByPrefix(const IStringListControlData& list, const KvString& text) {
   const std::string wanted = text.ToUpper().Utf8();
-  std::optional<int> first;
+  const Ref source = Query<IFontSource>(list);
+  std::optional<Completion> first;
   for (int i = 0, count = list.Length(); i < count; ++i) {
-    const KvString item = list.GetString(i).ToUpper();
-    if (item.Utf8() == wanted) return i;
-    if (!first && item.StartsWith(wanted)) first = i;
+    const KvString shown = list.GetString(i);
+    for (const KvString& item : {shown, OtherFormOf(source.Get(), i, shown)}) {
+      const KvString upper = item.ToUpper();
+      if (upper.Utf8() == wanted) return Completion{i, item};
+      if (!first && !upper.IsEmpty() && upper.StartsWith(wanted)) first = Completion{i, item};
+    }
   }
   return first;
 }
@@ -312,8 +334,11 @@ KvString QYSearchableDropDownListView::NameOfChoice() const {
   // A search lists styles, but whoever types a family's whole name means the family.
   const Ref source = Query<IFontSource>(this);
   const FontRowID row = selected.As<IntNodeID>()->Get();
-  const KvString family = source->GetRowFamilyName(row);
-  const bool namesFamily = IsBeingTyped() && GetEntry().StripWhiteSpace().ToUpper() == family.ToUpper();
+  const FamilyPtr& installed = source->GetRowFamily(row);
+  const KvString family = installed ? installed->GetDisplayName() : source->GetRowFamilyName(row);
+  const KvString typed = GetEntry().StripWhiteSpace().ToUpper();
+  const bool namesFamily =
+      IsBeingTyped() && (typed == family.ToUpper() || typed == source->GetRowFamilyName(row).ToUpper());
   return namesFamily ? family : source->GetRowText(row);
 }
 
@@ -356,12 +381,13 @@ void TypeaheadComboxEditBoxEH::CompleteTypedText() {
 
   const auto found = FindByPrefix(*list, edit.GetValue());
   if (const Ref dropDown = Query<QYSearchableDropDownListView>(list)) {
-    Query<IDropDownListController>(list)->Select(found.value_or(IDropDownListController::kNoSelection), Notify::kNo);
+    Query<IDropDownListController>(list)->Select(found ? found->index : IDropDownListController::kNoSelection,
+                                                 Notify::kNo);
     const Ref tree = FindWidget<ITreeViewMgr>(dropDown->GetPopup(), kSearchResultTreeWidgetID);
-    if (found && dropDown->IsPopupOpen()) tree->ScrollToNode(IntNodeID::Create(*found));
+    if (found && dropDown->IsPopupOpen()) tree->ScrollToNode(IntNodeID::Create(found->index));
   }
   if (!found) return;
-  edit.SetTypedValue(list->GetString(*found));
+  edit.SetTypedValue(found->text);
   edit.SetSelection(length, IEditBoxAttributes::kEndOfText);
 }
 
@@ -380,6 +406,6 @@ void TypeaheadComboxEditBoxEH::PostGiveUpKeyFocus() {
 bool TypeaheadDropDownEH::KeyDown(const KeyEvent& event) {
   if (event.text.empty() || event.key == Key::kSpace) return QYControlEventHandler::KeyDown(event);
   if (const auto found = FindByPrefix(*Query<IStringListControlData>(this), event.text))
-    Query<IDropDownListController>(this)->Select(*found);
+    Query<IDropDownListController>(this)->Select(found->index);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "folvane/fonts/face.h"
+#include "folvane/fonts/font_names.h"
 #include "os/file_system.h"
 
 namespace {
@@ -52,6 +53,28 @@ FontScript ScriptOf(const FcPattern* pattern) {
   return FontScript::kSymbol;
 }
 
+/// The names after the first in the languages of the font's own script, from the property's list and its list of
+/// languages. Translations into other languages are never shown, and the names in the first name's language are
+/// older names of the same family ("EB Garamond 12" after "EB Garamond").
+std::vector<LocalizedName> NativeNames(const FcPattern* pattern, FontScript script, const char* property,
+                                       const char* languages) {
+  std::vector<LocalizedName> names;
+  const std::span<const std::string_view> native = LanguagesOf(script);
+  if (native.empty()) return names;
+  const std::string_view first = Text(pattern, property);
+  const std::string_view firstLanguage = Text(pattern, languages);
+  for (int n = 1;; ++n) {
+    const std::string_view name = Text(pattern, property, n);
+    if (name.empty()) break;
+    const std::string_view language = Text(pattern, languages, n);
+    if (language == firstLanguage || name == first || std::ranges::find(native, language) == native.end() ||
+        std::ranges::find(names, language, &LocalizedName::language) != names.end())
+      continue;
+    names.push_back({std::string(language), KvString(name)});
+  }
+  return names;
+}
+
 std::optional<IKvFont::Type> TypeOf(const FcPattern* pattern) {
   const std::string_view format = Text(pattern, FC_FONTFORMAT);
   if (format == "TrueType") return IKvFont::Type::kTrueType;
@@ -65,18 +88,22 @@ std::optional<Info> Describe(const FcPattern* pattern) {
   const std::string_view family = Text(pattern, FC_FAMILY);
   const std::string_view style = Text(pattern, FC_STYLE);
   if (!type || family.empty() || !Flag(pattern, FC_OUTLINE)) return std::nullopt;
+  const FontScript script = ScriptOf(pattern);
   return Info{.family = KvString(family),
               .style = KvString(style.empty() ? "Regular" : style),
               .postScriptName = KvString(Text(pattern, FC_POSTSCRIPT_NAME)),
               .type = *type,
-              .script = ScriptOf(pattern),
+              .script = script,
               .weight = FcWeightToOpenType(Number(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR)),
               .width = Number(pattern, FC_WIDTH, FC_WIDTH_NORMAL),
               .italic = Number(pattern, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN,
               .openType = *type == IKvFont::Type::kOpenTypeCFF ||
                           Text(pattern, FC_CAPABILITY).find("otlayout:") != std::string_view::npos,
               .file = std::string(Text(pattern, FC_FILE)),
-              .index = Number(pattern, FC_INDEX, 0)};
+              .index = Number(pattern, FC_INDEX, 0),
+              .familyNames = NativeNames(pattern, script, FC_FAMILY, FC_FAMILYLANG),
+              .styleNames =
+                  style.empty() ? std::vector<LocalizedName>() : NativeNames(pattern, script, FC_STYLE, FC_STYLELANG)};
 }
 
 /// A variable font is listed once for each named instance, and once more as a whole, which is no face.

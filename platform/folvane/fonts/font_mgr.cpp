@@ -65,6 +65,8 @@ class FontIndex {
     byFullName_.reserve(fonts.size());
     byPostScriptName_.reserve(fonts.size());
     for (auto& [key, family] : sorted) Add(std::move(family));
+    // After every first name, which a native name of another family never hides.
+    for (const FamilyPtr& family : families_) AddNativeNames(family);
   }
 
   std::span<const FamilyPtr> Families() const { return families_; }
@@ -91,6 +93,13 @@ class FontIndex {
     }
     byFamilyName_.emplace(family->GetName().Utf8(), family);
     families_.push_back(std::move(family));
+  }
+
+  void AddNativeNames(const FamilyPtr& family) {
+    for (const FontPtr& face : family->GetFaces()) {
+      if (face->HasNativeNames()) byFullName_.emplace(face->GetNativeFullName(), face);
+    }
+    if (family->GetNativeName() != family->GetName()) byFamilyName_.emplace(family->GetNativeName().Utf8(), family);
   }
 
   std::vector<FamilyPtr> families_;

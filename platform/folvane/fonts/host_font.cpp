@@ -8,6 +8,7 @@
 
 #include "folvane/fonts/face.h"
 #include "folvane/fonts/font_names.h"
+#include "folvane/object/locale.h"
 
 namespace {
 
@@ -20,7 +21,36 @@ std::vector<hb_ot_var_axis_info_t> AxesOf(hb_face_t* tables) {
 
 Fixed ToFixed(float value) { return static_cast<Fixed>(std::llround(value * kFixedOne)); }
 
+const KvString& NativeOf(const std::vector<LocalizedName>& names, FontScript script, const KvString& first) {
+  if (names.empty()) return first;
+  for (const std::string_view language : LanguagesOf(script)) {
+    const auto found = std::ranges::find(names, language, &LocalizedName::language);
+    if (found != names.end()) return found->text;
+  }
+  return first;
+}
+
+bool IsLatinInterface() { return WLocaleSetting::GetLocale().GetUIScript() == 0; }
+
 }  // namespace
+
+const KvString& IKvFont::GetNativeFamilyName() const {
+  const Info& info = GetInfo();
+  return NativeOf(info.familyNames, info.script, info.family);
+}
+
+const KvString& IKvFont::GetNativeStyleName() const {
+  const Info& info = GetInfo();
+  return NativeOf(info.styleNames, info.script, info.style);
+}
+
+const KvString& IKvFont::GetDisplayFamilyName() const {
+  return IsLatinInterface() ? GetFamilyName() : GetNativeFamilyName();
+}
+
+const KvString& IKvFont::GetDisplayStyleName() const {
+  return IsLatinInterface() ? GetStyleName() : GetNativeStyleName();
+}
 
 zut::SharedBytes HostFont::ReadBytes() const {
   return dictionary_ ? zut::FontBytesOf(dictionary_.get()) : Face::MapFile(info_.file);
@@ -99,7 +129,8 @@ IFontFamily::IFontFamily(std::vector<FontPtr> faces) : faces_(std::move(faces)) 
 }
 
 FontPtr IFontFamily::QueryFace(const KvString& style) const {
-  const auto found = std::ranges::find(faces_, style, &IKvFont::GetStyleName);
+  auto found = std::ranges::find(faces_, style, &IKvFont::GetStyleName);
+  if (found == faces_.end()) found = std::ranges::find(faces_, style, &IKvFont::GetNativeStyleName);
   return found == faces_.end() ? nullptr : *found;
 }
 

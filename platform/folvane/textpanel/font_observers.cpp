@@ -211,7 +211,8 @@ void CFontFamilyObserver::Update(const Notification& notification) {
 bool CFontFamilyObserver::TargetToWidget(const ITextTargetAttributes& target) {
   const auto family = target.GetOnly(attr::kFontFamily);
   const KvString name = family ? Fonts()->GetFamilyName(*family) : KvString();
-  ShowEntry(*this, !family || Fonts()->QueryFamily(name) ? name : MarkedAsMissing(name));
+  const FamilyPtr installed = family ? Fonts()->QueryFamily(name) : nullptr;
+  ShowEntry(*this, !family ? name : installed ? installed->GetDisplayName() : MarkedAsMissing(name));
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "folvane/fontmenu/font_list_drawing.h"
 #include "folvane/textpanel/font_observers.h"
+#include "fontmenu/font_menu_utils.h"
 #include "fontmenu/font_widgets.h"
 #include "plugin/factory.h"
 #include "row_measurer.h"
@@ -68,7 +69,7 @@ KvString PreviewFontNameForRow(const IFontSource& source, FontRowID row) {
   const KvString name = source.GetRowFontName(row);
   const FontPtr& font = source.GetRowFont(row);
   // Not the PostScript name: the instances of a variable font may share one.
-  return IsMultipleMasterName(name) || !font ? name : font->GetFullName();
+  return IsMultipleMasterName(name) || !font ? name : FullNameForInterface(*font);
 }
 
 class QYFontFamilyMenuElementView final : public QYDropDownElementView {

@@ -27,12 +27,16 @@ int FontFlyout::MapToInstalledIndex(int index) const {
   const auto parts = UtilsBoss::QueryUtils<IFontNameUtils>()->Split(source->GetRowText(index));
   if (parts.empty()) return index;
   const KvString style = parts.size() > 1 ? parts.back() : "Regular";
+  // The cloud may give either form of the names, and the font manager knows both.
   const FamilyPtr family = Utils()->QueryFontMgr()->QueryFamily(parts.front());
-  if (!family || !family->QueryFace(style)) return index;
+  const FontPtr face = family ? family->QueryFace(style) : nullptr;
+  if (!face) return index;
 
-  // A family with one style has no row for it.
-  auto row = source->FindRow(parts.front() + " :" + style);
-  if (!row) row = source->FindRow(parts.front());
+  // A face that has alternative names is looked for by them; a family with one style has no row for it.
+  const KvString familyName = face->HasNativeNames() ? face->GetNativeFamilyName() : parts.front();
+  const KvString styleName = face->HasNativeNames() ? face->GetNativeStyleName() : style;
+  auto row = source->FindRow(familyName + " :" + styleName);
+  if (!row) row = source->FindRow(familyName);
   if (!row) return kNoIndex;
   return *row < cloud.first ? static_cast<int>(*row) : index;
 }

@@ -25,14 +25,18 @@ class FontMenuUIUtils final : public CKvUnknown<IFontMenuUIUtils> {
     if (!source) return {};
     const KvString name = source->GetRowFontName(row);
     const FontPtr& font = source->GetRowFont(row);
-    return font && !name.Contains(kMultipleMasterMark) ? font->GetFullName() : name;
+    return font && !name.Contains(kMultipleMasterMark) ? FullNameForInterface(*font) : name;
   }
 
   Ref<IFontMgr> QueryFontMgr() const override { return QuerySession<IFontMgr>(); }
 
+  /// The font manager knows a family by either form of its name; the interface's script chooses the form.
   FamilyPtr QueryFamilyOfFontName(const KvString& fontName) const override {
-    const FontPtr font = QueryFont(fontName);
-    return font ? QueryFamilyOfFont(*font) : nullptr;
+    const Ref fonts = QueryFontMgr();
+    const FontPtr font = fonts ? fonts->QueryFont(fontName) : nullptr;
+    if (!font) return nullptr;
+    const bool native = WLocaleSetting::GetLocale().GetUIScript() != 0;
+    return fonts->QueryFamily(native ? font->GetNativeFamilyName() : font->GetFamilyName());
   }
 
   FontPtr QueryFont(const KvString& fontName) const override {
@@ -69,6 +73,7 @@ class FontMenuUIUtils final : public CKvUnknown<IFontMenuUIUtils> {
     return favorites && favorites->HasFavorites();
   }
 
+  /// The family that the name of the font's family gives, in one lookup: the fill of a list asks for every face.
   FamilyPtr QueryFamilyOfFont(const IKvFont& font) const override {
     const Ref fonts = QueryFontMgr();
     return fonts ? fonts->QueryFamily(font.GetFamilyName()) : nullptr;

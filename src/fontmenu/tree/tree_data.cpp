@@ -3,11 +3,28 @@
 
 #include "folvane/fontmenu/find_list.h"
 #include "folvane/fontmenu/velloc_utils.h"
+#include "folvane/object/locale.h"
 #include "fontmenu/font_hierarchy.h"
 #include "fontmenu/font_menu_utils.h"
 #include "plugin/factory.h"
 
 namespace {
+
+struct NamePair {
+  KvString shown;  ///< In the names that the interface shows.
+  KvString other;  ///< In their other form; empty when it is the same.
+};
+
+/// A face's entry names its family by the family's name, which the face may give differently.
+NamePair EntryNames(const IFontFamily& family, const IKvFont& face) {
+  KvString first = family.GetName().Utf8() + " " + face.GetStyleName().Utf8();
+  // Most fonts have one form only, and a fill makes tens of thousands of entries.
+  if (&family.GetNativeName() == &family.GetName() && !face.HasNativeNames()) return {std::move(first), {}};
+  KvString second = family.GetNativeName().Utf8() + " " + face.GetNativeStyleName().Utf8();
+  if (WLocaleSetting::GetLocale().GetUIScript() != 0) std::swap(first, second);
+  if (first == second) second = {};
+  return {std::move(first), std::move(second)};
+}
 
 class FontMenuTreeData final : public CKvUnknown<IFontMenuTreeData> {
  public:
@@ -63,7 +80,8 @@ class FontMenuTreeData final : public CKvUnknown<IFontMenuTreeData> {
     // A family's own entry gives way to those of its styles.
     auto& entries = findList_->GetMasterList();
     if (!entries.empty() && entries.back().GetID() == parent) entries.pop_back();
-    entries.emplace_back(family->GetName().Utf8() + " " + font->GetStyleName().Utf8(), node);
+    NamePair names = EntryNames(*family, *font);
+    entries.emplace_back(std::move(names.shown), node, names.other);
   }
 
   FontHierarchy hierarchy_;
@@ -92,15 +110,23 @@ class FontMenuTreeFindListData final : public GenericFindListData {
     return ranks;
   }
 
+  /// The better of the ranks of the entry's two names.
   static void MatchNode(const QuickApplyFindListNode& entry, const KvString& text,
                         const std::optional<std::vector<KvString>>& words, Ranks& ranks) {
-    const KvString& name = entry.GetUpperCaseText();
+    const int rank =
+        std::min(RankOf(entry.GetUpperCaseText(), text, words), RankOf(entry.GetOtherUpperCaseText(), text, words));
+    if (rank == kNoMatch) return;
+    (rank == 0 ? ranks.first : rank == 1 ? ranks.second : ranks.third).push_back(&entry);
+  }
+
+  static constexpr int kNoMatch = 3;
+
+  static int RankOf(const KvString& name, const KvString& text, const std::optional<std::vector<KvString>>& words) {
+    if (name.IsEmpty()) return kNoMatch;
     const std::size_t at = name.Utf8().find(text.Utf8());
-    if (at != std::string::npos) {
-      (at == 0 ? ranks.first : ranks.second).push_back(&entry);
-    } else if (words && std::ranges::all_of(*words, [&](const KvString& word) { return name.Contains(word.Utf8()); })) {
-      ranks.third.push_back(&entry);
-    }
+    if (at != std::string::npos) return at == 0 ? 0 : 1;
+    const auto contains = [&](const KvString& word) { return name.Contains(word.Utf8()); };
+    return words && std::ranges::all_of(*words, contains) ? 2 : kNoMatch;
   }
 };
 IMPLEMENTATION(FontMenuTreeFindListData);

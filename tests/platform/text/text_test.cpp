@@ -10,6 +10,7 @@
 #include "folvane/fonts/font_mgr.h"
 #include "folvane/object/event_loop.h"
 #include "folvane/object/host_session.h"
+#include "folvane/object/locale.h"
 #include "folvane/text/composition.h"
 #include "folvane/text/selection.h"
 #include "folvane/text/text_utils.h"
@@ -52,6 +53,42 @@ TEST_F(Fonts, AreFoundByEachOfTheirNamesAndNeverSubstituted) {
   EXPECT_FALSE(fonts_->QueryFont("Vollkorn Nonesuch"));
   EXPECT_FALSE(fonts_->QueryFont("serif"));
   EXPECT_EQ(fonts_->GetFamilyName(fonts_->GetFamilyUID("Not Installed")), "Not Installed");
+}
+
+TEST(FontNames, TheNativeFormFollowsTheFontsScriptAndTheInterfaceChoosesTheFormThatItShows) {
+  using enum KvLocaleId::Language;
+  struct Case {
+    const char* name;    // as Fontconfig lists it first
+    const char* native;  // in the language of the font's script
+    const char* shownInJapanese;
+  };
+  // An older name in the first name's language, "EB Garamond 12", is no translation.
+  const Case cases[] = {{"IPAMincho", "IPA明朝", "IPA明朝"},
+                        {"IPAPMincho", "IPA P明朝", "IPA P明朝"},
+                        {"EB Garamond", "EB Garamond", "EB Garamond"},
+                        {"DejaVu Sans", "DejaVu Sans", "DejaVu Sans"}};
+  for (const auto language : {kEnglish, kJapanese}) {
+    const test::TempFolder folder;
+    const HostSession session(folder.Path(), {.language = language});
+    const Ref fonts = QuerySession<IFontMgr>();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fmt::format("{} under language {}", c.name, static_cast<int>(language)));
+      const FamilyPtr family = fonts->QueryFamily(c.name);
+      ASSERT_TRUE(family);
+      const FontPtr& face = family->GetDefaultFace();
+      EXPECT_EQ(family->GetNativeName(), c.native);
+      EXPECT_EQ(family->GetDisplayName(), language == kJapanese ? c.shownInJapanese : c.name);
+      EXPECT_EQ(face->HasNativeNames(), std::string_view(c.name) != c.native);
+      // Either form finds the family, its faces and the face's style, and the text keeps the first.
+      EXPECT_EQ(fonts->QueryFamily(c.native), family);
+      EXPECT_EQ(fonts->QueryFont(face->GetNativeFullName()), face);
+      EXPECT_EQ(family->QueryFace(face->GetNativeStyleName()), face);
+      EXPECT_EQ(fonts->GetFamilyName(fonts->GetFamilyUID(family->GetName())), c.name);
+    }
+    EXPECT_THAT(fonts->QueryFamily("IPAMincho")->GetDefaultFace()->GetInfo().familyNames,
+                ElementsAre(LocalizedName{"ja", "IPA明朝"}));
+    EXPECT_FALSE(fonts->QueryFamily("明朝"));
+  }
 }
 
 TEST_F(Fonts, AVariableFamilyInSeveralFilesHasEachStyleOnce) {

@@ -2,6 +2,7 @@
 
 #include "folvane/fontmenu/font_source.h"
 #include "folvane/fonts/font_mgr.h"
+#include "folvane/object/locale.h"
 #include "folvane/object/session.h"
 
 class NodeID;
@@ -36,6 +37,12 @@ class IFontMenuUIUtils : public IKvUnknown {
   virtual bool HasFavorites() const = 0;
   virtual FamilyPtr QueryFamilyOfFont(const IKvFont& font) const = 0;
 };
+
+/// The full name by which a face is shown and drawn: its native name under a Japanese interface, where it has one.
+inline KvString FullNameForInterface(const IKvFont& font) {
+  const bool japanese = WLocaleSetting::GetLocale().GetUILanguage() == KvLocaleId::Language::kJapanese;
+  return japanese && font.HasNativeNames() ? font.GetNativeFullName() : font.GetFullName();
+}
 
 /// `IFontMenuUIUtils::QueryFromOwner`, typed.
 template <class T>

@@ -10,15 +10,19 @@
 /// One thing that can be found by typing part of its name.
 class QuickApplyFindListNode {
  public:
-  QuickApplyFindListNode(KvString text, std::uint32_t id) : text_(std::move(text)), upper_(text_.ToUpper()), id_(id) {}
+  /// `otherName` is the same thing's name in another form, by which it is found too; empty when it has none.
+  QuickApplyFindListNode(KvString text, std::uint32_t id, const KvString& otherName = {})
+      : text_(std::move(text)), upper_(text_.ToUpper()), otherUpper_(otherName.ToUpper()), id_(id) {}
 
   const KvString& GetText() const { return text_; }
   const KvString& GetUpperCaseText() const { return upper_; }
+  const KvString& GetOtherUpperCaseText() const { return otherUpper_; }
   std::uint32_t GetID() const { return id_; }
 
  private:
   KvString text_;
   KvString upper_;  ///< Kept, because every keystroke compares every entry.
+  KvString otherUpper_;
   std::uint32_t id_;
 };
 

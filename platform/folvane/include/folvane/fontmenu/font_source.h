@@ -61,13 +61,14 @@ class IFontSource : public IKvUnknown {
 
   virtual bool IsSeparatorRow(FontRowID row) const = 0;
 
-  /// "Family", "Family :Style" or "-"; see `IFontNameUtils`.
+  /// "Family", "Family :Style" or "-"; see `IFontNameUtils`. In the names that the interface shows.
   virtual KvString GetRowText(FontRowID row) const = 0;
 
-  /// The first row of the list proper with exactly that text.
+  /// The first row of the list proper with exactly that text, in the first or the native form of the names.
   virtual std::optional<FontRowID> FindRow(const KvString& text) const = 0;
 
-  /// "Family" or "Family Style": a name that `IFontMgr::QueryFont` resolves, or the cloud's name of the font.
+  /// "Family" or "Family Style" in the names' first form: a name that `IFontMgr::QueryFont` resolves, or the
+  /// cloud's name of the font.
   virtual KvString GetRowFontName(FontRowID row) const = 0;
   virtual KvString GetRowFamilyName(FontRowID row) const = 0;
 

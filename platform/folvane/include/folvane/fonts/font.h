@@ -38,6 +38,14 @@ struct UnderlineMetrics {
   KvReal thickness = 0;
 };
 
+/// A name of a font in one language, as the font gives it: {"ja", "IPA明朝"}.
+struct LocalizedName {
+  std::string language;  ///< As Fontconfig writes it: "ja", "zh-tw".
+  KvString text;
+
+  bool operator==(const LocalizedName&) const = default;
+};
+
 /// One face.
 class IKvFont {
  public:
@@ -60,6 +68,9 @@ class IKvFont {
     bool synced = false;    ///< The file lies in a folder of the sync service.
     std::string file;       ///< Empty for a preview font.
     int index = 0;          ///< The face within the file, and in the high half its named instance.
+    /// The names that the font gives in the languages of its script, each language once; none repeats the first.
+    std::vector<LocalizedName> familyNames;
+    std::vector<LocalizedName> styleNames;
   };
 
   virtual ~IKvFont() = default;
@@ -69,6 +80,20 @@ class IKvFont {
   const KvString& GetFamilyName() const { return GetInfo().family; }
   const KvString& GetStyleName() const { return GetInfo().style; }
   KvString GetFullName() const { return GetFamilyName().Utf8() + " " + GetStyleName().Utf8(); }
+
+  // The second form of the names: in the language of the font's own script, where the font names itself in it
+  // ("IPA明朝" beside "IPAMincho"), and otherwise the first form.
+  const KvString& GetNativeFamilyName() const;
+  const KvString& GetNativeStyleName() const;
+  KvString GetNativeFullName() const { return GetNativeFamilyName().Utf8() + " " + GetNativeStyleName().Utf8(); }
+  bool HasNativeNames() const {
+    return &GetNativeFamilyName() != &GetFamilyName() || &GetNativeStyleName() != &GetStyleName();
+  }
+
+  // The form that the user interface shows: the second under an interface whose script is not Latin.
+  const KvString& GetDisplayFamilyName() const;
+  const KvString& GetDisplayStyleName() const;
+  KvString GetDisplayFullName() const { return GetDisplayFamilyName().Utf8() + " " + GetDisplayStyleName().Utf8(); }
 
   // The rest opens the face, on the user-interface thread. A file that is gone or damaged gives empty answers.
 
@@ -103,6 +128,8 @@ class IFontFamily {
   explicit IFontFamily(std::vector<FontPtr> faces);
 
   const KvString& GetName() const { return default_->GetFamilyName(); }
+  const KvString& GetNativeName() const { return default_->GetNativeFamilyName(); }
+  const KvString& GetDisplayName() const { return default_->GetDisplayFamilyName(); }
 
   /// Narrow before wide, light before bold, upright before italic.
   std::span<const FontPtr> GetFaces() const { return faces_; }
@@ -110,7 +137,7 @@ class IFontFamily {
   /// The one nearest to regular.
   const FontPtr& GetDefaultFace() const { return default_; }
 
-  /// Null when the family has no style of that name.
+  /// Null when the family has no style of that name, in either form.
   FontPtr QueryFace(const KvString& style) const;
 
   /// The face that looks most like `wanted`: for keeping the look when the family changes, and for bold and italic.

@@ -19,9 +19,11 @@ class IFontMgr : public IKvUnknown {
   /// By name, without regard to case. Valid until the next `kFontsChangedMsg`.
   virtual std::span<const FamilyPtr> GetFamilies() const = 0;
 
+  /// By the family's first or native name.
   virtual FamilyPtr QueryFamily(const KvString& name) const = 0;
 
-  /// By family name (giving its default face), by "Family Style" or by PostScript name, tried in this order.
+  /// By family name (giving its default face), by "Family Style" or by PostScript name, tried in this order. The
+  /// family and style may be given in their native form.
   virtual FontPtr QueryFont(const KvString& name) const = 0;
 
   /// Text names its family by UID. Any name has one, so text keeps the name of a font that is not installed.
