@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "folvane/fontmenu/deferred_call.h"
 #include "folvane/fontmenu/filter_manager.h"
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/object/implementations.h"
+#include "folvane/object/listener.h"
+#include "folvane/object/scoped.h"
 #include "folvane/object/session.h"
+#include "folvane/text/selection.h"
 #include "folvane/textpanel/font_observers.h"
 #include "folvane/widgets/field.h"
 #include "folvane/widgets/tree_view.h"
@@ -210,6 +214,8 @@ void DropDown::OpenPopup() {
   SetData<IBoolData>(this, false, kChoiceMadeIID);
   completed_ = false;
   open_ = true;
+  previewRequests_ = std::make_shared<const Listener>(GetExecutionContextSession(), IDeferredCallService::kIID,
+                                                      kShowPreviewMsg, [this] { Preview(); });
   GetResultView()->ClearSearch();
   GetResultView()->UI_Show(true);
   popup_->OpenWindow(PlacePopup());
@@ -217,6 +223,8 @@ void DropDown::OpenPopup() {
 
 void DropDown::ClosePopup(bool cancel) {
   if (!std::exchange(open_, false)) return;
+  previewRequests_.reset();
+  EndPreview();
   const bool chosen = !cancel && GetData<IBoolData>(this, kChoiceMadeIID);
   GetResultView()->FinishSelection(/*copyName=*/chosen && !completed_);
   clearButton_->UI_Show(false);
@@ -295,6 +303,7 @@ KvString DropDown::GetEntry() const {
 }
 
 void DropDown::SetEntry(const KvString& entry) {
+  if (keepsEntry_) return;
   entry_ = entry;
   if (editBox_) Edit().SetValue(FontNameOf(entry));
 }
@@ -326,6 +335,21 @@ void DropDown::CompleteName() {
 
 void DropDown::Apply() {
   Query<IDropDownListController>(this)->Select(Query<IStringListControlData>(this)->GetIndex(GetEntry()));
+}
+
+void DropDown::Preview() {
+  const Ref server = QueryParentFor<CTextTargetServer>(this);
+  if (!open_ || !server || !server->CreateTarget()->IsSelection()) return;
+  const auto keep = ScopedValue(keepsEntry_, true);
+  previewed_ = QueryActiveStory();
+  // The edits are worked out on the text as it is, not as the last preview shows it.
+  previewed_->EndPreview();
+  previewed_->ShowPreview(SelectionEditsForFont(NameOfChoice()));
+}
+
+void DropDown::EndPreview() {
+  const auto keep = ScopedValue(keepsEntry_, true);
+  if (const Ref story = std::exchange(previewed_, nullptr)) story->EndPreview();
 }
 
 bool DropDown::ShowTarget() {
