@@ -153,10 +153,6 @@ class QYSearchableDropDownListView final : public QYControlView, public FontPopu
   /// Drops the proposal. False when there was none.
   bool ShowTarget();
 
-  /// Shows the font of the proposal on the selected text, in place of the preview before. Only while the popup is
-  /// open, and only over the selection.
-  void Preview();
-
  private:
   qynui::UI_TextEdit& Edit() const { return *GetNodeOf<qynui::UI_TextEdit>(editBox_); }
   qynui::UI_Button& AddButton(const KvRect& frame, const std::string& icon, std::string_view nameSuffix,
@@ -164,6 +160,10 @@ class QYSearchableDropDownListView final : public QYControlView, public FontPopu
   KvRect PlacePopup() const;
   KvString NameOfChoice() const;
   void Apply();
+
+  /// Shows the font of the proposal on the selected text, in place of the preview before. Only while the popup is
+  /// open, and only over the selection.
+  void Preview();
   void EndPreview();
 
   // What the user does.
