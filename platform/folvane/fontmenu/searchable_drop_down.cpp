@@ -222,9 +222,11 @@ void DropDown::OpenPopup() {
 }
 
 void DropDown::ClosePopup(bool cancel) {
-  if (!std::exchange(open_, false)) return;
+  if (!open_) return;
+  // While it is open, reading the target leaves the list's selection alone.
   previewRequests_.reset();
   EndPreview();
+  open_ = false;
   const bool chosen = !cancel && GetData<IBoolData>(this, kChoiceMadeIID);
   GetResultView()->FinishSelection(/*copyName=*/chosen && !completed_);
   clearButton_->UI_Show(false);
