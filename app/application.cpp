@@ -18,7 +18,7 @@
 namespace {
 
 constexpr std::u32string_view kWelcomeText =
-    U"Typography is the craft of giving language a durable, visible form. A well-set page is quiet: the reader "
+    U"Typesetting is the craft of giving language a durable, visible form. A well-set page is quiet: the reader "
     U"notices the words, and never the 1,001 small decisions behind them.\r"
     U"Select a word and change its font, size or spacing in the Character panel. Select a single letter to see its "
     U"alternates, or try the fractions and ordinals in 1/2 cup on the 21st.";

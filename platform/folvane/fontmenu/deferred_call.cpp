@@ -2,6 +2,7 @@
 
 #include "folvane/object/boss_table.h"
 #include "folvane/object/implementations.h"
+#include "folvane/object/observer.h"
 #include "folvane/object/session.h"
 #include "folvane/object/timer.h"
 
@@ -26,6 +27,7 @@ class DeferredCallService final : public CKvUnknown<IDeferredCallService> {
   bool IsTimerRunning() const override { return static_cast<bool>(callback_); }
   void RequestCall(std::any object) override { request_ = std::move(object); }
   void CallDone() override { request_.reset(); }
+  void ShowPreview() override { Broadcast(GetExecutionContextSession(), kShowPreviewMsg, kIID); }
   void SetInCallback(bool inCallback) override { inCallback_ = inCallback; }
   bool IsInCallback() const override { return inCallback_; }
 

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "folvane/fontmenu/deferred_call.h"
 #include "folvane/fontmenu/filter_manager.h"
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/object/implementations.h"
+#include "folvane/object/listener.h"
 #include "folvane/object/locale.h"
+#include "folvane/object/scoped.h"
 #include "folvane/object/session.h"
+#include "folvane/text/selection.h"
 #include "folvane/textpanel/font_observers.h"
 #include "folvane/widgets/field.h"
 #include "folvane/widgets/tree_view.h"
@@ -233,13 +237,19 @@ void QYSearchableDropDownListView::OpenPopup() {
   SetData<IBoolData>(this, false, kChoiceMadeIID);
   completed_ = false;
   open_ = true;
+  previewRequests_ = std::make_shared<const Listener>(GetExecutionContextSession(), IDeferredCallService::kIID,
+                                                      kShowPreviewMsg, [this] { Preview(); });
   GetResultView()->ClearSearch();
   GetResultView()->UI_Show(true);
   popup_->OpenWindow(PlacePopup());
 }
 
 void QYSearchableDropDownListView::ClosePopup(bool cancel) {
-  if (!std::exchange(open_, false)) return;
+  if (!open_) return;
+  // While it is open, reading the target leaves the list's selection alone.
+  previewRequests_.reset();
+  EndPreview();
+  open_ = false;
   const bool chosen = !cancel && GetData<IBoolData>(this, kChoiceMadeIID);
   GetResultView()->FinishSelection(/*copyName=*/chosen && !completed_);
   clearButton_->UI_Show(false);
@@ -318,6 +328,7 @@ KvString QYSearchableDropDownListView::GetEntry() const {
 }
 
 void QYSearchableDropDownListView::SetEntry(const KvString& entry) {
+  if (keepsEntry_) return;
   entry_ = entry;
   if (editBox_) Edit().SetValue(FontNameOf(entry));
 }
@@ -352,6 +363,21 @@ void QYSearchableDropDownListView::CompleteName() {
 
 void QYSearchableDropDownListView::Apply() {
   Query<IDropDownListController>(this)->Select(Query<IStringListControlData>(this)->GetIndex(GetEntry()));
+}
+
+void QYSearchableDropDownListView::Preview() {
+  const Ref server = QueryParentFor<CTextTargetServer>(this);
+  if (!open_ || !server || !server->CreateTarget()->IsSelection()) return;
+  const auto keep = ScopedValue(keepsEntry_, true);
+  previewed_ = QueryActiveStory();
+  // The edits are worked out on the text as it is, not as the last preview shows it.
+  previewed_->EndPreview();
+  previewed_->ShowPreview(SelectionEditsForFont(NameOfChoice()));
+}
+
+void QYSearchableDropDownListView::EndPreview() {
+  const auto keep = ScopedValue(keepsEntry_, true);
+  if (const Ref story = std::exchange(previewed_, nullptr)) story->EndPreview();
 }
 
 bool QYSearchableDropDownListView::ShowTarget() {

@@ -53,8 +53,9 @@ class TextModel final : public CKvUnknown<ITextModel> {
   std::vector<AttributeRun> GetRuns(RangeData range) const override {
     range = range.ClampedTo({0, TotalLength()});
     std::vector<AttributeRun> runs;
-    auto character = state_->characters.RunAt(range.start);
-    auto paragraph = state_->paragraphs.RunAt(range.start);
+    const StoryState& shown = preview_ ? *preview_ : *state_;
+    auto character = shown.characters.RunAt(range.start);
+    auto paragraph = shown.paragraphs.RunAt(range.start);
     for (TextIndex start = range.start; start < range.end;) {
       const TextIndex end = std::min({character->end, paragraph->end, range.end});
       runs.push_back({{start, end}, character->attributes.get(), paragraph->attributes.get(), &defaults_});
@@ -63,6 +64,19 @@ class TextModel final : public CKvUnknown<ITextModel> {
       start = end;
     }
     return runs;
+  }
+
+  void ShowPreview(std::vector<AttributeEdit> edits) override {
+    StoryState shown = *state_;
+    shown.Apply(std::move(edits));
+    if (shown == *state_) return EndPreview();
+    preview_ = std::make_shared<StoryState>(std::move(shown));
+    AnnouncePreview();
+  }
+
+  void EndPreview() override {
+    if (!std::exchange(preview_, nullptr)) return;
+    AnnouncePreview();
   }
 
   Ref<ICommand> ReplaceCmd(RangeData range, std::u32string text) override {
@@ -80,8 +94,10 @@ class TextModel final : public CKvUnknown<ITextModel> {
 
   const State& GetState() const { return state_; }
 
+  /// The ranges of a preview would no longer fit, and what it shows must never pass for the text's own.
   void SetState(State state) {
     state_ = std::move(state);
+    preview_ = nullptr;
     ++changeCount_;
   }
 
@@ -97,10 +113,16 @@ class TextModel final : public CKvUnknown<ITextModel> {
  private:
   Ref<ICommand> EditCmd(std::function<void(StoryState&)> edit);
 
+  void AnnouncePreview() {
+    ++changeCount_;
+    Broadcast(this, kStoryChangedMsg, kIID);
+  }
+
   const AttributeBossList defaults_ = DefaultAttributes();
   State state_ = std::make_shared<StoryState>();
   std::uint64_t changeCount_ = 0;
   State announced_ = state_;
+  State preview_;  ///< What the text shows in the place of `state_`, if it differs.
 };
 HOST_IMPLEMENTATION(TextModel);
 

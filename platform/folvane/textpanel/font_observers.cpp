@@ -313,6 +313,21 @@ bool CFontStyleObserver::WidgetToTarget(ITextTargetAttributes& target) {
   return false;
 }
 
+std::vector<AttributeEdit> SelectionEditsForFont(const KvString& entry) {
+  const auto [family, style] = ResolveEntry(entry);
+  // A caret has no text to show it on.
+  if (!family || QuerySelection<ITextSelection>()->GetRange().IsEmpty()) return {};
+  const UID uid = Fonts()->GetFamilyUID(family->GetName());
+  const bool hasStyle = !style.IsEmpty() && family->QueryFace(style);
+  std::vector<AttributeEdit> edits;
+  for (const AttributeRun& run : QuerySelection<ITextAttributeSuite>()->GetRuns()) {
+    const FontReference former{run[attr::kFontFamily], run[attr::kFontStyle]};
+    const FontReference wanted{uid, hasStyle ? style : NearestStyle(*family, former)};
+    if (wanted != former) edits.push_back({run.range, AttributesOf(wanted)});
+  }
+  return edits;
+}
+
 void ApplyCharacterStyle(const AttributeBossList& style) {
   const Attribute* const newFamily = style.QueryByClassID(attr::kFontFamily);
   const Attribute* const newStyle = style.QueryByClassID(attr::kFontStyle);

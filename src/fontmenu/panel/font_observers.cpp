@@ -54,7 +54,6 @@ class FindTextFontFamilyObserver final : public CFontFamilyObserver {
   }
 
   bool SkipFont(const IKvFont& font) const override { return used_ && !used_->Contains(font); }
-  bool ShouldIncludeInRecents() const override { return false; }
 
   Ref<IDocumentFontList> used_;
 };

@@ -141,6 +141,7 @@ void FontFlyout::CommitSelection() {
   const Ref service = QuerySession<IDeferredCallService>();
   if (!service->IsTimerRunning()) return;
   if (!QueryDropDown(host_)->IsBeingTyped()) Utils()->ShowSelectedNameInEditBox(*Tree());
+  service->ShowPreview();
   service->SetInCallback(true);
   service->CallDone();
 }

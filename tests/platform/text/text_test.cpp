@@ -209,6 +209,34 @@ TEST_F(Story, RandomEditsAgreeWithOneValueForEachCharacterAndUndoCompletely) {
   EXPECT_EQ(story_->GetText(), U"\r");
 }
 
+TEST_F(Story, APreviewLeavesNoStepAndNeverBecomesTheStateThatCommandsAndUndoWorkOn) {
+  const auto sizes = [&] {
+    std::vector<KvReal> each;
+    for (const AttributeRun& run : story_->GetRuns(story_->WholeRange()))
+      each.insert(each.end(), run.range.Length(), run[attr::kPointSize]);
+    return each;
+  };
+  SetText("abcdef");
+  Apply({{0, 3}, {{attr::kPointSize, 10}}});
+  const Ref history = QuerySession<IUndoHistory>();
+  const std::size_t steps = history->GetUndoStepNames().size();
+
+  story_->ShowPreview({{{1, 2}, {{attr::kPointSize, 20}}}, {{4, 5}, {{attr::kPointSize, 20}}}});
+  EXPECT_THAT(sizes(), ElementsAre(10, 20, 10, 12, 20, 12));
+  story_->ShowPreview({{{2, 4}, {{attr::kPointSize, 24}}}});
+  EXPECT_THAT(sizes(), ElementsAre(10, 10, 24, 24, 12, 12));
+  EXPECT_EQ(history->GetUndoStepNames().size(), steps);
+  story_->EndPreview();
+  EXPECT_THAT(sizes(), ElementsAre(10, 10, 10, 12, 12, 12));
+
+  // An edit while a preview shows is made on the text's own formatting, and undo goes back to that.
+  story_->ShowPreview({{{0, 6}, {{attr::kPointSize, 20}}}});
+  Apply({{4, 6}, {{attr::kPointSize, 30}}});
+  EXPECT_THAT(sizes(), ElementsAre(10, 10, 10, 12, 30, 30));
+  history->Undo();
+  EXPECT_THAT(sizes(), ElementsAre(10, 10, 10, 12, 12, 12));
+}
+
 TEST_F(Story, TheSuiteGivesDistinctResolvedValuesInOrderAndTheCharacterWinsOverItsParagraph) {
   SetText("abcd\ref");
   Apply({{1, 1}, {{attr::kCharacterAlignment, 3}}, {}, Strand::kParagraph});

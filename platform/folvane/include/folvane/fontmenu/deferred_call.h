@@ -26,7 +26,13 @@ class IDeferredCallService : public IKvUnknown {
   virtual void RequestCall(std::any object) = 0;
   virtual void CallDone() = 0;
 
+  /// Has the font menu whose popup is open show the font that it proposes on the selected text, as a preview that the
+  /// popup takes back unless it closes with that choice. Broadcasts `kShowPreviewMsg` on the session under `kIID`.
+  virtual void ShowPreview() = 0;
+
   /// The mark is cleared after each call.
   virtual void SetInCallback(bool inCallback) = 0;
   virtual bool IsInCallback() const = 0;
 };
+
+inline constexpr ClassID kShowPreviewMsg = NamedID("ShowPreview");

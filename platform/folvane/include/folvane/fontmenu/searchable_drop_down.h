@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "folvane/fontmenu/popup_change.h"
 #include "folvane/object/data.h"
+#include "folvane/text/text_model.h"
 #include "folvane/ui/window.h"
 #include "folvane/widgets/control_data.h"
 #include "folvane/widgets/event_handler.h"
@@ -13,6 +15,8 @@
 //
 // What the box shows is only a proposal. It is applied, as a broadcast of the list's selection, when the popup closes
 // with a choice and on Return while it is closed. However else the user leaves, the box shows the target again.
+// While the popup is open, the deferred-call service's `ShowPreview` shows the proposal on the selected text, without
+// applying it; the popup takes the preview away as it closes, before it applies a choice.
 // Scripts address the parts as `name`-arrow, `name`-clear, `name`-policy and `name`-policy-list.
 
 namespace qynui {
@@ -157,6 +161,11 @@ class QYSearchableDropDownListView final : public QYControlView, public FontPopu
   KvString NameOfChoice() const;
   void Apply();
 
+  /// Shows the font of the proposal on the selected text, in place of the preview before. Only while the popup is
+  /// open, and only over the selection.
+  void Preview();
+  void EndPreview();
+
   // What the user does.
   void TogglePopup();
   void Typed();
@@ -167,6 +176,9 @@ class QYSearchableDropDownListView final : public QYControlView, public FontPopu
   Ref<IWindow> popup_;
   qynui::UI_Button* clearButton_ = nullptr;
   KvString entry_;
+  std::shared_ptr<const void> previewRequests_;  ///< While the popup is open.
+  Ref<ITextModel> previewed_;                    ///< The story that shows a preview, if one does.
+  bool keepsEntry_ = false;                      ///< The text shows or drops a preview, which is no new target.
   KvReal rowHeightBeforeChange_ = 0;
   int changesUnderWay_ = 0;
   bool open_ = false;

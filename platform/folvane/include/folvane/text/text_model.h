@@ -90,6 +90,13 @@ class ITextModel : public IKvUnknown {
   virtual Ref<ICommand> ApplyCmd(std::vector<AttributeEdit> edits) = 0;
   virtual Ref<ICommand> ScaleFrameCmd(KvReal x, KvReal y) = 0;
 
+  /// Shows character edits over the text as they would look once made, without making them: `GetRuns` answers the
+  /// runs with the edits on top, and the story announces the change, but there is nothing to undo, and the story's own
+  /// state, which commands and undo work on, stays as it was. The edits are in order and do not overlap. A preview
+  /// takes the place of the one before; `EndPreview` and every change to the story take it away.
+  virtual void ShowPreview(std::vector<AttributeEdit> edits) = 0;
+  virtual void EndPreview() = 0;
+
   TextIndex TotalLength() const { return static_cast<TextIndex>(GetText().size()); }
 
   /// Everything but the last paragraph end.

@@ -4,6 +4,7 @@
 
 #include "folvane/fontmenu/font_source.h"
 #include "folvane/object/command.h"
+#include "folvane/text/text_model.h"
 #include "folvane/textpanel/observers.h"
 
 /// The protocol on the session under which a font widget says that the user's choice is final. The font that was
@@ -77,6 +78,11 @@ class CFontStyleObserver : public TextTargetObserver {
   std::vector<KvString> listed_;
   std::map<KvString, DesignVector> extraAxes_;
 };
+
+/// What applying a family widget's entry would give the selected text, run by run, as the family observer applies
+/// it: each run the named style or else the family's style that looks most like its own. None when the entry names no
+/// installed font.
+std::vector<AttributeEdit> SelectionEditsForFont(const KvString& entry);
 
 /// Applies a character style to the selection. Where that would leave a run in a font style which its family lacks,
 /// the run gets the nearest one.
