@@ -112,14 +112,33 @@ void Backend::SetCurrent(std::shared_ptr<Backend> backend) {
 }
 
 void Backend::PrepareFolder() {
-  std::vector<std::string> setAside;
   const std::string users = folder_ + "/users";
-  const auto error = os::CreateDirectoriesWithin(os::RoamingFolder(), users, &setAside);
+  // The mark comes before the folder: a catch-up that found the new, empty folder without it, in this process or
+  // another, would take every delivered font for unwanted.
+  if (!os::IsFolderWithin(os::RoamingFolder(), users) && !MarkRecordsLost()) return;
+  CreateFolder(users);
+}
+
+void Backend::CreateFolder(const std::string& folder) const {
+  std::vector<std::string> setAside;
+  const auto error = os::CreateDirectoriesWithin(os::RoamingFolder(), folder, &setAside);
   for (const std::string& aside : setAside)
-    fmt::print(stderr, "warning: something stood in the way of {}; it is kept as {}\n", users, aside);
-  if (error) fmt::print(stderr, "warning: cannot create {}: {}\n", users, error.message());
+    fmt::print(stderr, "warning: something stood in the way of {}; it is kept as {}\n", folder, aside);
+  if (error) fmt::print(stderr, "warning: cannot create {}: {}\n", folder, error.message());
+}
+
+bool Backend::MarkRecordsLost() const {
+  CreateFolder(folder_);
+  const std::string mark = LostRecordsMark();
+  std::error_code error;
+  // A folder in its place would stand for a loss at every start, and take the fonts on the computer for each new user.
+  if (const auto info = os::Inspect(mark); info && !info->isRegularFile) error = os::SetAside(mark);
   // Durable, so that a start which cannot restore them, such as one signed out, leaves them to a later one.
-  if (!setAside.empty()) std::ignore = os::WriteFileAtomically(LostRecordsMark(), "");
+  if (!error) error = os::WriteFileAtomically(mark, "");
+  if (!error) return true;
+  fmt::print(stderr, "warning: cannot note that the records in {} are lost: {}; they are left for a later start\n",
+             folder_, error.message());
+  return false;
 }
 
 // HTTP dates count whole seconds and file times lag behind the clock. So the very first edition is dated a little
@@ -249,7 +268,8 @@ std::vector<OfferedFont> Backend::SyncWishes(const std::string& userID) const {
 
 bool Backend::RestoreSyncWishes(const std::string& userID, const std::function<bool(const OfferedFont&)>& isDelivered) {
   if (!os::IsDirectory(folder_ + "/users")) return false;
-  if (!os::Exists(LostRecordsMark())) return true;
+  // Only the file that the service writes is the mark.
+  if (const auto mark = os::Inspect(LostRecordsMark()); !mark || !mark->isRegularFile) return true;
   const std::string wishes = UserFolder(userID) + "/wishes";
   const auto catalog = CurrentEdition().catalog;
   const std::scoped_lock lock(syncMutex_);

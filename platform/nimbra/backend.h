@@ -58,14 +58,19 @@ class Backend {
 
   static void SetCurrent(std::shared_ptr<Backend> backend);
 
-  /// Makes the folder of the users' records, setting aside what stands in its way.
+  /// Makes the folder of the users' records, setting aside what stands in its way. Where it was not there, it first
+  /// marks the records as lost; when even that fails, it leaves the folder as it is, so that no font is unwanted.
   void PrepareFolder();
+  /// Makes `folder` within the data folder, setting aside what stands in its way, with a warning on standard error.
+  void CreateFolder(const std::string& folder) const;
+  /// False, with a warning on standard error, when the mark cannot be made.
+  bool MarkRecordsLost() const;
 
   void Publish(std::vector<OfferedFont> fonts);
   Edition CurrentEdition() const;
   void CheckServiceToken(const std::string& token) const;
   std::string UserFolder(const std::string& userID) const;
-  /// Marks that the records of every user were set aside, until the next catch-up restores one user's wishes.
+  /// Marks that the records of every user were lost, until the next catch-up restores one user's wishes.
   std::string LostRecordsMark() const { return folder_ + "/records-lost"; }
 
   std::string folder_;

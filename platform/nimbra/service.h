@@ -82,10 +82,10 @@ class Service {
 
   /// The fonts that the user wants on their computers.
   std::vector<OfferedFont> SyncWishes(const std::string& userID) const;
-  /// Once the service has had to set its users' records aside, the first call after takes the fonts that are on the
-  /// computer, as `isDelivered` tells, for the wishes of its user, unless they have wished since. Later calls, also for
-  /// another user, change nothing. False while the wishes stay unknown, as when the records cannot be read at all:
-  /// then no font is unwanted.
+  /// Once the service has found its users' records gone or set them aside, the first call after takes the fonts that
+  /// are on the computer, as `isDelivered` tells, for the wishes of its user, unless they have wished since. Later
+  /// calls, also for another user, change nothing. False while the wishes stay unknown, as when the records cannot be
+  /// read at all: then no font is unwanted.
   bool RestoreSyncWishes(const std::string& userID, const std::function<bool(const OfferedFont&)>& isDelivered);
 
   /// Hears of every sync request that was granted. It must not call the service. There is one listener; once it has

@@ -202,37 +202,58 @@ TEST_F(Nimbra, MirrantDeliversWishesAfterItsDelayAndCatchesUpAtItsStart) {
   EXPECT_TRUE(test::Contents(mirrant::SystemFontsFolder() + "/a2") == test::Contents(test::kCffFontFile));
 }
 
+/// The names in Mirrant's folder of system fonts, sorted.
+std::vector<std::string> SyncedFiles() {
+  auto names = os::ListDirectory(mirrant::SystemFontsFolder()).value_or(std::vector<std::string>());
+  std::ranges::sort(names);
+  return names;
+}
+
 // The records of wishes are lost with the folder, but the fonts that were delivered say what they were.
-TEST_F(Nimbra, AFileInThePlaceOfTheUsersFolderIsSetAsideAndTheDeliveredFontsStayWished) {
-  const auto files = [] { return os::ListDirectory(mirrant::SystemFontsFolder()).value(); };
+TEST_F(Nimbra, AUsersFolderThatIsGoneOrHasSomethingInItsPlaceLeavesTheDeliveredFontsWished) {
   const auto wishes = [&] {
     std::vector<std::string> ids;
     for (const OfferedFont& font : service->SyncWishes("ann")) ids.push_back(font.id);
     return ids;
   };
-  for (const std::string place : {"Nimbra", "Nimbra/users"}) {
+  const std::string outside = folder / "outside";
+  test::WriteFile(outside + "/thesis.doc", "the user's");
+  struct Case {
+    std::string place;
+    std::function<void(const std::string&)> obstacle;  ///< Put in the place of the folder that is gone.
+    bool setAside;
+  };
+  const Case kCases[] = {
+      {"Nimbra", [](const std::string& path) { test::WriteFile(path, "in the way"); }, true},
+      {"Nimbra/users", [](const std::string& path) { test::WriteFile(path, "in the way"); }, true},
+      {"Nimbra/users", [&](const std::string& path) { std::filesystem::create_directory_symlink(outside, path); },
+       true},
+      {"Nimbra/users", [](const std::string&) {}, false},
+      {"Nimbra", [](const std::string&) {}, false},
+  };
+  for (const auto& [place, obstacle, setAside] : kCases) {
     Sync("nb-a1-v1", true);
     Sync("nb-a2-v1", true);
     std::optional<mirrant::SyncService> sync(std::in_place, *service, "ann");
-    ASSERT_THAT(files(), ElementsAre("a1", "a2")) << place;
+    ASSERT_THAT(SyncedFiles(), ElementsAre("a1", "a2")) << place;
     sync.reset();
 
     std::filesystem::remove_all(folder / place);
-    test::WriteFile(folder / place, "in the way");
+    obstacle(folder / place);
     // A start without Mirrant, as when nobody is signed in, leaves the fonts to the next.
     StartService();
     StartService();
-    EXPECT_EQ(os::ReadFile(folder / (place + ".damaged"), 1 << 10), "in the way") << place;
+    EXPECT_EQ(os::NameExists(folder / (place + ".damaged")), setAside) << place;
     sync.emplace(*service, "ann");
-    EXPECT_THAT(files(), ElementsAre("a1", "a2")) << place;
+    EXPECT_THAT(SyncedFiles(), ElementsAre("a1", "a2")) << place;
     EXPECT_THAT(wishes(), ElementsAre("nb-a1-v1", "nb-a2-v1")) << place;
 
     Sync("nb-a3-v1", true);
-    EXPECT_TRUE(test::Eventually([&] { return files().size() == 3; })) << place;
+    EXPECT_TRUE(test::Eventually([&] { return SyncedFiles().size() == 3; })) << place;
     sync.reset();
     StartService();
     sync.emplace(*service, "ann");
-    EXPECT_THAT(files(), ElementsAre("a1", "a2", "a3")) << place;
+    EXPECT_THAT(SyncedFiles(), ElementsAre("a1", "a2", "a3")) << place;
     EXPECT_THAT(wishes(), ElementsAre("nb-a1-v1", "nb-a2-v1", "nb-a3-v1")) << place;
     // Only the first catch-up after the loss takes the fonts for wishes: they are not another user's.
     sync.emplace(*service, "bob");
@@ -240,9 +261,55 @@ TEST_F(Nimbra, AFileInThePlaceOfTheUsersFolderIsSetAsideAndTheDeliveredFontsStay
     sync.reset();
 
     std::filesystem::remove_all(folder / "Nimbra");
+    std::filesystem::remove_all(folder / (place + ".damaged"));
     std::filesystem::remove_all(mirrant::SystemFontsFolder());
     StartService();
   }
+  EXPECT_THAT(os::ListDirectory(outside), testing::Optional(ElementsAre("thesis.doc")));
+}
+
+// A start that cannot note the loss leaves everything as it is, and a folder is no note of it.
+TEST_F(Nimbra, OnlyTheServicesOwnMarkOfLostRecordsRestoresTheWishes) {
+  const std::string mark = folder / "Nimbra/records-lost";
+  const auto loseTheRecords = [&] {
+    std::optional<mirrant::SyncService> sync(std::in_place, *service, "ann");
+    ASSERT_THAT(SyncedFiles(), ElementsAre("a1"));
+    sync.reset();
+    std::filesystem::remove_all(folder / "Nimbra/users");
+    test::WriteFile(folder / "Nimbra/users", "in the way");
+  };
+  Sync("nb-a1-v1", true);
+  loseTheRecords();
+  {
+    const os::WriteFaults full([&](const std::string& path) {
+      return path.starts_with(mark) ? std::make_error_code(std::errc::no_space_on_device) : std::error_code();
+    });
+    StartService();
+  }
+  EXPECT_EQ(os::ReadFile(folder / "Nimbra/users", 1 << 10), "in the way");
+  std::optional<mirrant::SyncService> sync(std::in_place, *service, "ann");
+  EXPECT_THAT(SyncedFiles(), ElementsAre("a1"));
+  sync.reset();
+  StartService();
+  sync.emplace(*service, "ann");
+  EXPECT_THAT(service->SyncWishes("ann"), testing::SizeIs(1));
+  sync.reset();
+
+  // Without a loss, bob's catch-up takes nothing of ann's.
+  test::WriteFile(mark + "/kept", "the user's");
+  StartService();
+  sync.emplace(*service, "bob");
+  EXPECT_THAT(service->SyncWishes("bob"), IsEmpty());
+  EXPECT_THAT(SyncedFiles(), IsEmpty());
+  sync.reset();
+
+  // With one, the folder is set aside for the mark.
+  loseTheRecords();
+  StartService();
+  EXPECT_EQ(os::ReadFile(mark + ".damaged/kept", 1 << 10), "the user's");
+  sync.emplace(*service, "ann");
+  EXPECT_THAT(SyncedFiles(), ElementsAre("a1"));
+  EXPECT_THAT(service->SyncWishes("ann"), testing::SizeIs(1));
 }
 
 TEST_F(Nimbra, NeitherTheServiceNorMirrantFollowsALinkOutOfTheDataFolderOrWaitsForAPipe) {
