@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "folvane/cloud/seeds.h"
 #include "folvane/fontmenu/filter_manager.h"
@@ -128,14 +130,17 @@ class InstalledRows {
   /// `place` numbers a row and appends it to the list.
   void AddList(bool withStyles, const std::function<FontRowID(const Row&)>& place) {
     familyRows_.reserve(families_.listed.size());
+    std::vector<std::pair<std::string_view, std::size_t>> nativeNames;
     for (const FamilyPtr& family : families_.listed) {
       familyRows_.emplace(family->GetName().Utf8(), listed_.size());
       if (&family->GetNativeName() != &family->GetName())
-        familyRows_.emplace(family->GetNativeName().Utf8(), listed_.size());
+        nativeNames.emplace_back(family->GetNativeName().Utf8(), listed_.size());
       place({family});
       if (!withStyles || family->GetFaces().size() == 1) continue;
       for (const FontPtr& face : family->GetFaces()) place({family, face});
     }
+    // A family's own name wins over another family's native name that happens to be the same.
+    for (const auto& [name, at] : nativeNames) familyRows_.emplace(name, at);
   }
 
   FontRowID Add(Row row) {
