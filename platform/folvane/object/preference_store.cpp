@@ -2,8 +2,6 @@
 
 #include <fmt/core.h>
 
-#include <memory>
-
 #include "folvane/object/boss.h"
 #include "folvane/object/record_merge.h"
 #include "folvane/object/session.h"
@@ -48,15 +46,33 @@ void ForEachPersistent(const IKvUnknown& boss, Visit visit) {
   }
 }
 
-/// How the record reads, learnt from an object of its own so that the boss's stays as it is. None when it does not
-/// read as a record of this implementation.
-std::optional<RecordFields> FieldsOf(IKvUnknown& boss, ImplementationID id, const std::string& bytes) {
-  const FactoryFunctions* factory = object_model::FindFactory(id);
-  if (!factory || !factory->readWrite) return std::nullopt;
-  const std::unique_ptr<IKvUnknown, void (*)(IKvUnknown*)> scratch(factory->create(&boss), factory->destroy);
-  if (!scratch) return std::nullopt;
-  return RecordFields::Read(bytes, [&](IKvStream& stream) { factory->readWrite(scratch.get(), stream); });
-}
+/// An object of the record's own implementation beside the boss's, so that reading a record into it leaves the boss's
+/// as it is. Null when there is none.
+struct Scratch {
+  Scratch(IKvUnknown& boss, ImplementationID id) : factory(object_model::FindFactory(id)) {
+    if (factory && factory->readWrite) object = factory->create(&boss);
+  }
+  ~Scratch() {
+    if (object) factory->destroy(object);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  /// None when the bytes do not read as a record of this implementation.
+  std::optional<RecordFields> Read(const std::string& bytes) const {
+    if (!object) return std::nullopt;
+    return RecordFields::Read(bytes, [&](IKvStream& stream) { factory->readWrite(object, stream); });
+  }
+
+  std::string Write() const {
+    auto stream = IKvStream::Writing();
+    factory->readWrite(object, stream);
+    return stream.Bytes();
+  }
+
+  const FactoryFunctions* factory;
+  IKvUnknown* object = nullptr;
+};
 
 void ConvertRecords(IConversionProvider& provider, std::int32_t conversion, PreferenceFile& file) {
   for (auto& [id, bytes] : std::exchange(file.records, {})) {
@@ -149,12 +165,14 @@ void PreferenceStore::SetAside() {
 std::string PreferenceStore::Merge(ImplementationID id, const std::string& base, const std::string& mine,
                                    const std::string& theirs) const {
   if (theirs == base) return mine;
-  const auto baseFields = FieldsOf(*preferences_, id, base);
-  const auto mineFields = FieldsOf(*preferences_, id, mine);
-  const auto theirFields = FieldsOf(*preferences_, id, theirs);
+  const Scratch scratch(*preferences_, id);
+  const auto baseFields = scratch.Read(base);
+  const auto mineFields = scratch.Read(mine);
+  const auto theirFields = scratch.Read(theirs);
   std::optional<std::string> merged;
   if (baseFields && mineFields && theirFields) merged = MergeRecord(*baseFields, *mineFields, *theirFields);
-  if (merged) return *std::move(merged);
+  // Stored as the implementation writes what it reads of it, within the limits and in the order that its writer keeps.
+  if (merged && scratch.Read(*merged)) return scratch.Write();
   fmt::print(stderr, "warning: another instance stored record {:#x} of {} in another form; saving this one's\n",
              static_cast<std::uint32_t>(id), path_);
   return mine;

@@ -244,6 +244,20 @@ struct Instance {
 
 FavoriteFont Star(const char* family) { return {family, IKvFont::Type::kTrueType}; }
 
+/// Each record in the file at `path` is as the implementation that read it into `reader` writes it back.
+void ExpectEachRecordAsItsImplementationWritesIt(const std::string& path, const Instance& reader) {
+  const auto file = PreferenceFile::Parse(test::Contents(path));
+  ASSERT_TRUE(file);
+  for (const BossEntry& entry : reader.preferences->GetBoss().Entries()) {
+    const FactoryFunctions* factory = object_model::FindFactory(entry.implementation);
+    const auto stored = file->records.find(entry.implementation);
+    if (!factory || !factory->readWrite || stored == file->records.end()) continue;
+    auto stream = IKvStream::Writing();
+    factory->readWrite(Query<IKvUnknown>(reader.preferences, entry.iid).Get(), stream);
+    EXPECT_EQ(stored->second, stream.Bytes()) << "record " << ToNumber(entry.implementation);
+  }
+}
+
 // Two instances of the host on one data folder: each store has a preferences boss of its own.
 TEST(Preferences, ASaveKeepsWhatAnotherInstanceSavedMeanwhileAndWhatThisOneChangedWins) {
   const test::TempFolder folder;
@@ -357,8 +371,37 @@ TEST(Preferences, TwoInstancesThatChangeOneRecordKeepBothChangesWhicheverSavesFi
       for (const FavoriteFont& favorite : next.Favorites().Get()) favorites.push_back(favorite.family.Utf8());
       EXPECT_THAT(recent, testing::UnorderedElementsAreArray(test.recent));
       EXPECT_EQ(favorites, test.favorites);
+      ExpectEachRecordAsItsImplementationWritesIt(path, next);
     }
   }
+
+  // Each applies a font to a full list of recent fonts, which its writer keeps to 50: the merged list is kept so too.
+  std::filesystem::remove(path);
+  Instance(path).Change([](auto& values, auto&) {
+    for (int number = 1; number <= 50; ++number)
+      values.recentFonts.push_back("Font" + std::to_string(number) + "-Regular");
+  });
+  Instance a(path), b(path);
+  const auto apply = [](const char* font) {
+    return [font](Instance& instance) {
+      FontMenuValues values = instance.FontMenu().Get();
+      values.recentFonts.insert(values.recentFonts.begin(), font);
+      values.recentFonts.pop_back();
+      instance.FontMenu().Set(std::move(values));
+      instance.store->NoteChange();
+    };
+  };
+  apply("Inter-Regular")(a);
+  apply("Vollkorn-Regular")(b);
+  a.store.reset();
+  b.store.reset();
+  const Instance next(path);
+  std::vector<std::string> recent;
+  for (const KvString& font : next.FontMenu().Get().recentFonts) recent.push_back(font.Utf8());
+  ASSERT_EQ(recent.size(), 50u);
+  EXPECT_THAT(std::vector(recent.begin(), recent.begin() + 3),
+              ElementsAre("Inter-Regular", "Vollkorn-Regular", "Font1-Regular"));
+  ExpectEachRecordAsItsImplementationWritesIt(path, next);
 }
 
 // A pipe would keep the start waiting for good, a file of gigabytes would exhaust memory, and a folder would keep every
@@ -421,14 +464,19 @@ struct Sample {
   std::int32_t number = 0;
   KvString text;
   std::vector<std::pair<KvString, std::vector<std::int32_t>>> names;
+  std::vector<std::int32_t> choice;  ///< One value: its elements mean something only together.
 
   void ReadWrite(IKvStream& stream) {
     stream.XferInt32(number);
     stream.XferString(text);
-    stream.XferList(names, [&](auto& name) {
-      stream.XferString(name.first);
-      stream.XferList(name.second, [&](std::int32_t& value) { stream.XferInt32(value); });
-    });
+    stream.XferList(
+        names,
+        [&](auto& name) {
+          stream.XferString(name.first);
+          stream.XferList(name.second, [&](std::int32_t& value) { stream.XferInt32(value); });
+        },
+        IKvStream::ListMerge::kByElement);
+    stream.XferList(choice, [&](std::int32_t& value) { stream.XferInt32(value); });
   }
   std::string Bytes() {
     auto stream = IKvStream::Writing();
@@ -465,12 +513,22 @@ TEST(RecordMerge, KeepsEachValueAndElementThatOnlyOneSideChanged) {
        {1, "a", {{"x", {1, 2}}, {"y", {}}}},
        {1, "a", {{"x", {1}}, {"y", {}}, {"t", {}}}},
        {1, "a", {{"t", {}}, {"x", {1, 2}}, {"y", {}}}}},
+      {"both changed a list of one value",
+       {1, "a", xy, {8}},
+       {1, "a", xy, {9}},
+       {1, "a", xy, {12, 15}},
+       {1, "a", xy, {9}}},
+      {"the other changed a list of one value",
+       {1, "a", xy, {8}},
+       {2, "a", xy, {8}},
+       {1, "a", xy, {12}},
+       {2, "a", xy, {12}}},
   };
   for (auto test : cases) {
     SCOPED_TRACE(test.name);
     const auto base = Sample::Fields(test.base), mine = Sample::Fields(test.mine), theirs = Sample::Fields(test.theirs);
     ASSERT_TRUE(base && mine && theirs);
-    ASSERT_EQ(base->fields.size(), 3u) << "a string and a list inside an element are parts of one field";
+    ASSERT_EQ(base->fields.size(), 4u) << "a string and a list inside an element are parts of one field";
     EXPECT_EQ(MergeRecord(*base, *mine, *theirs), test.merged.Bytes());
   }
 
