@@ -214,6 +214,27 @@ TEST(Preferences, SurviveARestartAndADamagedFileGivesDefaultsAndOneWarning) {
             "warning: " + folder / "Preferences" + " is damaged; using the default preferences\n");
 }
 
+TEST(Preferences, AFileThatCannotBeReadIsNeitherSetAsideNorSavedOver) {
+  const test::TempFolder folder;
+  const std::string path = folder / "Preferences";
+  // A file that the kernel offers for writing only cannot be read, even by the superuser.
+  const std::string writeOnly = "/sys/bus/platform/uevent";
+  if (!std::filesystem::exists(writeOnly)) GTEST_SKIP() << "without " << writeOnly;
+  std::filesystem::create_symlink(writeOnly, path);
+  testing::internal::CaptureStderr();
+  {
+    HostSession session(folder.Path());
+    session.Start();
+    EXPECT_EQ(GetData<IIntData>(GetSessionPreferences()), -1);
+    SetData<IIntData>(GetSessionPreferences(), 42);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "warning: cannot read " + path + "; using the default preferences, which will not be saved\n");
+  std::error_code notALink;
+  EXPECT_EQ(std::filesystem::read_symlink(path, notALink), writeOnly) << "it was saved over";
+  EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+}
+
 /// One instance of the host on a data folder that others share: a preferences boss and a store of its own.
 struct Instance {
   explicit Instance(const std::string& path) : store(std::in_place, preferences, path) {}
