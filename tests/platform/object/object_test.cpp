@@ -321,18 +321,25 @@ TEST(Preferences, ASaveKeepsWhatAnotherInstanceSavedMeanwhileAndWhatThisOneChang
 TEST(Preferences, ADamagedFileThatCannotBeSetAsideIsNotSavedOver) {
   const test::TempFolder folder;
   const std::string path = folder / "Preferences";
-  test::WriteFile(path, "Folvane preferences, cut");
   for (int number = 1; number <= 100; ++number)
     test::WriteFile(path + ".damaged" + (number == 1 ? "" : "-" + std::to_string(number)), "earlier damage");
-  testing::internal::CaptureStderr();
-  {
-    HostSession session(folder.Path());
-    session.Start();
-    SetData<IIntData>(GetSessionPreferences(), 42);
+  // Damaged before the start, or between the start and a save.
+  for (const bool damagedBeforeTheStart : {true, false}) {
+    SCOPED_TRACE(damagedBeforeTheStart ? "damaged before the start" : "damaged before a save");
+    std::filesystem::remove(path);
+    if (damagedBeforeTheStart) test::WriteFile(path, "Folvane preferences, cut");
+    testing::internal::CaptureStderr();
+    {
+      HostSession session(folder.Path());
+      session.Start();
+      if (!damagedBeforeTheStart) test::WriteFile(path, "Folvane preferences, cut");
+      SetData<IIntData>(GetSessionPreferences(), 42);
+    }
+    EXPECT_THAT(
+        testing::internal::GetCapturedStderr(),
+        testing::HasSubstr("warning: cannot set " + path + " aside: File exists; preferences will not be saved"));
+    EXPECT_EQ(test::Contents(path), "Folvane preferences, cut");
   }
-  EXPECT_THAT(testing::internal::GetCapturedStderr(),
-              testing::HasSubstr("warning: cannot set " + path + " aside: File exists; preferences will not be saved"));
-  EXPECT_EQ(test::Contents(path), "Folvane preferences, cut");
 }
 
 // The favourites are one record, a list; the sample size and the recent fonts are two values of another.
