@@ -47,7 +47,7 @@ void ForEachPersistent(const IKvUnknown& boss, Visit visit) {
 }
 
 /// An object of the record's own implementation beside the boss's, so that reading a record into it leaves the boss's
-/// as it is. Null when there is none.
+/// as it is. Without a read/write hook, or when memory runs out, it has none and reads nothing.
 struct Scratch {
   Scratch(IKvUnknown& boss, ImplementationID id) : factory(object_model::FindFactory(id)) {
     if (factory && factory->readWrite) object = factory->create(&boss);
@@ -172,7 +172,7 @@ std::string PreferenceStore::Merge(ImplementationID id, const std::string& base,
   std::optional<std::string> merged;
   if (baseFields && mineFields && theirFields) merged = MergeRecord(*baseFields, *mineFields, *theirFields);
   // Stored as the implementation writes what it reads of it, within the limits and in the order that its writer keeps.
-  if (merged && scratch.Read(*merged)) return scratch.Write();
+  if (const Scratch rewriter(*preferences_, id); merged && rewriter.Read(*merged)) return rewriter.Write();
   fmt::print(stderr, "warning: another instance stored record {:#x} of {} in another form; saving this one's\n",
              static_cast<std::uint32_t>(id), path_);
   return mine;
