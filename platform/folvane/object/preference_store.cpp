@@ -70,6 +70,14 @@ struct Scratch {
     return stream.Bytes();
   }
 
+  /// The record as the implementation writes what it reads of it: within the limits and in the order that its writer
+  /// keeps. None when it does not read.
+  static std::optional<std::string> AsWritten(IKvUnknown& boss, ImplementationID id, const std::string& bytes) {
+    const Scratch scratch(boss, id);
+    if (!scratch.Read(bytes)) return std::nullopt;
+    return scratch.Write();
+  }
+
   const FactoryFunctions* factory;
   IKvUnknown* object = nullptr;
 };
@@ -165,14 +173,18 @@ void PreferenceStore::SetAside() {
 std::string PreferenceStore::Merge(ImplementationID id, const std::string& base, const std::string& mine,
                                    const std::string& theirs) const {
   if (theirs == base) return mine;
+  // What the file holds beyond what its reader keeps, as a list longer than it takes, is nobody's change.
+  const std::optional<std::string> stored = Scratch::AsWritten(*preferences_, id, theirs);
+  if (stored == base) return mine;
   const Scratch scratch(*preferences_, id);
   const auto baseFields = scratch.Read(base);
   const auto mineFields = scratch.Read(mine);
-  const auto theirFields = scratch.Read(theirs);
+  const auto theirFields = stored ? scratch.Read(*stored) : std::nullopt;
   std::optional<std::string> merged;
   if (baseFields && mineFields && theirFields) merged = MergeRecord(*baseFields, *mineFields, *theirFields);
-  // Stored as the implementation writes what it reads of it, within the limits and in the order that its writer keeps.
-  if (const Scratch rewriter(*preferences_, id); merged && rewriter.Read(*merged)) return rewriter.Write();
+  // Stored as its writer would store it: the recent fonts within their number, the favourites in their order.
+  if (merged) merged = Scratch::AsWritten(*preferences_, id, *merged);
+  if (merged) return *std::move(merged);
   fmt::print(stderr, "warning: another instance stored record {:#x} of {} in another form; saving this one's\n",
              static_cast<std::uint32_t>(id), path_);
   return mine;

@@ -430,6 +430,36 @@ TEST(Preferences, TwoInstancesThatChangeOneRecordKeepBothChangesWhicheverSavesFi
   EXPECT_THAT(std::vector(recent.begin(), recent.begin() + 3),
               ElementsAre("Inter-Regular", "Vollkorn-Regular", "Font1-Regular"));
   ExpectEachRecordAsItsImplementationWritesIt(path, next);
+
+  // An instance that saves again after a merge keeps, the second time too, what the other had added.
+  {
+    const os::StoppedClocks stopped;
+    std::filesystem::remove(path);
+    Instance(path).Change([](auto& values, auto&) { values.recentFonts = {"DejaVuSans"}; });
+    Instance d(path), e(path);
+    apply("Vollkorn-Regular")(e);
+    e.store.reset();
+    d.Change([](auto& values, auto&) { values.previewSize = PreviewSize::kLarge; });
+    os::AdvanceClocks(1s);
+    event_loop::RunDueWork();
+    d.Change([](auto& values, auto&) { values.preview = false; });
+    d.store.reset();
+    const FontMenuValues stored = Instance(path).FontMenu().Get();
+    EXPECT_FALSE(stored.preview);
+    EXPECT_EQ(stored.recentFonts.front().Utf8(), "Vollkorn-Regular");
+  }
+
+  // A file that holds more than its reader keeps, as an older merge may have left it: what the reading left out is
+  // nobody's change, and comes back in no save.
+  std::filesystem::remove(path);
+  Instance(path).Change([](auto& values, auto&) {
+    for (int number = 1; number <= 51; ++number)
+      values.recentFonts.push_back("Font" + std::to_string(number) + "-Regular");
+  });
+  Instance c(path);
+  apply("Inter-Regular")(c);
+  c.store.reset();
+  EXPECT_EQ(Instance(path).FontMenu().Get().recentFonts.front().Utf8(), "Inter-Regular");
 }
 
 // A pipe would keep the start waiting for good, a file of gigabytes would exhaust memory, and a folder would keep every
