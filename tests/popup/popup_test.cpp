@@ -177,6 +177,20 @@ TEST(FontPopup, FontsThatChangeWhileThePopupIsOpenAreListedAndNoRowItShowsChange
   EXPECT_EQ(source.FindRow("Comic Neue :Bold"), source.FindRow("Comic Neue").value() + 2);
 }
 
+// Two instances that each applied a font of one family leave both in the merged list until the next font is applied.
+TEST(FontPopup, ShowsEachRecentFamilyOnceWhateverTheListHolds) {
+  const test::TempFolder folder;
+  Application app({.dataFolder = folder.Path(), .offline = true});
+  app.Play("text \"Room 406\"");
+  ChangeFontMenuPrefs([](FontMenuValues& values) {
+    values.recentFontsShown = 2;
+    values.recentFonts = {"DejaVuSans-Bold", "DejaVuSans", "Vollkorn-Regular", "EBGaramond-Regular"};
+  });
+  std::ostringstream rows;
+  app.Play("click font-family-arrow\nprint font-list", "recent", rows);
+  EXPECT_TRUE(rows.str().starts_with("DejaVu Sans\nVollkorn\n-\n")) << rows.str();
+}
+
 /// A window that a font menu owns, with one of the popup's controls in it but no popup around it.
 class OutsideThePopup : public testing::Test {
  protected:

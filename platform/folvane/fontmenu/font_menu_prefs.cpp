@@ -68,7 +68,10 @@ class FontMenuPrefs final : public CKvUnknown<IFontMenuPrefs> {
     stream.XferString(values_.sampleText);
     stream.XferBool(values_.searchEntireName);
     stream.XferInt32(values_.recentFontsShown);
-    stream.XferList(values_.recentFonts, [&](KvString& name) { stream.XferString(name); });
+    stream.XferList(
+        values_.recentFonts, [&](KvString& name) { stream.XferString(name); }, IKvStream::ListMerge::kByElement);
+    // Two instances' merged lists can hold the fonts that each applied.
+    if (values_.recentFonts.size() > kRecentFontsKept) values_.recentFonts.resize(kRecentFontsKept);
   }
 
  private:
@@ -90,10 +93,13 @@ class FavoriteFonts final : public CKvUnknown<IFavoriteFonts> {
 
   void ReadWrite(IKvStream& stream) {
     std::vector<FavoriteFont> list(favorites_.begin(), favorites_.end());
-    stream.XferList(list, [&](FavoriteFont& favorite) {
-      stream.XferString(favorite.family);
-      stream.XferID(favorite.type);
-    });
+    stream.XferList(
+        list,
+        [&](FavoriteFont& favorite) {
+          stream.XferString(favorite.family);
+          stream.XferID(favorite.type);
+        },
+        IKvStream::ListMerge::kByElement);
     if (stream.IsReading()) favorites_ = {list.begin(), list.end()};
   }
 

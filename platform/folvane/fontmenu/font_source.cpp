@@ -48,7 +48,9 @@ Families GatherFamilies(const IFontSource::Contents& contents) {
     if (std::ssize(families.recent) >= prefs.recentFontsShown) break;
     const FontPtr font = fonts->QueryFont(name);
     const FamilyPtr family = font ? fonts->QueryFamily(font->GetFamilyName()) : nullptr;
-    if (family && accepts(family)) families.recent.push_back(family);
+    // Each applied font takes the place of its family's, but two instances' merged lists can hold one of each.
+    if (family && accepts(family) && std::ranges::count(families.recent, family) == 0)
+      families.recent.push_back(family);
   }
   return families;
 }

@@ -2,8 +2,6 @@
 
 #include <fmt/core.h>
 
-#include <memory>
-
 #include "folvane/object/boss.h"
 #include "folvane/object/record_merge.h"
 #include "folvane/object/session.h"
@@ -48,15 +46,41 @@ void ForEachPersistent(const IKvUnknown& boss, Visit visit) {
   }
 }
 
-/// How the record reads, learnt from an object of its own so that the boss's stays as it is. None when it does not
-/// read as a record of this implementation.
-std::optional<RecordFields> FieldsOf(IKvUnknown& boss, ImplementationID id, const std::string& bytes) {
-  const FactoryFunctions* factory = object_model::FindFactory(id);
-  if (!factory || !factory->readWrite) return std::nullopt;
-  const std::unique_ptr<IKvUnknown, void (*)(IKvUnknown*)> scratch(factory->create(&boss), factory->destroy);
-  if (!scratch) return std::nullopt;
-  return RecordFields::Read(bytes, [&](IKvStream& stream) { factory->readWrite(scratch.get(), stream); });
-}
+/// An object of the record's own implementation beside the boss's, so that reading a record into it leaves the boss's
+/// as it is. Without a read/write hook, or when memory runs out, it has none and reads nothing.
+struct Scratch {
+  Scratch(IKvUnknown& boss, ImplementationID id) : factory(object_model::FindFactory(id)) {
+    if (factory && factory->readWrite) object = factory->create(&boss);
+  }
+  ~Scratch() {
+    if (object) factory->destroy(object);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  /// None when the bytes do not read as a record of this implementation.
+  std::optional<RecordFields> Read(const std::string& bytes) const {
+    if (!object) return std::nullopt;
+    return RecordFields::Read(bytes, [&](IKvStream& stream) { factory->readWrite(object, stream); });
+  }
+
+  std::string Write() const {
+    auto stream = IKvStream::Writing();
+    factory->readWrite(object, stream);
+    return stream.Bytes();
+  }
+
+  /// The record as the implementation writes what it reads of it: within the limits and in the order that its writer
+  /// keeps. None when it does not read.
+  static std::optional<std::string> AsWritten(IKvUnknown& boss, ImplementationID id, const std::string& bytes) {
+    const Scratch scratch(boss, id);
+    if (!scratch.Read(bytes)) return std::nullopt;
+    return scratch.Write();
+  }
+
+  const FactoryFunctions* factory;
+  IKvUnknown* object = nullptr;
+};
 
 void ConvertRecords(IConversionProvider& provider, std::int32_t conversion, PreferenceFile& file) {
   for (auto& [id, bytes] : std::exchange(file.records, {})) {
@@ -149,11 +173,17 @@ void PreferenceStore::SetAside() {
 std::string PreferenceStore::Merge(ImplementationID id, const std::string& base, const std::string& mine,
                                    const std::string& theirs) const {
   if (theirs == base) return mine;
-  const auto baseFields = FieldsOf(*preferences_, id, base);
-  const auto mineFields = FieldsOf(*preferences_, id, mine);
-  const auto theirFields = FieldsOf(*preferences_, id, theirs);
+  // What the file holds beyond what its reader keeps, as a list longer than it takes, is nobody's change.
+  const std::optional<std::string> stored = Scratch::AsWritten(*preferences_, id, theirs);
+  if (stored == base) return mine;
+  const Scratch scratch(*preferences_, id);
+  const auto baseFields = scratch.Read(base);
+  const auto mineFields = scratch.Read(mine);
+  const auto theirFields = stored ? scratch.Read(*stored) : std::nullopt;
   std::optional<std::string> merged;
   if (baseFields && mineFields && theirFields) merged = MergeRecord(*baseFields, *mineFields, *theirFields);
+  // Stored as its writer would store it: the recent fonts within their number, the favourites in their order.
+  if (merged) merged = Scratch::AsWritten(*preferences_, id, *merged);
   if (merged) return *std::move(merged);
   fmt::print(stderr, "warning: another instance stored record {:#x} of {} in another form; saving this one's\n",
              static_cast<std::uint32_t>(id), path_);

@@ -8,9 +8,10 @@
 
 /// Keeps the persistent implementations of one boss in a file, which other instances of the host may share. A save
 /// reads the file again under a lock and writes back onto it what this store changed since it last read or wrote it:
-/// within each record, each value it changed and each element it added to or removed from a list, so that what
-/// another instance saved meanwhile is kept, even in the same record. Where both changed one value, the later save
-/// wins. Damage to the file is told once through an alert; other problems are warnings on standard error.
+/// within each record, each value it changed and, of a list merged by element, each element it added or removed, so
+/// that what another instance saved meanwhile is kept, even in the same record. Where both changed one value, the
+/// later save wins. A merged record is stored as its implementation writes what it reads of it. Damage to the file is
+/// told once through an alert; other problems are warnings on standard error.
 class PreferenceStore {
  public:
   /// Reads the file into the boss. Without one, or with a damaged one, the defaults stand. A file that exists but

@@ -8,11 +8,11 @@
 class IKvStream;
 
 /// A stored record as its read/write hook reads it: the bytes of each transfer that the hook makes itself, in order,
-/// and for a list the bytes of each element too.
+/// and for a list merged by element the bytes of each element too.
 struct RecordFields {
   struct Field {
     std::string bytes;                                 ///< For a list, its count and all its elements.
-    std::optional<std::vector<std::string>> elements;  ///< None unless it is a list.
+    std::optional<std::vector<std::string>> elements;  ///< None unless it is a list merged by element.
 
     bool operator==(const Field&) const = default;
   };
@@ -24,7 +24,7 @@ struct RecordFields {
 };
 
 /// The record that another instance stored (`theirs`) with the changes that this one made to it since `base`, which
-/// it last read or stored: each value that differs from `base` in `mine`, and of a list each element that `mine` added
-/// or removed. A list that both changed keeps the order of `mine`, after what only `theirs` added. None when the three
-/// do not have one form, as records of different versions may not.
+/// it last read or stored: each value that differs from `base` in `mine`, and of a list merged by element each element
+/// that `mine` added or removed. A list that both changed keeps the order of `mine`, after what only `theirs` added.
+/// None when the three do not have one form, as records of different versions may not.
 std::optional<std::string> MergeRecord(const RecordFields& base, const RecordFields& mine, const RecordFields& theirs);

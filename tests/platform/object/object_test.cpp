@@ -214,6 +214,27 @@ TEST(Preferences, SurviveARestartAndADamagedFileGivesDefaultsAndOneWarning) {
             "warning: " + folder / "Preferences" + " is damaged; using the default preferences\n");
 }
 
+TEST(Preferences, AFileThatCannotBeReadIsNeitherSetAsideNorSavedOver) {
+  const test::TempFolder folder;
+  const std::string path = folder / "Preferences";
+  // A file that the kernel offers for writing only cannot be read, even by the superuser.
+  const std::string writeOnly = "/sys/bus/platform/uevent";
+  if (!std::filesystem::exists(writeOnly)) GTEST_SKIP() << "without " << writeOnly;
+  std::filesystem::create_symlink(writeOnly, path);
+  testing::internal::CaptureStderr();
+  {
+    HostSession session(folder.Path());
+    session.Start();
+    EXPECT_EQ(GetData<IIntData>(GetSessionPreferences()), -1);
+    SetData<IIntData>(GetSessionPreferences(), 42);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "warning: cannot read " + path + "; using the default preferences, which will not be saved\n");
+  std::error_code notALink;
+  EXPECT_EQ(std::filesystem::read_symlink(path, notALink), writeOnly) << "it was saved over";
+  EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+}
+
 /// One instance of the host on a data folder that others share: a preferences boss and a store of its own.
 struct Instance {
   explicit Instance(const std::string& path) : store(std::in_place, preferences, path) {}
@@ -243,6 +264,20 @@ struct Instance {
 };
 
 FavoriteFont Star(const char* family) { return {family, IKvFont::Type::kTrueType}; }
+
+/// Each record in the file at `path` is as the implementation that read it into `reader` writes it back.
+void ExpectEachRecordAsItsImplementationWritesIt(const std::string& path, const Instance& reader) {
+  const auto file = PreferenceFile::Parse(test::Contents(path));
+  ASSERT_TRUE(file);
+  for (const BossEntry& entry : reader.preferences->GetBoss().Entries()) {
+    const FactoryFunctions* factory = object_model::FindFactory(entry.implementation);
+    const auto stored = file->records.find(entry.implementation);
+    if (!factory || !factory->readWrite || stored == file->records.end()) continue;
+    auto stream = IKvStream::Writing();
+    factory->readWrite(Query<IKvUnknown>(reader.preferences, entry.iid).Get(), stream);
+    EXPECT_EQ(stored->second, stream.Bytes()) << "record " << ToNumber(entry.implementation);
+  }
+}
 
 // Two instances of the host on one data folder: each store has a preferences boss of its own.
 TEST(Preferences, ASaveKeepsWhatAnotherInstanceSavedMeanwhileAndWhatThisOneChangedWins) {
@@ -286,18 +321,25 @@ TEST(Preferences, ASaveKeepsWhatAnotherInstanceSavedMeanwhileAndWhatThisOneChang
 TEST(Preferences, ADamagedFileThatCannotBeSetAsideIsNotSavedOver) {
   const test::TempFolder folder;
   const std::string path = folder / "Preferences";
-  test::WriteFile(path, "Folvane preferences, cut");
   for (int number = 1; number <= 100; ++number)
     test::WriteFile(path + ".damaged" + (number == 1 ? "" : "-" + std::to_string(number)), "earlier damage");
-  testing::internal::CaptureStderr();
-  {
-    HostSession session(folder.Path());
-    session.Start();
-    SetData<IIntData>(GetSessionPreferences(), 42);
+  // Damaged before the start, or between the start and a save.
+  for (const bool damagedBeforeTheStart : {true, false}) {
+    SCOPED_TRACE(damagedBeforeTheStart ? "damaged before the start" : "damaged before a save");
+    std::filesystem::remove(path);
+    if (damagedBeforeTheStart) test::WriteFile(path, "Folvane preferences, cut");
+    testing::internal::CaptureStderr();
+    {
+      HostSession session(folder.Path());
+      session.Start();
+      if (!damagedBeforeTheStart) test::WriteFile(path, "Folvane preferences, cut");
+      SetData<IIntData>(GetSessionPreferences(), 42);
+    }
+    EXPECT_THAT(
+        testing::internal::GetCapturedStderr(),
+        testing::HasSubstr("warning: cannot set " + path + " aside: File exists; preferences will not be saved"));
+    EXPECT_EQ(test::Contents(path), "Folvane preferences, cut");
   }
-  EXPECT_THAT(testing::internal::GetCapturedStderr(),
-              testing::HasSubstr("warning: cannot set " + path + " aside: File exists; preferences will not be saved"));
-  EXPECT_EQ(test::Contents(path), "Folvane preferences, cut");
 }
 
 // The favourites are one record, a list; the sample size and the recent fonts are two values of another.
@@ -357,8 +399,67 @@ TEST(Preferences, TwoInstancesThatChangeOneRecordKeepBothChangesWhicheverSavesFi
       for (const FavoriteFont& favorite : next.Favorites().Get()) favorites.push_back(favorite.family.Utf8());
       EXPECT_THAT(recent, testing::UnorderedElementsAreArray(test.recent));
       EXPECT_EQ(favorites, test.favorites);
+      ExpectEachRecordAsItsImplementationWritesIt(path, next);
     }
   }
+
+  // Each applies a font to a full list of recent fonts, which its writer keeps to 50: the merged list is kept so too.
+  std::filesystem::remove(path);
+  Instance(path).Change([](auto& values, auto&) {
+    for (int number = 1; number <= 50; ++number)
+      values.recentFonts.push_back("Font" + std::to_string(number) + "-Regular");
+  });
+  Instance a(path), b(path);
+  const auto apply = [](const char* font) {
+    return [font](Instance& instance) {
+      FontMenuValues values = instance.FontMenu().Get();
+      values.recentFonts.insert(values.recentFonts.begin(), font);
+      values.recentFonts.pop_back();
+      instance.FontMenu().Set(std::move(values));
+      instance.store->NoteChange();
+    };
+  };
+  apply("Inter-Regular")(a);
+  apply("Vollkorn-Regular")(b);
+  a.store.reset();
+  b.store.reset();
+  const Instance next(path);
+  std::vector<std::string> recent;
+  for (const KvString& font : next.FontMenu().Get().recentFonts) recent.push_back(font.Utf8());
+  ASSERT_EQ(recent.size(), 50u);
+  EXPECT_THAT(std::vector(recent.begin(), recent.begin() + 3),
+              ElementsAre("Inter-Regular", "Vollkorn-Regular", "Font1-Regular"));
+  ExpectEachRecordAsItsImplementationWritesIt(path, next);
+
+  // An instance that saves again after a merge keeps, the second time too, what the other had added.
+  {
+    const os::StoppedClocks stopped;
+    std::filesystem::remove(path);
+    Instance(path).Change([](auto& values, auto&) { values.recentFonts = {"DejaVuSans"}; });
+    Instance d(path), e(path);
+    apply("Vollkorn-Regular")(e);
+    e.store.reset();
+    d.Change([](auto& values, auto&) { values.previewSize = PreviewSize::kLarge; });
+    os::AdvanceClocks(1s);
+    event_loop::RunDueWork();
+    d.Change([](auto& values, auto&) { values.preview = false; });
+    d.store.reset();
+    const FontMenuValues stored = Instance(path).FontMenu().Get();
+    EXPECT_FALSE(stored.preview);
+    EXPECT_EQ(stored.recentFonts.front().Utf8(), "Vollkorn-Regular");
+  }
+
+  // A file that holds more than its reader keeps, as an older merge may have left it: what the reading left out is
+  // nobody's change, and comes back in no save.
+  std::filesystem::remove(path);
+  Instance(path).Change([](auto& values, auto&) {
+    for (int number = 1; number <= 51; ++number)
+      values.recentFonts.push_back("Font" + std::to_string(number) + "-Regular");
+  });
+  Instance c(path);
+  apply("Inter-Regular")(c);
+  c.store.reset();
+  EXPECT_EQ(Instance(path).FontMenu().Get().recentFonts.front().Utf8(), "Inter-Regular");
 }
 
 // A pipe would keep the start waiting for good, a file of gigabytes would exhaust memory, and a folder would keep every
@@ -421,14 +522,19 @@ struct Sample {
   std::int32_t number = 0;
   KvString text;
   std::vector<std::pair<KvString, std::vector<std::int32_t>>> names;
+  std::vector<std::int32_t> choice;  ///< One value: its elements mean something only together.
 
   void ReadWrite(IKvStream& stream) {
     stream.XferInt32(number);
     stream.XferString(text);
-    stream.XferList(names, [&](auto& name) {
-      stream.XferString(name.first);
-      stream.XferList(name.second, [&](std::int32_t& value) { stream.XferInt32(value); });
-    });
+    stream.XferList(
+        names,
+        [&](auto& name) {
+          stream.XferString(name.first);
+          stream.XferList(name.second, [&](std::int32_t& value) { stream.XferInt32(value); });
+        },
+        IKvStream::ListMerge::kByElement);
+    stream.XferList(choice, [&](std::int32_t& value) { stream.XferInt32(value); });
   }
   std::string Bytes() {
     auto stream = IKvStream::Writing();
@@ -465,12 +571,22 @@ TEST(RecordMerge, KeepsEachValueAndElementThatOnlyOneSideChanged) {
        {1, "a", {{"x", {1, 2}}, {"y", {}}}},
        {1, "a", {{"x", {1}}, {"y", {}}, {"t", {}}}},
        {1, "a", {{"t", {}}, {"x", {1, 2}}, {"y", {}}}}},
+      {"both changed a list of one value",
+       {1, "a", xy, {8}},
+       {1, "a", xy, {9}},
+       {1, "a", xy, {12, 15}},
+       {1, "a", xy, {9}}},
+      {"the other changed a list of one value",
+       {1, "a", xy, {8}},
+       {2, "a", xy, {8}},
+       {1, "a", xy, {12}},
+       {2, "a", xy, {12}}},
   };
   for (auto test : cases) {
     SCOPED_TRACE(test.name);
     const auto base = Sample::Fields(test.base), mine = Sample::Fields(test.mine), theirs = Sample::Fields(test.theirs);
     ASSERT_TRUE(base && mine && theirs);
-    ASSERT_EQ(base->fields.size(), 3u) << "a string and a list inside an element are parts of one field";
+    ASSERT_EQ(base->fields.size(), 4u) << "a string and a list inside an element are parts of one field";
     EXPECT_EQ(MergeRecord(*base, *mine, *theirs), test.merged.Bytes());
   }
 

@@ -37,10 +37,14 @@ class IKvStream {
     id = static_cast<Enum>(number);
   }
 
+  /// How two instances' changes to one stored list come together. As one value, the later save's list stands whole;
+  /// by element, each keeps what it added and loses what it removed, which suits a list whose elements stand alone.
+  enum class ListMerge { kAsOneValue, kByElement };
+
   /// A 32-bit count, then `transfer(element)` for each. Reading never trusts the count: it stops at the stream's end.
   template <class List, class Transfer>
-  void XferList(List& list, Transfer transfer) {
-    AsField(FieldKind::kList, [&] {
+  void XferList(List& list, Transfer transfer, ListMerge merge = ListMerge::kAsOneValue) {
+    AsField(merge == ListMerge::kByElement ? FieldKind::kList : FieldKind::kValue, [&] {
       auto count = reading_ ? 0 : static_cast<std::int32_t>(list.size());
       XferInt32(count);
       if (!reading_) {
@@ -62,7 +66,8 @@ class IKvStream {
 
   enum class FieldKind { kValue, kList };
 
-  /// Where one transfer that the record's owner made itself lies in `bytes_`; a list's also where each element lies.
+  /// Where one transfer that the record's owner made itself lies in `bytes_`; of a list merged by element, also where
+  /// each element lies.
   struct Field {
     std::size_t begin = 0;
     std::size_t end = 0;
