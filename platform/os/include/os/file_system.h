@@ -71,8 +71,10 @@ std::error_code SetModifiedTime(const std::string& path, WallTimePoint time);
 std::optional<std::string> ReadFile(const std::string& path, std::uint64_t limit, std::error_code* error = nullptr);
 
 enum class Durability {
-  kSurvivesKill,       ///< Whole or absent when the process dies.
-  kSurvivesPowerLoss,  ///< Also waits for the disk to hold the file and the folder that holds its name.
+  kSurvivesKill,  ///< Whole or absent when the process dies.
+  /// Also waits for the disk to hold the file and the folder that holds its name. The file's failure fails the write;
+  /// the folder's comes after the file has its name, so it is only noted as a failed write is, and not answered.
+  kSurvivesPowerLoss,
 };
 
 /// Writes the whole file, then gives it its name, replacing what was there. No reader ever sees part of it, and
