@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -130,24 +132,44 @@ TEST(ScriptOnANewFolder, TheAccountAndThePreferencesReachTheDiskWithTheirNames) 
 }
 
 TEST(ScriptOnAReadOnlyFolder, TheUserIsToldOnceThatNothingCanBeSavedAndWhatToDo) {
-  const test::TempFolder folder;
-  PlayIn(folder.Path(), "expect cloud-client ready");
-  // What a read-only mount or a folder of another user refuses, for root as well.
-  const os::WriteFaults readOnly(
-      [&](const std::string& path) {
-        return path.starts_with(folder.Path()) ? std::make_error_code(std::errc::read_only_file_system)
-                                               : std::error_code();
+  // What the earlier start left in the folder: everything, no catalogue folder, or none of the client's folders. Each
+  // stops the cloud client at another place.
+  const std::function<void(const std::string&)> leaveOut[] = {
+      [](const std::string&) {},
+      [](const std::string& data) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(data + "/Orvik/velloc")) {
+          if (entry.path().filename() == ".1.1.0") {
+            ASSERT_FALSE(os::RemoveTree(entry.path()));
+            return;
+          }
+        }
+        FAIL() << "no catalogue folder";
       },
-      os::WriteFaults::Reach::kEveryChange);
-  // The cloud client fails and tries again, and each of its refused writes, like those of the preferences, tells
-  // nobody after the first.
-  EXPECT_EQ(PlayIn(folder.Path(),
-                   "expect state alert enabled\nprint alert\nclick alert-ok\nexpect cloud-client failed\n"
-                   "click font-family-arrow\nclick explore-tab\nwait 1000\nprint state alert"),
-            "Folvane cannot write to " + folder.Path() +
-                ", so fonts and settings cannot be saved: cloud fonts cannot be browsed or activated, and changes to "
-                "the preferences are lost when Folvane quits. Make the folder writable, or choose another data "
-                "folder, then start Folvane again.\nabsent\n");
+      [](const std::string& data) { ASSERT_FALSE(os::RemoveTree(data + "/Orvik/velloc")); },
+  };
+  for (const auto& change : leaveOut) {
+    const test::TempFolder folder;
+    PlayIn(folder.Path(), "expect cloud-client ready");
+    change(folder.Path());
+    // What a read-only mount or a folder of another user refuses, for root as well.
+    const os::WriteFaults readOnly(
+        [&](const std::string& path) {
+          return path.starts_with(folder.Path()) ? std::make_error_code(std::errc::read_only_file_system)
+                                                 : std::error_code();
+        },
+        os::WriteFaults::Reach::kEveryChange);
+    // The cloud client fails and tries again, and each of its refused writes, like those of the preferences, tells
+    // nobody after the first. Explore says why it has nothing to show, not to try again later.
+    EXPECT_EQ(PlayIn(folder.Path(),
+                     "expect state alert enabled\nprint alert\nclick alert-ok\nexpect cloud-client failed\n"
+                     "click font-family-arrow\nclick explore-tab\nprint font-message\nwait 1000\nprint state alert"),
+              "Folvane cannot write to " + folder.Path() +
+                  ", so fonts and settings cannot be saved: cloud fonts cannot be browsed or activated, and changes "
+                  "to the preferences are lost when Folvane quits. Make the folder writable, or choose another data "
+                  "folder, then start Folvane again.\n"
+                  "The cloud fonts cannot be stored, because the data folder cannot be written to. Make it writable "
+                  "and make room on its disk, then start Folvane again.\nabsent\n");
+  }
 }
 
 TEST(ScriptOnALongPath, TheUserIsToldThatTheDataFolderCannotHoldTheFilesInAnAlertThatFitsTheScreen) {
