@@ -67,6 +67,7 @@ AccountStanding ReadOrCreateAccount(const std::string& folder) {
                            file, kLockWait.count());
     // A damaged file stays where it is: moving it without the lock could race with whoever holds it.
     if (os::NameExists(file)) return {.problem = kDamaged, .detail = why};
+    if (os::MeansNotWritable(lock.Error())) return {.problem = kFolderNotWritable, .detail = why};
     throw std::runtime_error(fmt::format("cannot create the account {}: {}", file, why));
   }
   // Whoever held the lock before may have just created it.

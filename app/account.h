@@ -18,6 +18,8 @@ struct AccountStanding {
     kNone,
     kSetAside,  ///< The file was damaged and is kept beside, now or at an earlier start.
     kDamaged,   ///< The file is damaged and could not be set aside; `detail` says why.
+    /// There is no file, and none can be made in a folder that cannot be written (`os::OnFolderNotWritable` tells).
+    kFolderNotWritable,
   };
 
   /// None when there is a problem: a damaged account gets no successor by itself, because a new user would take
@@ -35,5 +37,6 @@ std::string SetAsideAccountFile(const std::string& folder);
 /// at once, one decides and the others read its decision. A damaged file is set aside, or left alone when the lock
 /// cannot be had; no account is created while the set-aside one exists, so that the user can still put a sound copy
 /// back. Any thread; throws
-/// `std::runtime_error` with a message for the user when there is no account and none can be created.
+/// `std::runtime_error` with a message for the user when there is no account and none can be created, but for a
+/// folder that cannot be written.
 AccountStanding ReadOrCreateAccount(const std::string& folder);

@@ -111,13 +111,15 @@ void CloudDriver::Start() {
 }
 
 void CloudDriver::ReportAccountProblem() const {
+  SetData<ICloudAccountData>(GetExecutionContextSession(), {.signedIn = false});
+  // The folder's own alert says what to do, and the account is made at the first start that can write it.
+  if (account_.problem == AccountStanding::Problem::kFolderNotWritable) return;
   const std::string folder = os::RoamingFolder();
   const std::string file = AccountFile(folder);
   const KvString message = account_.problem == AccountStanding::Problem::kDamaged
                                ? "AccountDamagedError"_key.With({file, account_.detail})
                                : "AccountSetAsideError"_key.With({file, SetAsideAccountFile(folder)});
   fmt::print(stderr, "warning: {}\n", message.Utf8());
-  SetData<ICloudAccountData>(GetExecutionContextSession(), {.signedIn = false});
   // Once the start is over, because an alert runs the event loop.
   RunLater([message] { CAlert::ErrorAlert(message); });
 }

@@ -15,6 +15,8 @@ namespace {
 
 using testing::AllOf;
 using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Optional;
 using testing::StartsWith;
 
 class Script : public testing::Test {
@@ -170,6 +172,24 @@ TEST(ScriptOnAReadOnlyFolder, TheUserIsToldOnceThatNothingCanBeSavedAndWhatToDo)
                   "The cloud fonts cannot be stored, because the data folder cannot be written to. Make it writable "
                   "and make room on its disk, then start Folvane again.\nabsent\n");
   }
+}
+
+TEST(ScriptOnAReadOnlyFolder, AFirstStartOpensTheWindowAndTellsWhyNothingCanBeSaved) {
+  const test::TempFolder folder;
+  const os::WriteFaults readOnly(
+      [&](const std::string& path) {
+        return path.starts_with(folder.Path()) ? std::make_error_code(std::errc::read_only_file_system)
+                                               : std::error_code();
+      },
+      os::WriteFaults::Reach::kEveryChange);
+  // Not an account that cannot be made, nor a damaged one: the folder is what the user must change.
+  EXPECT_EQ(
+      PlayIn(folder.Path(), "expect state alert enabled\nprint alert\nclick alert-ok\nwait 1000\nprint state alert"),
+      "Folvane cannot write to " + folder.Path() +
+          ", so fonts and settings cannot be saved: cloud fonts cannot be browsed or activated, and changes to "
+          "the preferences are lost when Folvane quits. Make the folder writable, or choose another data "
+          "folder, then start Folvane again.\nabsent\n");
+  EXPECT_THAT(os::ListDirectory(folder.Path()), Optional(IsEmpty()));
 }
 
 TEST(ScriptOnALongPath, TheUserIsToldThatTheDataFolderCannotHoldTheFilesInAnAlertThatFitsTheScreen) {

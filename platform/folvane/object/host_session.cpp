@@ -40,7 +40,8 @@ class TextPanelLibPlugIn final : public PlugIn {
 HostSession::HostSession(const std::string& dataFolder, KvLocaleId locale) {
   if (current) throw std::logic_error("the host is running already");
   os::SetDataFolder(dataFolder);
-  if (const auto error = os::CreateDirectories(os::CacheFolder())) {
+  // A folder that cannot be written still opens, so that the user can be told in the window.
+  if (const auto error = os::CreateDirectories(os::CacheFolder()); error && !os::MeansNotWritable(error)) {
     throw std::runtime_error(fmt::format("cannot use {} as the data folder: {}", dataFolder, error.message()));
   }
   currentLocale = locale;
