@@ -51,7 +51,7 @@ KvString NotWritableMessage(const std::string& dataFolder, const std::error_code
 // Once a run, since every later write fails the same way.
 WriteFailureAlerts::WriteFailureAlerts(const std::string& dataFolder) {
   os::OnDiskFull([dataFolder](const std::string&) {
-    RunLater([dataFolder] { CAlert::ErrorAlert("DiskFullAlert"_key.With({KvString(dataFolder)})); });
+    RunLater([dataFolder] { CAlert::ErrorAlert("DiskFullAlert"_key.With({KvString(Shortened(dataFolder))})); });
   });
   // The system names the folder as the host made it, whatever way it was given.
   os::OnFolderNotWritable(os::RoamingFolder(), [dataFolder](const std::string&, const std::error_code& error) {

@@ -206,6 +206,20 @@ TEST(ScriptOnALongPath, TheUserIsToldThatTheDataFolderCannotHoldTheFilesInAnAler
                               "it. Choose a data folder with a shorter path, then start Folvane again.\nabsent\n")));
 }
 
+TEST(ScriptOnALongPath, AFullDiskIsToldInAnAlertThatFitsTheScreenToo) {
+  const test::TempFolder folder;
+  std::string dataFolder = folder.Path();
+  while (dataFolder.size() < 1000) dataFolder += "/" + std::string(200, 'd');
+  PlayIn(dataFolder, "expect cloud-client ready");
+  const os::WriteFaults diskFull([&](const std::string& path) {
+    return path.starts_with(dataFolder) ? std::make_error_code(std::errc::no_space_on_device) : std::error_code();
+  });
+  const std::string output = PlayIn(dataFolder, "expect state alert enabled\nprint alert");
+  EXPECT_THAT(output, AllOf(StartsWith("The disk that holds /"), HasSubstr("…"),
+                            HasSubstr("dddd is full, so fonts and settings cannot be saved.")));
+  EXPECT_LT(output.size(), 300U);
+}
+
 TEST_F(Script, AToolTipAppearsAfterAPause) {
   EXPECT_EQ(OutputOf("select all\nhover size\nskip 1000\nprint tip\nkey Escape\nprint tip"), "Font Size\n\n");
 }
