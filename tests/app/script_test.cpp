@@ -170,7 +170,7 @@ TEST(ScriptOnAReadOnlyFolder, TheUserIsToldOnceThatNothingCanBeSavedAndWhatToDo)
                   "to the preferences are lost when Folvane quits. Make the folder writable, or choose another data "
                   "folder, then start Folvane again.\n"
                   "The cloud fonts cannot be stored, because the data folder cannot be written to. Make it writable "
-                  "and make room on its disk, then start Folvane again.\nabsent\n");
+                  "and make room on its disk, or choose another data folder, then start Folvane again.\nabsent\n");
   }
 }
 
