@@ -190,6 +190,18 @@ TEST(ScriptOnAReadOnlyFolder, AFirstStartOpensTheWindowAndTellsWhyNothingCanBeSa
           "the preferences are lost when Folvane quits. Make the folder writable, or choose another data "
           "folder, then start Folvane again.\nabsent\n");
   EXPECT_THAT(os::ListDirectory(folder.Path()), Optional(IsEmpty()));
+  // A folder that cannot even be made is no folder to open on, and the start says so.
+  EXPECT_THROW(
+      {
+        try {
+          PlayIn(folder / "new", "");
+        } catch (const std::runtime_error& error) {
+          EXPECT_EQ(std::string(error.what()),
+                    "cannot use " + (folder / "new") + " as the data folder: Read-only file system");
+          throw;
+        }
+      },
+      std::runtime_error);
 }
 
 TEST(ScriptOnALongPath, TheUserIsToldThatTheDataFolderCannotHoldTheFilesInAnAlertThatFitsTheScreen) {
