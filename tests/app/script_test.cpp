@@ -208,7 +208,10 @@ TEST(ScriptOnALongPath, TheUserIsToldThatTheDataFolderCannotHoldTheFilesInAnAler
   const test::TempFolder folder;
   // Short enough for the folder and the account beside it, too long for the cloud client's files deep inside.
   std::string dataFolder = folder.Path();
-  while (dataFolder.size() < 3900) dataFolder += "/" + std::string(200, 'd');
+  // Of one length wherever the temporary folders lie.
+  constexpr std::size_t kLength = 4040;
+  while (dataFolder.size() + 1 + 200 < kLength) dataFolder += "/" + std::string(200, 'd');
+  dataFolder += "/" + std::string(kLength - dataFolder.size() - 1, 'd');
   ASSERT_FALSE(os::CreateDirectories(dataFolder));
   const std::string output =
       PlayIn(dataFolder, "expect state alert enabled\nprint alert\nclick alert-ok\nwait 1000\nprint state alert");
