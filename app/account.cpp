@@ -138,6 +138,7 @@ AccountStanding ReadOrCreateAccount(const std::string& folder) {
                                       lockFile, kAccountLockWait.count());
     // A damaged file stays where it is: moving it without the lock could race with whoever holds it.
     if (os::NameExists(file)) return SignedOut(folder, kDamaged, why, file);
+    if (os::MeansNotWritable(lock.Error())) return {.problem = kFolderNotWritable, .detail = why};
     throw std::runtime_error(fmt::format("cannot create the account {}: {}", file, why));
   }
   // Whoever held the lock before may have just created it.

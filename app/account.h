@@ -27,6 +27,8 @@ struct AccountStanding {
     kDamaged,   ///< The file is damaged and could not be set aside; `detail` says why.
     kMissing,   ///< There is no file, though the folder holds what an earlier user left.
     kLockHeld,  ///< There is no file, and another process held the lock for all of `kAccountLockWait`.
+    /// There is no file, and none can be made in a folder that cannot be written (`os::OnFolderNotWritable` tells).
+    kFolderNotWritable,
   };
 
   /// None when there is a problem: a damaged or missing account gets no successor by itself, because a new user
@@ -50,5 +52,6 @@ std::string SetAsideAccountFile(const std::string& folder);
 /// Of all the processes that start on one folder at once, one decides and the others read its decision. A damaged
 /// file is set aside, or left alone when the lock cannot be had; no account is created while the set-aside one or an
 /// earlier user's data exists, so that the user can still put a sound copy back. Any thread; throws
-/// `std::runtime_error` with a message for the user when the lock or the new file cannot be made.
+/// `std::runtime_error` with a message for the user when the lock or the new file cannot be made, but for a folder
+/// that cannot be written.
 AccountStanding ReadOrCreateAccount(const std::string& folder);

@@ -135,6 +135,9 @@ void CloudDriver::Start() {
 
 void CloudDriver::ReportAccountProblem() const {
   using enum AccountStanding::Problem;
+  SetData<ICloudAccountData>(GetExecutionContextSession(), {.signedIn = false});
+  // The folder's own alert says what to do, and the account is made at the first start that can write it.
+  if (account_.problem == kFolderNotWritable) return;
   const std::string folder = os::RoamingFolder();
   const std::string file = AccountFile(folder);
   const KvString startOver = ListOf(account_.startOver);
@@ -146,10 +149,10 @@ void CloudDriver::ReportAccountProblem() const {
     case kLockHeld:
       message = "AccountLockHeldError"_key.With({account_.detail, std::to_string(kAccountLockWait.count())});
       break;
-    case kNone: return;
+    case kNone:
+    case kFolderNotWritable: return;
   }
   fmt::print(stderr, "warning: {}\n", message.Utf8());
-  SetData<ICloudAccountData>(GetExecutionContextSession(), {.signedIn = false});
   // Once the start is over, because an alert runs the event loop.
   RunLater([message] { CAlert::ErrorAlert(message); });
 }

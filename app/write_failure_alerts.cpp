@@ -1,5 +1,8 @@
 #include "app/write_failure_alerts.h"
 
+#include <system_error>
+
+#include "folvane/object/string.h"
 #include "folvane/object/timer.h"
 #include "folvane/ui/window.h"
 #include "os/controls.h"
@@ -41,17 +44,18 @@ std::string Shortened(const std::string& path) {
   return path.substr(0, headEnd) + "…" + path.substr(tailStart);
 }
 
-}  // namespace
-
+/// What the user is told when the data folder cannot be written: what went wrong, what it costs and what to do.
 KvString NotWritableMessage(const std::string& dataFolder, const std::error_code& error) {
   const KvString key = error == std::errc::filename_too_long ? "PathTooLongAlert"_key : "NotWritableAlert"_key;
   return key.With({KvString(Shortened(dataFolder))});
 }
 
+}  // namespace
+
 // Once a run, since every later write fails the same way.
 WriteFailureAlerts::WriteFailureAlerts(const std::string& dataFolder) {
   os::OnDiskFull([dataFolder](const std::string&) {
-    RunLater([dataFolder] { CAlert::ErrorAlert("DiskFullAlert"_key.With({KvString(dataFolder)})); });
+    RunLater([dataFolder] { CAlert::ErrorAlert("DiskFullAlert"_key.With({KvString(Shortened(dataFolder))})); });
   });
   // The system names the folder as the host made it, whatever way it was given.
   os::OnFolderNotWritable(os::RoamingFolder(), [dataFolder](const std::string&, const std::error_code& error) {

@@ -51,7 +51,8 @@ class WriteFaults {
   enum class Reach {
     kWrites,
     /// Also creating a file or a folder, opening one for writing, naming, renaming, removing and dating one: what a
-    /// read-only folder refuses.
+    /// read-only folder refuses. And waiting for the disk to hold a folder after a durable write, asked with the
+    /// folder's path ending in "/".
     kEveryChange,
   };
 

@@ -32,13 +32,15 @@ std::error_code Fill(File& file, const std::string& path, std::string_view bytes
   return durability == Durability::kSurvivesPowerLoss ? SyncToDisk(file.Descriptor(), path) : std::error_code();
 }
 
-/// A new name lives in its folder, which must reach the disk as well for the name to outlast a power cut.
-std::error_code SyncFolderOf(const std::string& path, Durability durability) {
-  if (durability != Durability::kSurvivesPowerLoss) return {};
+/// A new name lives in its folder, which must reach the disk as well for the name to outlast a power cut. By then the
+/// write has happened, so a failure here is only noted: an error would have the caller undo or redo it.
+void SyncFolderOf(const std::string& path, Durability durability) {
+  if (durability != Durability::kSurvivesPowerLoss) return;
   const std::string folder = FolderOf(path);
+  const std::string name = folder.ends_with('/') ? folder : folder + "/";
+  if (RefusedChange(name)) return;
   const Handle opened(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!opened) return LastError();
-  return SyncToDisk(opened.Get(), folder.ends_with('/') ? folder : folder + "/");
+  std::ignore = NoteWriteFailure(name, opened ? SyncToDisk(opened.Get(), name) : LastError());
 }
 
 /// The names of `folder` below `root`, or none when it does not lie below it.
@@ -213,7 +215,10 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view by
   if (File file(path, Handle(open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666))); file.IsOpen()) {
     error = Fill(file, path, bytes, durability);
     if (error) return error;
-    if (!GiveName(file, path)) return SyncFolderOf(path, durability);
+    if (!GiveName(file, path)) {
+      SyncFolderOf(path, durability);
+      return {};
+    }
     error = GiveName(file, temporary);
   }
   if (error) {
@@ -221,8 +226,12 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view by
     error = Fill(file, path, bytes, durability);
   }
   if (!error) error = Replace(temporary, path);
-  if (error) std::ignore = RemoveFile(temporary);  // the first error is the one to report
-  return error ? error : SyncFolderOf(path, durability);
+  if (error) {
+    std::ignore = RemoveFile(temporary);  // the first error is the one to report
+    return error;
+  }
+  SyncFolderOf(path, durability);
+  return {};
 }
 
 }  // namespace os

@@ -4,6 +4,7 @@
 
 #include "os/controls.h"
 #include "os/errors.h"
+#include "os/file_system.h"
 
 namespace os {
 namespace {
@@ -14,6 +15,8 @@ std::function<void(const std::string&)> diskFullNotice;
 std::function<void(const std::string&, const std::error_code&)> notWritableNotice;
 std::string notWritableFolder;  ///< Ends in "/".
 
+}  // namespace
+
 bool MeansDiskFull(const std::error_code& error) {
   return error == std::errc::no_space_on_device ||
          (error.category() == std::generic_category() && error.value() == EDQUOT);
@@ -23,8 +26,6 @@ bool MeansNotWritable(const std::error_code& error) {
   return error == std::errc::read_only_file_system || error == std::errc::permission_denied ||
          error == std::errc::operation_not_permitted || error == std::errc::filename_too_long;
 }
-
-}  // namespace
 
 void OnDiskFull(std::function<void(const std::string& path)> tell) {
   const std::scoped_lock lock(noticeMutex);

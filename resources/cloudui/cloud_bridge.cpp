@@ -29,6 +29,11 @@ const StringTable kStrings{
      "フォントサービスの認証に失敗しました。"},
     {"VLUserGenericErrorStr", "Something went wrong with the cloud fonts. Try again later.",
      "クラウドフォントでエラーが発生しました。後でもう一度お試しください。"},
+    {"VLUserDiskWriteErr",
+     "The cloud fonts cannot be stored, because the data folder cannot be written to. Make it writable and make room "
+     "on its disk, or choose another data folder, then start Folvane again.",
+     "データフォルダーに書き込めないため、クラウドフォントを保存できません。フォルダーを書き込み可能にしてディスクの空"
+     "き容量を確保するか、別のデータフォルダーを選んでから、Folvane を起動し直してください。"},
     {"VLInitializationInProgressMsg", "Loading the cloud fonts…", "クラウドフォントを読み込み中…"},
     {"kNormalStatefontTip", "Activate", "アクティベート"},
     {"kSyncInProgressTip", "Activating…", "アクティベート中…"},

@@ -60,6 +60,8 @@ std::optional<KvString> ErrorText(vl::VLErrorCode code) {
   if (code == Error_NimbraUnreachable || code == Error_NimbraCDNError) return "VLUserNimbraUnreachableErr"_key;
   if (code == Error_AuthenticationFailure) return "VLUserAuthFailureError"_key;
   if (code >= Error_JsonParseError && code <= Error_SyncedStatusUnavailable) return "VLUserGenericErrorStr"_key;
+  // Trying again later would not help, and without a text Explore would say that no font was found.
+  if (code == Error_DiskWriteFailed) return "VLUserDiskWriteErr"_key;
   return std::nullopt;
 }
 

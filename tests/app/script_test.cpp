@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -13,6 +15,8 @@ namespace {
 
 using testing::AllOf;
 using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Optional;
 using testing::StartsWith;
 
 class Script : public testing::Test {
@@ -153,31 +157,84 @@ TEST(ScriptOnANewFolder, TheAccountAndThePreferencesReachTheDiskWithTheirNames) 
 }
 
 TEST(ScriptOnAReadOnlyFolder, TheUserIsToldOnceThatNothingCanBeSavedAndWhatToDo) {
+  // What the earlier start left in the folder: everything, no catalogue folder, or none of the client's folders. Each
+  // stops the cloud client at another place.
+  const std::function<void(const std::string&)> leaveOut[] = {
+      [](const std::string&) {},
+      [](const std::string& data) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(data + "/Orvik/velloc")) {
+          if (entry.path().filename() == ".1.1.0") {
+            ASSERT_FALSE(os::RemoveTree(entry.path()));
+            return;
+          }
+        }
+        FAIL() << "no catalogue folder";
+      },
+      [](const std::string& data) { ASSERT_FALSE(os::RemoveTree(data + "/Orvik/velloc")); },
+  };
+  for (const auto& change : leaveOut) {
+    const test::TempFolder folder;
+    PlayIn(folder.Path(), "expect cloud-client ready");
+    change(folder.Path());
+    // What a read-only mount or a folder of another user refuses, for root as well.
+    const os::WriteFaults readOnly(
+        [&](const std::string& path) {
+          return path.starts_with(folder.Path()) ? std::make_error_code(std::errc::read_only_file_system)
+                                                 : std::error_code();
+        },
+        os::WriteFaults::Reach::kEveryChange);
+    // The cloud client fails and tries again, and each of its refused writes, like those of the preferences, tells
+    // nobody after the first. Explore says why it has nothing to show, not to try again later.
+    EXPECT_EQ(PlayIn(folder.Path(),
+                     "expect state alert enabled\nprint alert\nclick alert-ok\nexpect cloud-client failed\n"
+                     "click font-family-arrow\nclick explore-tab\nprint font-message\nwait 1000\nprint state alert"),
+              "Folvane cannot write to " + folder.Path() +
+                  ", so fonts and settings cannot be saved: cloud fonts cannot be browsed or activated, and changes "
+                  "to the preferences are lost when Folvane quits. Make the folder writable, or choose another data "
+                  "folder, then start Folvane again.\n"
+                  "The cloud fonts cannot be stored, because the data folder cannot be written to. Make it writable "
+                  "and make room on its disk, or choose another data folder, then start Folvane again.\nabsent\n");
+  }
+}
+
+TEST(ScriptOnAReadOnlyFolder, AFirstStartOpensTheWindowAndTellsWhyNothingCanBeSaved) {
   const test::TempFolder folder;
-  PlayIn(folder.Path(), "expect cloud-client ready");
-  // What a read-only mount or a folder of another user refuses, for root as well.
   const os::WriteFaults readOnly(
       [&](const std::string& path) {
         return path.starts_with(folder.Path()) ? std::make_error_code(std::errc::read_only_file_system)
                                                : std::error_code();
       },
       os::WriteFaults::Reach::kEveryChange);
-  // The cloud client fails and tries again, and each of its refused writes, like those of the preferences, tells
-  // nobody after the first.
-  EXPECT_EQ(PlayIn(folder.Path(),
-                   "expect state alert enabled\nprint alert\nclick alert-ok\nexpect cloud-client failed\n"
-                   "click font-family-arrow\nclick explore-tab\nwait 1000\nprint state alert"),
-            "Folvane cannot write to " + folder.Path() +
-                ", so fonts and settings cannot be saved: cloud fonts cannot be browsed or activated, and changes to "
-                "the preferences are lost when Folvane quits. Make the folder writable, or choose another data "
-                "folder, then start Folvane again.\nabsent\n");
+  // Not an account that cannot be made, nor a damaged one: the folder is what the user must change.
+  EXPECT_EQ(
+      PlayIn(folder.Path(), "expect state alert enabled\nprint alert\nclick alert-ok\nwait 1000\nprint state alert"),
+      "Folvane cannot write to " + folder.Path() +
+          ", so fonts and settings cannot be saved: cloud fonts cannot be browsed or activated, and changes to "
+          "the preferences are lost when Folvane quits. Make the folder writable, or choose another data "
+          "folder, then start Folvane again.\nabsent\n");
+  EXPECT_THAT(os::ListDirectory(folder.Path()), Optional(IsEmpty()));
+  // A folder that cannot even be made is no folder to open on, and the start says so.
+  EXPECT_THROW(
+      {
+        try {
+          PlayIn(folder / "new", "");
+        } catch (const std::runtime_error& error) {
+          EXPECT_EQ(std::string(error.what()),
+                    "cannot use " + (folder / "new") + " as the data folder: Read-only file system");
+          throw;
+        }
+      },
+      std::runtime_error);
 }
 
 TEST(ScriptOnALongPath, TheUserIsToldThatTheDataFolderCannotHoldTheFilesInAnAlertThatFitsTheScreen) {
   const test::TempFolder folder;
   // Short enough for the folder and the account beside it, too long for the cloud client's files deep inside.
   std::string dataFolder = folder.Path();
-  while (dataFolder.size() < 3900) dataFolder += "/" + std::string(200, 'd');
+  // Of one length wherever the temporary folders lie.
+  constexpr std::size_t kLength = 4040;
+  while (dataFolder.size() + 1 + 200 < kLength) dataFolder += "/" + std::string(200, 'd');
+  dataFolder += "/" + std::string(kLength - dataFolder.size() - 1, 'd');
   ASSERT_FALSE(os::CreateDirectories(dataFolder));
   const std::string output =
       PlayIn(dataFolder, "expect state alert enabled\nprint alert\nclick alert-ok\nwait 1000\nprint state alert");
@@ -185,6 +242,20 @@ TEST(ScriptOnALongPath, TheUserIsToldThatTheDataFolderCannotHoldTheFilesInAnAler
               AllOf(StartsWith("The path of the data folder /"), HasSubstr("…"),
                     HasSubstr("dddd is too long for the system, so fonts and settings cannot be saved in "
                               "it. Choose a data folder with a shorter path, then start Folvane again.\nabsent\n")));
+}
+
+TEST(ScriptOnALongPath, AFullDiskIsToldInAnAlertThatFitsTheScreenToo) {
+  const test::TempFolder folder;
+  std::string dataFolder = folder.Path();
+  while (dataFolder.size() < 1000) dataFolder += "/" + std::string(200, 'd');
+  PlayIn(dataFolder, "expect cloud-client ready");
+  const os::WriteFaults diskFull([&](const std::string& path) {
+    return path.starts_with(dataFolder) ? std::make_error_code(std::errc::no_space_on_device) : std::error_code();
+  });
+  const std::string output = PlayIn(dataFolder, "expect state alert enabled\nprint alert");
+  EXPECT_THAT(output, AllOf(StartsWith("The disk that holds /"), HasSubstr("…"),
+                            HasSubstr("dddd is full, so fonts and settings cannot be saved.")));
+  EXPECT_LT(output.size(), 300U);
 }
 
 TEST_F(Script, AToolTipAppearsAfterAPause) {

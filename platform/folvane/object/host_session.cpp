@@ -40,7 +40,9 @@ class TextPanelLibPlugIn final : public PlugIn {
 HostSession::HostSession(const std::string& dataFolder, KvLocaleId locale) {
   if (current) throw std::logic_error("the host is running already");
   os::SetDataFolder(dataFolder);
-  if (const auto error = os::CreateDirectories(os::CacheFolder())) {
+  // A folder that is there but cannot be written still opens, so that the user can be told in the window.
+  const auto error = os::CreateDirectories(os::CacheFolder());
+  if (error && !(os::MeansNotWritable(error) && os::IsDirectory(os::RoamingFolder()))) {
     throw std::runtime_error(fmt::format("cannot use {} as the data folder: {}", dataFolder, error.message()));
   }
   currentLocale = locale;

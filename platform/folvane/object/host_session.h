@@ -10,7 +10,8 @@
 #include "folvane/object/session.h"
 
 /// The running host: its session, preferences and utilities, and its plug-ins. One at a time, on the main thread.
-/// Failures throw `std::runtime_error` with a message for the user.
+/// Failures throw `std::runtime_error` with a message for the user. A data folder that is there but cannot be written
+/// is none: whoever waits for `os::OnFolderNotWritable` hears of it at a later write, which is refused as well.
 class HostSession {
  public:
   explicit HostSession(const std::string& dataFolder, KvLocaleId locale = {});

@@ -5,11 +5,13 @@
 #include "catalogue/all_fonts_catalog.h"
 #include "catalogue/families_catalog.h"
 #include "catalogue/font_manager.h"
+#include "os/file_lock.h"
 #include "os/file_system.h"
 #include "runtime/library_status.h"
 #include "runtime/log.h"
 #include "runtime/service/plexar_tech_adapter.h"
 #include "runtime/task_execution.h"
+#include "storage/cache_layout.h"
 #include "storage/file.h"
 #include "storage/gzip.h"
 #include "storage/utils.h"
@@ -68,14 +70,15 @@ std::optional<JsonValue::List> CatalogText::TakeRecords() {
   return value->GetType() == JsonValue::Type::kList ? value->GetList() : JsonValue::List();
 }
 
-bool CatalogStore::ConstructCatalogDir(const std::string& schema, const std::string& locale) {
+std::error_code CatalogStore::ConstructCatalogDir(const std::string& schema, const std::string& locale) {
   // Without a cache mode there is no metadata folder, and the path would lead into the working folder.
   const std::string metadata = mManager.Config()->folders.metadata;
   const std::string folder = metadata.empty() ? "" : metadata + "." + schema + "/." + locale + "/";
   mCatalogFolder.Set(folder);
-  if (!folder.empty() && utils::CreateSubDirectories(folder)) return true;
-  VL_LOG(VL_ERROR, "FontManager::ConstructCatalogDir: Create directory ", folder, " failed!!");
-  return false;
+  const std::error_code error =
+      folder.empty() ? std::make_error_code(std::errc::invalid_argument) : utils::CreateSubDirectories(folder);
+  if (error) VL_LOG(VL_ERROR, "FontManager::ConstructCatalogDir: Create directory ", folder, " failed!!");
+  return error;
 }
 
 std::string CatalogStore::GetCatalogFilePath() const {
@@ -198,7 +201,17 @@ void CatalogStore::GiveUp(const std::string& complaint) const {
   VL_LOG(VL_ERROR, complaint);
   if (GetFatalError()) return;
   RemoveStoredCatalog();
-  ReportError({.code = VLErrorCode::Error_JsonParseError, .text = complaint, .fatal = true});
+  // Where the folder refuses the lock file, no copy can be read or stored, however often it is fetched.
+  const std::string lockFile = GetCatalogFilePath() + std::string(kLockSuffix);
+  const os::FileLock probe(lockFile);
+  const VLErrorCode code = probe.IsOpen()
+                               ? VLErrorCode::Error_JsonParseError
+                               : utils::ErrorCodeOfFailedChange(probe.Error(), VLErrorCode::Error_JsonParseError);
+  ReportError({.code = code,
+               .text = code == VLErrorCode::Error_JsonParseError
+                           ? complaint
+                           : "CatalogStore::GiveUp - cannot create " + lockFile + ": " + probe.Error().message(),
+               .fatal = true});
 }
 
 }  // namespace vl

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "nimbra/json.h"
 #include "runtime/guarded.h"
@@ -34,7 +35,7 @@ class CatalogStore {
   explicit CatalogStore(FontManager& manager) : mManager(manager) {}
 
   /// Chooses and creates the catalogue's folder.
-  bool ConstructCatalogDir(const std::string& schema, const std::string& locale);
+  std::error_code ConstructCatalogDir(const std::string& schema, const std::string& locale);
   /// Empty until the folder is chosen.
   std::string GetCatalogFilePath() const;
 
@@ -61,7 +62,8 @@ class CatalogStore {
   bool RetryCatalog();
   void SetJsonRetryCount(int count);
 
-  /// Drops the stored copy and reports a fatal parse error, unless a fatal error stands.
+  /// Drops the stored copy and reports a fatal parse error, unless a fatal error stands. When the catalogue's folder
+  /// cannot be written, so that not even its lock file can be made, the fatal error is a failed disk write instead.
   void GiveUp(const std::string& complaint) const;
 
  private:

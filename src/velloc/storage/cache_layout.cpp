@@ -72,8 +72,8 @@ bool CacheLayout::EnsureCacheDirsPresent() const {
            folder == &activatedFonts ? "EnsureCacheDirsPresent called with actiavted fonts cache dir path: "
                                      : "EnsureCacheDirsPresent called with cache dir path: ",
            root);
-    present &= utils::CreateSubDirectories(*folder);
-    present &= utils::CreateSubDirectories(metadata);
+    present &= !utils::CreateSubDirectories(*folder);
+    present &= !utils::CreateSubDirectories(metadata);
   }
   return present;
 }

@@ -103,7 +103,7 @@ bool DiskCache::TakeFatalFailure() { return std::exchange(mFatalFailure, false);
 
 bool DiskCache::WriteFileToDisk(const std::string& folder, const std::string& fileName, std::string_view bytes) {
   VL_LOG(VL_TRACE, "DiskCache:WriteFileToDisk() called for file : ", fileName);
-  if (!utils::CreateSubDirectories(folder)) {
+  if (utils::CreateSubDirectories(folder)) {
     VL_LOG(VL_ERROR, "DiskCache::WriteFileToDisk directory creation failed");
     return false;
   }

@@ -36,17 +36,21 @@ std::vector<std::string> FetchFilesInDirectory(const std::string& folder) {
   return os::ListDirectory(folder).value_or(std::vector<std::string>());
 }
 
-bool CreateSubDirectories(const std::string& path, std::vector<std::string>* setAside) {
+std::error_code CreateSubDirectories(const std::string& path, std::vector<std::string>* setAside) {
   const std::string root = os::RoamingFolder();
-  if (!path.starts_with(root + "/")) return !os::CreateDirectories(path);
+  if (!path.starts_with(root + "/")) return os::CreateDirectories(path);
   std::vector<std::string> found;
-  const bool created = !os::CreateDirectoriesWithin(root, path, &found);
+  const std::error_code error = os::CreateDirectoriesWithin(root, path, &found);
   if (setAside) {
     setAside->insert(setAside->end(), found.begin(), found.end());
   } else {
     for (const std::string& aside : found) LogSetAside(aside);
   }
-  return created;
+  return error;
+}
+
+VLErrorCode ErrorCodeOfFailedChange(const std::error_code& error, VLErrorCode otherwise) {
+  return os::MeansNotWritable(error) || os::MeansDiskFull(error) ? VLErrorCode::Error_DiskWriteFailed : otherwise;
 }
 
 void LogSetAside(const std::string& aside) {

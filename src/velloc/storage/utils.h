@@ -3,10 +3,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "velloc/status.h"
+
 // Small helpers for files and names. Any thread; none throws, and only `CreateSubDirectories` and `LogSetAside` log.
-// Those that change something answer success.
+// Those that change something answer success; `CreateSubDirectories` answers its error, since the cause decides what
+// the user is told.
 namespace vl::utils {
 
 /// Also true for a folder.
@@ -21,7 +25,12 @@ std::vector<std::string> FetchFilesInDirectory(const std::string& folder);
 /// An existing folder is success. A folder inside the data folder is made of folders of its own, and whatever stood in
 /// the way of one of them, such as a file or a symbolic link to elsewhere, is set aside (and added to `setAside` when
 /// given, else logged): nothing in Velloc's folders ever acts outside the data folder.
-bool CreateSubDirectories(const std::string& path, std::vector<std::string>* setAside = nullptr);
+std::error_code CreateSubDirectories(const std::string& path, std::vector<std::string>* setAside = nullptr);
+
+/// What to report for a file or folder of the caches that could not be made: a failed disk write when `error` says
+/// that the folder cannot be written at all (read-only, refused, full, or a path out of the system's reach), which no
+/// later attempt mends until the user acts; else `otherwise`.
+VLErrorCode ErrorCodeOfFailedChange(const std::error_code& error, VLErrorCode otherwise);
 
 /// Tells the log of something that `CreateSubDirectories` set aside.
 void LogSetAside(const std::string& aside);

@@ -62,6 +62,30 @@ TEST(FileSystem, ADurableWriteSyncsItsFileAndThenItsFolderWhetherTheNameIsNewOrR
   EXPECT_THAT(record.Synced(), ElementsAre(file, folder.Path() + "/", file, folder.Path() + "/"));
 }
 
+TEST(FileSystem, AFolderThatCannotBeSyncedAfterTheNameIsGivenLeavesTheWriteDoneAndIsNoted) {
+  // The file already has its name and its new bytes: an error would have the caller undo or redo a write that
+  // happened, as the preferences would redo it over another instance's later change.
+  const test::TempFolder folder;
+  const std::string file = folder / "file";
+  test::WriteFile(file, "old");
+  std::string toldFull;
+  os::OnDiskFull([&](const std::string& path) { toldFull = path; });
+  for (const auto error : {std::errc::io_error, std::errc::no_space_on_device}) {
+    const os::SyncRecord record;
+    const os::WriteFaults faults(
+        [&](const std::string& path) {
+          return path == folder.Path() + "/" ? std::make_error_code(error) : std::error_code();
+        },
+        os::WriteFaults::Reach::kEveryChange);
+    EXPECT_FALSE(os::WriteFileAtomically(file, "new", os::Durability::kSurvivesPowerLoss));
+    EXPECT_EQ(test::Contents(file), "new");
+    EXPECT_THAT(record.Synced(), ElementsAre(file));
+  }
+  EXPECT_EQ(toldFull, folder.Path() + "/");
+  EXPECT_THAT(os::ListDirectory(folder.Path()), Optional(ElementsAre("file")));
+  os::OnDiskFull({});
+}
+
 TEST(FileSystem, AFolderThatCannotBeWrittenRefusesEveryChangeAndTellsOnceOfTheFirst) {
   const test::TempFolder folder;
   test::WriteFile(folder / "kept/file", "old");

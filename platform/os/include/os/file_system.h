@@ -70,9 +70,18 @@ std::error_code SetModifiedTime(const std::string& path, WallTimePoint time);
 /// when given, says why: `std::errc::file_too_large`, an error of opening a `File`, or the system's error.
 std::optional<std::string> ReadFile(const std::string& path, std::uint64_t limit, std::error_code* error = nullptr);
 
+/// Whether a change failed because the disk, or the user's share of it, is full.
+bool MeansDiskFull(const std::error_code& error);
+
+/// Whether a change failed because its folder cannot be written at all: a read-only file system, a missing
+/// permission, or a path longer than the system takes.
+bool MeansNotWritable(const std::error_code& error);
+
 enum class Durability {
-  kSurvivesKill,       ///< Whole or absent when the process dies.
-  kSurvivesPowerLoss,  ///< Also waits for the disk to hold the file and the folder that holds its name.
+  kSurvivesKill,  ///< Whole or absent when the process dies.
+  /// Also waits for the disk to hold the file and the folder that holds its name. The file's failure fails the write;
+  /// the folder's comes after the file has its name, so it is only noted as a failed write is, and not answered.
+  kSurvivesPowerLoss,
 };
 
 /// Writes the whole file, then gives it its name, replacing what was there. No reader ever sees part of it, and

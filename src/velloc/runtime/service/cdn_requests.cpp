@@ -118,13 +118,15 @@ bool CdnRequests::NeedsSubscription() const {
 
 void CdnRequests::RequestCatalog(bool force, const TaskErrorPtr& error) {
   CatalogStore& store = mManager.Catalogs();
-  if (store.ConstructCatalogDir(mSchemaVersion, mLocale)) {
+  if (const std::error_code made = store.ConstructCatalogDir(mSchemaVersion, mLocale); !made) {
     store.UpdateCacheMetadata(Details().userEntitlement);
     mManager.StartJob([&store, force] { store.GetCatalog(force); });
   } else {
     constexpr const char* kComplaint = "Unable to create catalog directory";
-    ForceError(AsFatal(Failed(error) ? ToVLError(error->kind, kComplaint)
-                                     : VLError{VLErrorCode::Error_CacheDirNotPresent, kComplaint}));
+    ForceError(AsFatal(Failed(error)
+                           ? ToVLError(error->kind, kComplaint)
+                           : VLError{utils::ErrorCodeOfFailedChange(made, VLErrorCode::Error_CacheDirNotPresent),
+                                     kComplaint + std::string(": ") + made.message()}));
   }
   mLink.GetNimbraTasksManager().SetError(error);
 }
