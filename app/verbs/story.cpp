@@ -144,10 +144,8 @@ Lines AttributeValues(ScriptPlayer&, const Words& arguments) {
   return lines;
 }
 
-Lines AttributeRuns(ScriptPlayer&, const Words& arguments) {
+Lines RunLines(const std::vector<AttributeRun>& runs, const Words& arguments) {
   const ClassID id = AttributeNamed(arguments[0]).GetClass();
-  const Ref story = QueryActiveStory();
-  const auto runs = story->GetRuns(story->WholeRange());
   Lines lines;
   for (auto first = runs.begin(); first != runs.end();) {
     const auto end =
@@ -156,6 +154,17 @@ Lines AttributeRuns(ScriptPlayer&, const Words& arguments) {
     first = end;
   }
   return lines;
+}
+
+Lines AttributeRuns(ScriptPlayer&, const Words& arguments) {
+  const Ref story = QueryActiveStory();
+  return RunLines(story->GetRuns(story->WholeRange()), arguments);
+}
+
+/// What the text is drawn with, a preview included.
+Lines ShownRuns(ScriptPlayer&, const Words& arguments) {
+  const Ref story = QueryActiveStory();
+  return RunLines(story->GetShownRuns(story->WholeRange()), arguments);
 }
 
 Lines Selection(ScriptPlayer&, const Words&) {
@@ -172,9 +181,8 @@ const VerbTable kVerbs{
 };
 
 const SubjectTable kSubjects{
-    {"glyphs", "", Glyphs},
-    {"attribute", "NAME", AttributeValues},
-    {"runs", "NAME", AttributeRuns},
+    {"glyphs", "", Glyphs},          {"attribute", "NAME", AttributeValues},
+    {"runs", "NAME", AttributeRuns}, {"shown-runs", "NAME", ShownRuns},
     {"selection", "", Selection},
 };
 

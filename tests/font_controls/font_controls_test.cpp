@@ -136,7 +136,7 @@ TEST_F(FontControls, DetachingEndsOnlyADragOfItsOwn) {
   EXPECT_TRUE(History().Undo());
 
   observer->AutoAttach();
-  Calls().StartTimer([](const std::any&) {}, 150ms);
+  Calls().StartTimer([](const std::any&) {}, 150ms, IDeferredCallService::Pace::kOnceRested);
   observer->AutoDetach();
   EXPECT_TRUE(Calls().IsTimerRunning());
 }
@@ -150,7 +150,7 @@ TEST_F(FontControls, TheTimerCallsOnlyForARequest) {
         Calls().SetInCallback(true);
         Calls().CallDone();
       },
-      20ms);
+      20ms, IDeferredCallService::Pace::kAtNextTick);
   Tick();
   Calls().RequestCall(10);
   Calls().RequestCall(100);
@@ -158,6 +158,31 @@ TEST_F(FontControls, TheTimerCallsOnlyForARequest) {
   Tick();
   EXPECT_EQ(calls, 100);
   EXPECT_FALSE(Calls().IsInCallback());
+}
+
+TEST_F(FontControls, ARestedTimerCallsOnlyOnceThePeriodHasPassedWithoutANewRequest) {
+  std::vector<int> calls;
+  Calls().StartTimer(
+      [&](const std::any& object) {
+        calls.push_back(std::any_cast<int>(object));
+        Calls().CallDone();
+      },
+      60ms, IDeferredCallService::Pace::kOnceRested);
+  Calls().RequestCall(1);
+  Tick();
+  Tick();
+  Calls().RequestCall(2);
+  Tick();
+  Tick();
+  EXPECT_TRUE(calls.empty()) << "a new request starts the wait again";
+  Tick();
+  Tick();
+  EXPECT_EQ(calls, std::vector{2});
+  Tick();
+  Tick();
+  Tick();
+  EXPECT_EQ(calls, std::vector{2}) << "one call for each rest";
+  EXPECT_TRUE(Calls().IsTimerRunning());
 }
 
 TEST_F(FontControls, AVariableFontWhoseAxesAreAllHiddenOpensAnEmptyAxisPopup) {

@@ -12,10 +12,13 @@ class DeferredCallService final : public CKvUnknown<IDeferredCallService> {
  public:
   using CKvUnknown::CKvUnknown;
 
-  void StartTimer(Callback callback, std::chrono::milliseconds period) override {
+  void StartTimer(Callback callback, std::chrono::milliseconds period, Pace pace) override {
     request_.reset();
     callback_ = std::move(callback);
-    timer_.StartRepeating(period, [this] { Tick(); });
+    period_ = period;
+    pace_ = pace;
+    if (pace_ == Pace::kAtNextTick) return timer_.StartRepeating(period_, [this] { Tick(); });
+    timer_.Stop();
   }
 
   void StopTimer() override {
@@ -25,7 +28,10 @@ class DeferredCallService final : public CKvUnknown<IDeferredCallService> {
   }
 
   bool IsTimerRunning() const override { return static_cast<bool>(callback_); }
-  void RequestCall(std::any object) override { request_ = std::move(object); }
+  void RequestCall(std::any object) override {
+    request_ = std::move(object);
+    if (callback_ && pace_ == Pace::kOnceRested) timer_.StartOnce(period_, [this] { Tick(); });
+  }
   void CallDone() override { request_.reset(); }
   void ShowPreview() override { Broadcast(GetExecutionContextSession(), kShowPreviewMsg, kIID); }
   void SetInCallback(bool inCallback) override { inCallback_ = inCallback; }
@@ -41,6 +47,8 @@ class DeferredCallService final : public CKvUnknown<IDeferredCallService> {
 
   Timer timer_;
   Callback callback_;
+  std::chrono::milliseconds period_{};
+  Pace pace_ = Pace::kAtNextTick;
   std::any request_;
   bool inCallback_ = false;
 };

@@ -370,8 +370,6 @@ void QYSearchableDropDownListView::Preview() {
   if (!open_ || !server || !server->CreateTarget()->IsSelection()) return;
   const auto keep = ScopedValue(keepsEntry_, true);
   previewed_ = QueryActiveStory();
-  // The edits are worked out on the text as it is, not as the last preview shows it.
-  previewed_->EndPreview();
   previewed_->ShowPreview(SelectionEditsForFont(NameOfChoice()));
 }
 

@@ -35,7 +35,7 @@ Composition::Composition(const ITextModel& story, KvReal width, const Compositio
   const auto shows = [&](const Paragraph& paragraph, TextIndex start) {
     const TextIndex end = start + paragraph.Length();
     const bool startsParagraph = start == 0 || text[start - 1] == kParagraphEnd;
-    return startsParagraph && end <= length_ && paragraph.Shows(text, story.GetRuns({start, end}), start, lists);
+    return startsParagraph && end <= length_ && paragraph.Shows(text, story.GetShownRuns({start, end}), start, lists);
   };
 
   // What is unchanged at either end is taken over; everything between is composed again.
@@ -54,7 +54,7 @@ Composition::Composition(const ITextModel& story, KvReal width, const Compositio
   for (TextIndex start = changed; start < unchanged; start = start + paragraphs_.back()->Length()) {
     const auto end = static_cast<TextIndex>(text.find(kParagraphEnd, start)) + 1;
     paragraphs_.push_back(std::make_shared<const Paragraph>(text.substr(start, end - start),
-                                                            story.GetRuns({start, end}), start, width, lists));
+                                                            story.GetShownRuns({start, end}), start, width, lists));
     ++composed_;
   }
   paragraphs_.insert(paragraphs_.end(), before.begin() + static_cast<std::ptrdiff_t>(tail), before.end());

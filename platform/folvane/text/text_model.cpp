@@ -50,20 +50,9 @@ class TextModel final : public CKvUnknown<ITextModel> {
   KvMatrix InnerToPasteboardMatrix() const override { return state_->frameMatrix; }
   std::uint64_t GetChangeCount() const override { return changeCount_; }
 
-  std::vector<AttributeRun> GetRuns(RangeData range) const override {
-    range = range.ClampedTo({0, TotalLength()});
-    std::vector<AttributeRun> runs;
-    const StoryState& shown = preview_ ? *preview_ : *state_;
-    auto character = shown.characters.RunAt(range.start);
-    auto paragraph = shown.paragraphs.RunAt(range.start);
-    for (TextIndex start = range.start; start < range.end;) {
-      const TextIndex end = std::min({character->end, paragraph->end, range.end});
-      runs.push_back({{start, end}, character->attributes.get(), paragraph->attributes.get(), &defaults_});
-      if (character->end == end) ++character;
-      if (paragraph->end == end) ++paragraph;
-      start = end;
-    }
-    return runs;
+  std::vector<AttributeRun> GetRuns(RangeData range) const override { return RunsOf(*state_, range); }
+  std::vector<AttributeRun> GetShownRuns(RangeData range) const override {
+    return RunsOf(preview_ ? *preview_ : *state_, range);
   }
 
   void ShowPreview(std::vector<AttributeEdit> edits) override {
@@ -112,6 +101,21 @@ class TextModel final : public CKvUnknown<ITextModel> {
 
  private:
   Ref<ICommand> EditCmd(std::function<void(StoryState&)> edit);
+
+  std::vector<AttributeRun> RunsOf(const StoryState& state, RangeData range) const {
+    range = range.ClampedTo({0, TotalLength()});
+    std::vector<AttributeRun> runs;
+    auto character = state.characters.RunAt(range.start);
+    auto paragraph = state.paragraphs.RunAt(range.start);
+    for (TextIndex start = range.start; start < range.end;) {
+      const TextIndex end = std::min({character->end, paragraph->end, range.end});
+      runs.push_back({{start, end}, character->attributes.get(), paragraph->attributes.get(), &defaults_});
+      if (character->end == end) ++character;
+      if (paragraph->end == end) ++paragraph;
+      start = end;
+    }
+    return runs;
+  }
 
   void AnnouncePreview() {
     ++changeCount_;

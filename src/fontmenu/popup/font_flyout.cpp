@@ -126,7 +126,8 @@ void FontFlyout::UI_Show(bool show) {
       if (const auto flyout = weak ? weak->lock() : nullptr) flyout->CommitSelection();
     };
     // The view is shown once while it is built, before there is a menu to follow.
-    if (GetSessionDataFlag(kPopupOpenKey)) QuerySession<IDeferredCallService>()->StartTimer(commit, kCommitPeriod);
+    if (GetSessionDataFlag(kPopupOpenKey))
+      QuerySession<IDeferredCallService>()->StartTimer(commit, kCommitPeriod, IDeferredCallService::Pace::kOnceRested);
   }
   UI_SearchResultView::UI_Show(show);
 }

@@ -107,7 +107,7 @@ class VarFontSliderObserver final : public CFontStyleObserver {
     switch (change.kind) {
       case InteractionPhase::kBegins:
         if (!holder_.GetCommandSequence()) holder_.SetCommandSequence(std::make_unique<CmdUtils::SequenceContext>());
-        Calls()->StartTimer(ApplyPendingChange, kApplyPeriod);
+        Calls()->StartTimer(ApplyPendingChange, kApplyPeriod, IDeferredCallService::Pace::kAtNextTick);
         break;
       case InteractionPhase::kContinues:
         if (!IsWaitingForTimer()) return;

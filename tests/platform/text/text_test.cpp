@@ -210,24 +210,32 @@ TEST_F(Story, RandomEditsAgreeWithOneValueForEachCharacterAndUndoCompletely) {
 }
 
 TEST_F(Story, APreviewLeavesNoStepAndNeverBecomesTheStateThatCommandsAndUndoWorkOn) {
-  const auto sizes = [&] {
+  const auto sizesOf = [&](const std::vector<AttributeRun>& runs) {
     std::vector<KvReal> each;
-    for (const AttributeRun& run : story_->GetRuns(story_->WholeRange()))
-      each.insert(each.end(), run.range.Length(), run[attr::kPointSize]);
+    for (const AttributeRun& run : runs) each.insert(each.end(), run.range.Length(), run[attr::kPointSize]);
     return each;
   };
+  // What the text is drawn with, and what it has: the second is what the panels show and commands change.
+  const auto sizes = [&] { return sizesOf(story_->GetShownRuns(story_->WholeRange())); };
+  const auto ownSizes = [&] { return sizesOf(story_->GetRuns(story_->WholeRange())); };
   SetText("abcdef");
   Apply({{0, 3}, {{attr::kPointSize, 10}}});
   const Ref history = QuerySession<IUndoHistory>();
   const std::size_t steps = history->GetUndoStepNames().size();
+  const Composition plain(*story_, 400);
 
   story_->ShowPreview({{{1, 2}, {{attr::kPointSize, 20}}}, {{4, 5}, {{attr::kPointSize, 20}}}});
   EXPECT_THAT(sizes(), ElementsAre(10, 20, 10, 12, 20, 12));
+  EXPECT_THAT(ownSizes(), ElementsAre(10, 10, 10, 12, 12, 12));
+  const Composition previewed(*story_, 400, &plain);
+  EXPECT_GT(previewed.Height(), plain.Height()) << "the text is drawn with the preview";
   story_->ShowPreview({{{2, 4}, {{attr::kPointSize, 24}}}});
   EXPECT_THAT(sizes(), ElementsAre(10, 10, 24, 24, 12, 12));
+  EXPECT_THAT(ownSizes(), ElementsAre(10, 10, 10, 12, 12, 12));
   EXPECT_EQ(history->GetUndoStepNames().size(), steps);
   story_->EndPreview();
   EXPECT_THAT(sizes(), ElementsAre(10, 10, 10, 12, 12, 12));
+  EXPECT_EQ(Composition(*story_, 400, &previewed).Height(), plain.Height());
 
   // An edit while a preview shows is made on the text's own formatting, and undo goes back to that.
   story_->ShowPreview({{{0, 6}, {{attr::kPointSize, 20}}}});

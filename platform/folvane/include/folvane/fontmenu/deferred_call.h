@@ -6,7 +6,7 @@
 
 #include "folvane/object/unknown.h"
 
-/// One timer that makes a requested call at a limited rate. On the session.
+/// One timer that makes a requested call at a limited rate, or once the requests pause. On the session.
 ///
 /// It has several users, so a callback may be handed another user's object. Name the object by a weak reference, and
 /// act only on a live one of your own type:
@@ -17,8 +17,12 @@ class IDeferredCallService : public IKvUnknown {
   static constexpr KvIID kIID{0xE120};
   using Callback = std::function<void(const std::any& object)>;
 
+  /// When a request is called: at the next tick of a timer that runs by the period, which gives a steady rate while
+  /// requests keep coming, or once a whole period has passed without a new one, which waits for the user to pause.
+  enum class Pace { kAtNextTick, kOnceRested };
+
   // Each drops a request that is still waiting.
-  virtual void StartTimer(Callback callback, std::chrono::milliseconds period) = 0;
+  virtual void StartTimer(Callback callback, std::chrono::milliseconds period, Pace pace) = 0;
   virtual void StopTimer() = 0;
   virtual bool IsTimerRunning() const = 0;
 

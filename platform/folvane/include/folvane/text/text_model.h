@@ -74,8 +74,10 @@ class ITextModel : public IKvUnknown {
   /// Always ends in a `kParagraphEnd` that cannot be selected or deleted. Valid until the story changes.
   virtual std::u32string_view GetText() const = 0;
 
-  /// The runs that cover a range, cut to it.
+  /// The runs that cover a range, cut to it: the story's own formatting, which the panels show and commands change.
   virtual std::vector<AttributeRun> GetRuns(RangeData range) const = 0;
+  /// The same runs with a preview on top: what the text is drawn with.
+  virtual std::vector<AttributeRun> GetShownRuns(RangeData range) const = 0;
 
   /// From the frame's own coordinates to those of the page.
   virtual KvMatrix InnerToPasteboardMatrix() const = 0;
@@ -90,9 +92,9 @@ class ITextModel : public IKvUnknown {
   virtual Ref<ICommand> ApplyCmd(std::vector<AttributeEdit> edits) = 0;
   virtual Ref<ICommand> ScaleFrameCmd(KvReal x, KvReal y) = 0;
 
-  /// Shows character edits over the text as they would look once made, without making them: `GetRuns` answers the
-  /// runs with the edits on top, and the story announces the change, but there is nothing to undo, and the story's own
-  /// state, which commands and undo work on, stays as it was. The edits are in order and do not overlap. A preview
+  /// Shows character edits over the text as they would look once made, without making them: `GetShownRuns` answers
+  /// the runs with the edits on top, and the story announces the change, but there is nothing to undo, and `GetRuns`,
+  /// the state that commands and undo work on, stays as it was. The edits are in order and do not overlap. A preview
   /// takes the place of the one before; `EndPreview` and every change to the story take it away.
   virtual void ShowPreview(std::vector<AttributeEdit> edits) = 0;
   virtual void EndPreview() = 0;
