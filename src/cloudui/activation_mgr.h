@@ -46,8 +46,6 @@ class CloudFontActivationMgr : public std::enable_shared_from_this<CloudFontActi
   // Names and previews (font_names.cpp).
 
   bool IsCloudFontName(Name name) const;
-  bool IsCloudFamilyInstalled(Name familyName) const;
-  bool IsCloudFontInstalled(Name fontName) const;
   std::string GetFamilyNameOfFont(Name fontName) const;
   std::string GetFamilySlug(Name fontName) const;
   Names GetSimilarFontNames(Name name) const;

@@ -21,16 +21,6 @@ bool CloudFontActivationMgr::IsCloudFontName(Name name) const {
   return records_.HasFont(key) || records_.HasFamily(key) || !records_.FontNameOfEngineName(key).empty();
 }
 
-bool CloudFontActivationMgr::IsCloudFamilyInstalled(Name familyName) const {
-  const auto record = records_.FindFamily(BlankColon(familyName));
-  return record && IsCloudFontInstalled(record->displayFontName);
-}
-
-bool CloudFontActivationMgr::IsCloudFontInstalled(Name fontName) const {
-  const auto record = records_.FindFont(BlankColon(fontName));
-  return record && HostHasFont(record->engineName);
-}
-
 std::string CloudFontActivationMgr::GetFamilyNameOfFont(Name fontName) const {
   return records_.FamilyNameOf(BlankColon(fontName));
 }

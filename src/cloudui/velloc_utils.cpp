@@ -268,11 +268,6 @@ class VellocUtils final : public CKvUnknown<IVellocUtils> {
     return !name.empty() && Manager::GetInstance()->IsCloudFontName(TrimBrackets(name));
   }
 
-  bool IsNameUnavailableLocally(const KvString& name) const override {
-    const auto manager = Manager::GetInstance();
-    return !manager->IsCloudFamilyInstalled(name.Utf8()) && !manager->IsCloudFontInstalled(name.Utf8());
-  }
-
   bool HasNoCloudRecord(const KvString& name) const override {
     const std::string key = BlankColon(name.Utf8());
     const CloudFontRecords& records = Manager::GetInstance()->Records();

@@ -47,7 +47,7 @@ TEST_F(CloudActivation, AFamilyGoesThroughItsStatesAndBack) {
 
   Service().Release(RequestKind::kSync);
   ASSERT_TRUE(Eventually([&] { return Bridge()->IsFamilyFullySynced(family) && Bridge()->IsSynced(family, true); }));
-  ASSERT_TRUE(Eventually([&] { return !Bridge()->IsNameUnavailableLocally(family); }));
+  ASSERT_TRUE(Eventually([&] { return QuerySession<IFontMgr>()->QueryFamily(KvString(family)) != nullptr; }));
 
   Bridge()->SyncOrUnsync(display, true);
   ASSERT_TRUE(Eventually([&] { return Bridge()->GetFamilyStatus(family) == FamilyStatus::kNotSynced; }));

@@ -87,11 +87,12 @@ class InstalledRows {
   }
 
   /// For a list that is open: every row keeps its number. The rows that are new are numbered from `firstNew` on,
-  /// and those that are gone stay out of the list under their old number. The recent families stay as they were.
+  /// and those that are gone stay out of the list under their old number. Of the recent families, those that are
+  /// still installed stay; one that has become recent waits for the next fill, as it would need a number of the list.
   InstalledRows(Families families, bool withStyles, const InstalledRows& before, FontRowID firstNew)
       : families_(std::move(families)), rows_(before.rows_), firstListRow_(before.firstListRow_), renumbered_(true) {
     rows_.resize(std::max<std::size_t>(rows_.size(), firstNew));
-    listed_.assign(before.listed_.begin(), before.listed_.begin() + firstListRow_);
+    KeepRecent(before);
     AddList(withStyles, [&](const Row& row) {
       const auto kept = before.Find(row.Name(kStyleMark).Utf8());
       if (!kept || (before.At(*kept)->style == nullptr) != (row.style == nullptr)) return Add(row);
@@ -129,6 +130,20 @@ class InstalledRows {
   }
 
  private:
+  /// The separator goes with the last of them.
+  void KeepRecent(const InstalledRows& before) {
+    for (const FontRowID id : before.listed_) {
+      if (id >= firstListRow_) break;
+      Row& row = *rows_[id];
+      if (!row.family) continue;
+      const auto still = std::ranges::find(families_.recent, row.family->GetName(), &IFontFamily::GetName);
+      if (still == families_.recent.end()) continue;
+      row.family = *still;
+      listed_.push_back(id);
+    }
+    if (!listed_.empty()) listed_.push_back(firstListRow_ - 1);
+  }
+
   /// `place` numbers a row and appends it to the list.
   void AddList(bool withStyles, const std::function<FontRowID(const Row&)>& place) {
     familyRows_.reserve(families_.listed.size());

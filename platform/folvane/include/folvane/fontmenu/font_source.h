@@ -21,7 +21,8 @@ inline constexpr ClassID kFontRowsChangedMsg = NamedID("FontRowsChanged");
 /// file. A row that does not exist gives empty answers.
 ///
 /// The popup's source (`kFontMenuSourceImpl`) also follows the font manager: when fonts change it fills its rows
-/// again, or, while its popup is open, lists the new fonts under new numbers and leaves every other row where it is.
+/// again, or, while its popup is open, lists the new fonts under new numbers and takes those that are gone out of the
+/// list, and no row changes its number.
 class IFontSource : public IKvUnknown {
  public:
   static constexpr KvIID kIID{0xE10F};

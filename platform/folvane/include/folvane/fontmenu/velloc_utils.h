@@ -104,7 +104,6 @@ class IVellocUtils : public IKvUnknown {
   virtual void SetNameMatchingSuspended(bool) {}
 
   virtual bool IsCloudFontName(Name) const { return false; }
-  virtual bool IsNameUnavailableLocally(const KvString& /*name*/) const { return true; }
   /// Whether the client has heard of no family and no font of that name yet.
   virtual bool HasNoCloudRecord(const KvString& /*name*/) const { return true; }
   virtual KvString GetFamilyNameOfFont(const KvString& /*fontName*/) const { return {}; }
