@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <tuple>
 #include <utility>
@@ -15,11 +16,26 @@ namespace os {
 namespace {
 
 std::mutex faultsMutex;
+std::condition_variable faultsIdle;
 WriteFaults::Decide decideFault;
+int decisionsUnderWay = 0;
 
+// The hook is asked without the lock: it may call code that takes locks of its own, whose holders write too.
 std::error_code InjectedFault(const std::string& path) {
-  const std::scoped_lock lock(faultsMutex);
-  return decideFault ? decideFault(path) : std::error_code();
+  WriteFaults::Decide decide;
+  {
+    const std::scoped_lock lock(faultsMutex);
+    if (!decideFault) return {};
+    decide = decideFault;
+    ++decisionsUnderWay;
+  }
+  const std::error_code fault = decide(path);
+  {
+    const std::scoped_lock lock(faultsMutex);
+    --decisionsUnderWay;
+  }
+  faultsIdle.notify_all();
+  return fault;
 }
 
 class FileErrorCategory : public std::error_category {
@@ -63,9 +79,11 @@ WriteFaults::WriteFaults(Decide decide) {
   decideFault = std::move(decide);
 }
 
+// What the hook captures may end with it, so it returns only once no thread is still asking.
 WriteFaults::~WriteFaults() {
-  const std::scoped_lock lock(faultsMutex);
+  std::unique_lock lock(faultsMutex);
   decideFault = nullptr;
+  faultsIdle.wait(lock, [] { return decisionsUnderWay == 0; });
 }
 
 File::File(std::string path, Mode mode) : path_(std::move(path)) {
