@@ -34,8 +34,8 @@ class StoppedClocks {
 void OnDiskFull(std::function<void(const std::string& path)> tell);
 
 /// While it lives, `decide` is asked before every write, on the writing thread, holding no lock of this seam: it may
-/// write or take locks itself, and must not throw. When it answers an error, the write stores half of its bytes and
-/// fails with that error. Its end waits for the calls under way. One at a time.
+/// write or take locks itself, is asked by several threads at once, and must not throw. When it answers an error, the
+/// write stores half of its bytes and fails with that error. Its end waits for the calls under way. One at a time.
 class WriteFaults {
  public:
   using Decide = std::function<std::error_code(const std::string& path)>;
