@@ -207,8 +207,8 @@ void FontLoader::StoreSilently(const DownloadRequest& request, const Bytes& byte
            font.GetNbID());
   }
   EndDownload(font);
-  // A resume that came while the file was written has delivered or discarded what it found, and this font was not
-  // among them: it is completed now, as a font that arrived after the resume.
+  // A resume that came while the file was written delivers or discards only the fonts that it finds kept, and this
+  // one is not among them: it is completed now, as a font that arrived after the resume.
   if (!AddFontInsertedSilently(request)) CompleteSilentFont(request.font, request.callbacks, request.isExplicitRequest);
 }
 
