@@ -42,8 +42,10 @@ void OnFolderNotWritable(std::string folder,
                          std::function<void(const std::string& path, const std::error_code& error)> tell);
 
 /// While it lives, `decide` is asked on the changing thread, before every write of bytes to a file, and with
-/// `Reach::kEveryChange` also before every other change of the file system. When it answers an error, a write stores
-/// half of its bytes and fails with that error, and any other change fails with it and does nothing. One at a time.
+/// `Reach::kEveryChange` also before every other change of the file system. It is asked holding no lock of this seam:
+/// it may write or take locks itself, is asked by several threads at once, and must not throw. When it answers an
+/// error, a write stores half of its bytes and fails with that error, and any other change fails with it and does
+/// nothing. Its end waits for the calls under way. One at a time.
 class WriteFaults {
  public:
   using Decide = std::function<std::error_code(const std::string& path)>;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <tuple>
@@ -17,11 +18,31 @@ namespace os {
 namespace {
 
 std::mutex faultsMutex;
+std::condition_variable faultsIdle;
 WriteFaults::Decide decideFault;
 WriteFaults::Reach faultsReach = WriteFaults::Reach::kWrites;
+int decisionsUnderWay = 0;
 
 std::mutex syncedMutex;
 std::optional<std::vector<std::string>> synced;  ///< While a `SyncRecord` lives.
+
+// The hook is asked without the lock: it may call code that takes locks of its own, whose holders write too.
+std::error_code AskHook(const std::string& path, WriteFaults::Reach reach) {
+  WriteFaults::Decide decide;
+  {
+    const std::scoped_lock lock(faultsMutex);
+    if (!decideFault || (reach == WriteFaults::Reach::kEveryChange && faultsReach != reach)) return {};
+    decide = decideFault;
+    ++decisionsUnderWay;
+  }
+  const std::error_code fault = decide(path);
+  {
+    const std::scoped_lock lock(faultsMutex);
+    --decisionsUnderWay;
+  }
+  faultsIdle.notify_all();
+  return fault;
+}
 
 class FileErrorCategory : public std::error_category {
  public:
@@ -54,17 +75,10 @@ std::pair<Handle, std::error_code> OpenRegularFile(const std::string& path, File
 
 }  // namespace
 
-std::error_code InjectedFault(const std::string& path) {
-  const std::scoped_lock lock(faultsMutex);
-  return decideFault ? decideFault(path) : std::error_code();
-}
+std::error_code InjectedFault(const std::string& path) { return AskHook(path, WriteFaults::Reach::kWrites); }
 
 std::error_code RefusedChange(const std::string& path) {
-  std::error_code refused;
-  {
-    const std::scoped_lock lock(faultsMutex);
-    if (decideFault && faultsReach == WriteFaults::Reach::kEveryChange) refused = decideFault(path);
-  }
+  const std::error_code refused = AskHook(path, WriteFaults::Reach::kEveryChange);
   return refused ? NoteWriteFailure(path, refused) : refused;
 }
 
@@ -86,10 +100,12 @@ WriteFaults::WriteFaults(Decide decide, Reach reach) {
   faultsReach = reach;
 }
 
+// What the hook captures may end with it, so it returns only once no thread is still asking.
 WriteFaults::~WriteFaults() {
-  const std::scoped_lock lock(faultsMutex);
+  std::unique_lock lock(faultsMutex);
   decideFault = nullptr;
   faultsReach = Reach::kWrites;
+  faultsIdle.wait(lock, [] { return decisionsUnderWay == 0; });
 }
 
 SyncRecord::SyncRecord() {

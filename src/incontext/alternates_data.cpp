@@ -4,6 +4,7 @@
 #include "folvane/text/selection.h"
 #include "folvane/text/text_utils.h"
 #include "folvane/ui/painter.h"
+#include "ligature_check.h"
 #include "number_text.h"
 #include "plugin/factory.h"
 
@@ -171,17 +172,11 @@ class CharacterAlternatesData final : public CKvUnknown<ICharacterAlternatesData
     suggestionWidth_ = qynui::MeasureGlyphs(suggestionGlyphs_, fitted.instance);
   }
 
-  bool ShowsAsLigature() const {
-    return std::ranges::any_of(std::array{attr::kLigatures, attr::kDiscretionaryLigatures}, [&](auto key) {
-      const Glyphs without = Compose({{key, false}});
-      return !without.empty() && without[0] != composedGlyphs_[0];
-    });
-  }
-
   /// For a selection of one character that has one glyph.
   void CollectCharacterAlternates() {
     const char32_t character = text_[0];
-    if (!UnicodeClass::IsRightToLeft(character) && (UnicodeClass::IsIgnoredCharacter(character) || ShowsAsLigature()))
+    if (!UnicodeClass::IsRightToLeft(character) &&
+        (UnicodeClass::IsIgnoredCharacter(character) || WouldJoinLigature(*textModel_, range_, composedGlyphs_)))
       return;
     const GlyphID shown = composedGlyphs_[0].glyphID;
     alternates_ = UtilsBoss::QueryUtils<IGlyphUtils>()->CollectAlternates(face_, character, shown);
@@ -203,3 +198,11 @@ class CharacterAlternatesData final : public CKvUnknown<ICharacterAlternatesData
 IMPLEMENTATION(CharacterAlternatesData);
 
 }  // namespace
+
+bool WouldJoinLigature(const ITextModel& story, RangeData range, std::span<const GlyphEntry> shown) {
+  if (shown.empty()) return false;
+  return std::ranges::any_of(std::array{attr::kLigatures, attr::kDiscretionaryLigatures}, [&](auto key) {
+    const Glyphs with = UtilsBoss::QueryUtils<ITextUtils>()->ComposeGlyphs(story, range, {{key, true}});
+    return !with.empty() && with[0] != shown[0];
+  });
+}

@@ -5,6 +5,7 @@
 #include "folvane/incontext/alternates_data.h"
 #include "folvane/incontext/highlight_data.h"
 #include "folvane/incontext/popup.h"
+#include "ligature_check.h"
 #include "number_features.h"
 #include "number_text.h"
 #include "preview_layout.h"
@@ -156,6 +157,31 @@ TEST_F(InContext, OffersNothingOutsideItsLimits) {
   EXPECT_EQ(cells(U"ago", {1, 2}), 2);
   app.Play("attribute composer 0x2078");
   EXPECT_EQ(Offer()->GetCellCount(), 0);
+}
+
+// Vollkorn joins f and i in a standard ligature, and s and t in a discretionary one.
+TEST_F(InContext, TakesTheFirstCharacterForPartOfALigatureWhenSwitchingLigaturesOnChangesItsGlyph) {
+  const struct {
+    std::u32string text;
+    const char*
+        setUp;  ///< Played over the text with the default ligatures; the check then asks about its first character.
+    bool joins;
+  } cases[] = {
+      {U"fi", "select 0 1\nattribute ligatures 0", true},
+      {U"st", "select 1 2\nattribute discretionary-ligatures 1", true},
+      // A ligature that the text shows already changes nothing.
+      {U"fi", "attribute discretionary-ligatures 1", false},
+      {U"fo", "select 0 1\nattribute ligatures 0", false},
+      {U"st", "", false},
+  };
+  for (const auto& [text, setUp, joins] : cases) {
+    Select("Vollkorn Regular", text, {});
+    app.Play(std::string("select all\nattribute ligatures 1\nattribute discretionary-ligatures 0\n") + setUp);
+    const RangeData first{0, 1};
+    const auto shown = UtilsBoss::QueryUtils<ITextUtils>()->ComposeGlyphs(*story, first);
+    EXPECT_EQ(WouldJoinLigature(*story, first, shown), joins) << ToUtf8(text) << " after \"" << setUp << '"';
+  }
+  EXPECT_FALSE(WouldJoinLigature(*story, {0, 1}, {}));
 }
 
 TEST_F(InContext, AppliesAFractionBehindALigatureToItsOwnCharacters) {

@@ -2,7 +2,9 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <array>
+#include <span>
 
 #include "folvane/fonts/face.h"
 
@@ -41,16 +43,32 @@ constexpr std::array kPositionalForms{"", "", "init", "medi", "fina", "isol"};
 constexpr std::array kGlyphForms{"",     "trad", "expt", "jp78", "jp83", "hwid", "twid",
                                  "qwid", "nlck", "pwid", "fwid", "jp90", "jp04"};
 
+constexpr std::string_view kAlternatesTag = "salt";  ///< Its value chooses the alternate.
 constexpr int kStylisticSetCount = 20;
 constexpr std::size_t kTagLength = 4;
 
+std::vector<std::string_view> Split(std::string_view tags) {
+  std::vector<std::string_view> split;
+  for (std::size_t i = 0; i < tags.size(); i += kTagLength + 1) split.push_back(tags.substr(i, kTagLength));
+  return split;
+}
+
 }  // namespace
+
+std::vector<std::string_view> FeatureTagsOf(ClassID attribute) {
+  using Table = std::span<const std::pair<AttributeKey<bool>, std::string_view>>;
+  for (const Table table : {Table(kSwitchedOn), Table(kSwitchedOff)}) {
+    const auto found = std::ranges::find(table, attribute, [](const auto& entry) { return ClassID(entry.first); });
+    if (found != table.end()) return Split(found->second);
+  }
+  if (attribute == attr::kStylisticAlternate) return {kAlternatesTag};
+  return {};
+}
 
 std::vector<FeatureSetting> FeaturesOf(const AttributeRun& run) {
   std::vector<FeatureSetting> features;
   const auto set = [&](std::string_view tags, std::uint32_t value) {
-    for (std::size_t i = 0; i < tags.size(); i += kTagLength + 1)
-      features.push_back({TagOf(tags.substr(i, kTagLength)), value});
+    for (const std::string_view tag : Split(tags)) features.push_back({TagOf(tag), value});
   };
   const auto choose = [&](const auto& choices, std::int32_t index) {
     if (index >= 0 && index < std::ssize(choices)) set(choices[index], 1);
@@ -68,7 +86,7 @@ std::vector<FeatureSetting> FeaturesOf(const AttributeRun& run) {
   choose(kFigureStyles, run[attr::kFigureStyle]);
   choose(kPositionalForms, run[attr::kPositionalForm]);
   choose(kGlyphForms, run[attr::kGlyphForm]);
-  if (run[attr::kStylisticAlternate] > 0) set("salt", run[attr::kStylisticAlternate]);
+  if (run[attr::kStylisticAlternate] > 0) set(kAlternatesTag, run[attr::kStylisticAlternate]);
 
   const std::int32_t sets = run[attr::kStylisticSets];
   for (int k = 1; k <= kStylisticSetCount; ++k) {

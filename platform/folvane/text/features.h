@@ -14,3 +14,7 @@ struct FeatureSetting {
 
 /// The OpenType features that a run's attributes switch away from the shaper's defaults.
 std::vector<FeatureSetting> FeaturesOf(const AttributeRun& run);
+
+/// The tags of the OpenType features that a switch of the attribute turns on, or else off; none when it is not such a
+/// switch.
+std::vector<std::string_view> FeatureTagsOf(ClassID attribute);

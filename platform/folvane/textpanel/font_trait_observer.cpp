@@ -17,19 +17,6 @@ bool Has(const FontPtr& font, FontStyleTrait trait) {
 
 FontPtr FaceOf(const FontReference& font) { return QuerySession<IFontMgr>()->QueryFace(font.family, font.style); }
 
-std::vector<FontReference> FontsOf(const ITextTargetAttributes& target) {
-  const auto families = target.GetAttributes(attr::kFontFamily);
-  const auto styles = target.GetAttributes(attr::kFontStyle);
-  // Only then must the runs be walked to learn which style goes with which family.
-  if (families.size() > 1 && styles.size() > 1) return QuerySelection<ITextAttributeSuite>()->GetFonts();
-
-  std::vector<FontReference> fonts;
-  for (const Attribute& family : families) {
-    for (const Attribute& style : styles) fonts.push_back({family.As<UID>(), style.As<KvString>()});
-  }
-  return fonts;
-}
-
 /// What gives the font the trait or takes it away. Empty when the font is to stay.
 AttributeBossList Switch(const FontReference& font, FontStyleTrait trait, bool on) {
   const FontPtr face = FaceOf(font);

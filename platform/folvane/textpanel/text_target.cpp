@@ -130,3 +130,16 @@ using AttributeListData = CValueData<IAttributeListData>;
 HOST_IMPLEMENTATION(AttributeListData);
 
 }  // namespace
+
+std::vector<FontReference> FontsOf(const ITextTargetAttributes& target) {
+  const auto families = target.GetAttributes(attr::kFontFamily);
+  const auto styles = target.GetAttributes(attr::kFontStyle);
+  // Only then must the runs be walked to learn which style goes with which family.
+  if (families.size() > 1 && styles.size() > 1) return QuerySelection<ITextAttributeSuite>()->GetFonts();
+
+  std::vector<FontReference> fonts;
+  for (const Attribute& family : families) {
+    for (const Attribute& style : styles) fonts.push_back({family.As<UID>(), style.As<KvString>()});
+  }
+  return fonts;
+}

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <map>
 
+#include "folvane/fonts/font_mgr.h"
 #include "folvane/object/implementations.h"
 #include "folvane/object/session.h"
+#include "folvane/text/features.h"
+#include "folvane/textpanel/observers.h"
+#include "folvane/textpanel/text_target.h"
 #include "folvane/widgets/control_data.h"
 
 namespace {
@@ -80,8 +84,24 @@ qynui::MenuItem ItemForAction(const MenuResource& resource, const Ref<IControlVi
           }};
 }
 
+/// Whether no font of the text that the widget works on has any of the OpenType features that it switches. False
+/// for a widget that switches none.
+bool LacksFeatures(const Ref<IControlView>& widget) {
+  const Ref binding = Query<TextAttrBinding>(widget);
+  const auto tags = binding ? FeatureTagsOf(binding->GetBinding().attribute) : std::vector<std::string_view>();
+  if (tags.empty()) return false;
+  const Ref server = QuerySelfOrParentFor<CTextTargetServer>(widget);
+  const auto fonts = server ? FontsOf(*server->CreateTarget()) : std::vector<FontReference>();
+  return std::ranges::none_of(fonts, [&](const FontReference& font) {
+    const FontPtr face = QuerySession<IFontMgr>()->QueryFace(font.family, font.style);
+    return face && std::ranges::any_of(tags, [&](std::string_view tag) { return face->HasOpenTypeFeature(tag); });
+  });
+}
+
 qynui::MenuItem ItemForWidget(const KvString& text, const Ref<IControlView>& widget) {
-  qynui::MenuItem item{.text = text, .enabled = !widget->Get_UI_Node().UI_IsDisabled()};
+  // As the stylistic sets are: a feature that no font of the selection has is named in brackets.
+  qynui::MenuItem item{.text = LacksFeatures(widget) ? "[" + text + "]" : text,
+                       .enabled = !widget->Get_UI_Node().UI_IsDisabled()};
   if (const Ref box = Query<ITriStateControlData>(widget)) {
     item.checked = box->GetState();
     item.onChosen = [box] { box->Select(!box->IsSelected()); };

@@ -207,18 +207,22 @@ void FontLoader::StoreSilently(const DownloadRequest& request, const Bytes& byte
            font.GetNbID());
   }
   EndDownload(font);
-  AddFontInsertedSilently(request);
-  // The resume may have come and gone while the file was written.
-  if (!IsPaused()) HandleSilentlyInsertedFonts();
+  // A resume that came while the file was written delivers or discards only the fonts that it finds kept, and this
+  // one is not among them: it is completed now, as a font that arrived after the resume.
+  if (!AddFontInsertedSilently(request)) CompleteSilentFont(request.font, request.callbacks, request.isExplicitRequest);
 }
 
-void FontLoader::AddFontInsertedSilently(const DownloadRequest& request) {
+// The status is read under the lock, as the resume's walk reads it: a resume that comes later finds the font, to
+// deliver or to discard it, and nobody else takes it.
+bool FontLoader::AddFontInsertedSilently(const DownloadRequest& request) {
   {
     const std::scoped_lock lock(mSilentMutex);
+    if (!IsPaused()) return false;
     const auto [entry, isNew] = mSilentFonts.try_emplace(request.font, request);
     if (!isNew) std::ranges::copy(request.callbacks, std::back_inserter(entry->second.callbacks));
   }
   VL_LOG(VL_INFO, "font ", request.font->GetFontName(), " has been added silently");
+  return true;
 }
 
 auto FontLoader::TakeSilentFont() -> SilentFonts::node_type {
@@ -228,14 +232,17 @@ auto FontLoader::TakeSilentFont() -> SilentFonts::node_type {
 
 void FontLoader::HandleSilentlyInsertedFonts() {
   while (const auto entry = TakeSilentFont()) {
-    const FontPtr& font = entry.key();
-    if (GetFontFromDisk(font, entry.mapped().callbacks, entry.mapped().isExplicitRequest)) continue;
-    VL_LOG(VL_INFO, "HandleSilentlyInsertedFonts: font ", font->GetPostScriptName(),
-           " could not be read from DiskCache hence notifying error");
-    font->SetValid(false);
-    mManager.Notifier().SendFontStyleUpdateCallBack({}, font, CreationFailure(font->GetPostScriptName()),
-                                                    VLFontDictStatus::kFailed);
+    CompleteSilentFont(entry.key(), entry.mapped().callbacks, entry.mapped().isExplicitRequest);
   }
+}
+
+void FontLoader::CompleteSilentFont(const FontPtr& font, const RequestCallbacks& callbacks, bool requested) {
+  if (GetFontFromDisk(font, callbacks, requested)) return;
+  VL_LOG(VL_INFO, "HandleSilentlyInsertedFonts: font ", font->GetPostScriptName(),
+         " could not be read from DiskCache hence notifying error");
+  font->SetValid(false);
+  mManager.Notifier().SendFontStyleUpdateCallBack({}, font, CreationFailure(font->GetPostScriptName()),
+                                                  VLFontDictStatus::kFailed);
 }
 
 void FontLoader::DiscardSilentlyInsertedFonts() {

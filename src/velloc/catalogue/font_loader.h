@@ -59,8 +59,11 @@ class FontLoader {
   void GiveUp(const FontPtr& font, const RequestCallbacks& callbacks) const;
   bool StopsForLackOfRoom(const Font& font, bool requested, std::size_t size, const CacheManager& cache,
                           std::string_view caller) const;
-  void AddFontInsertedSilently(const DownloadRequest& request);
+  /// False, and nothing is kept, when the library is no longer paused.
+  bool AddFontInsertedSilently(const DownloadRequest& request);
   SilentFonts::node_type TakeSilentFont();
+  /// What the resume does for one font that was stored while paused.
+  void CompleteSilentFont(const FontPtr& font, const RequestCallbacks& callbacks, bool requested);
 
   FontManager& mManager;
   std::mutex mSilentMutex;

@@ -133,6 +133,24 @@ TEST(FileSystem, APathTooLongForTheSystemIsToldAsAFolderThatCannotBeWritten) {
   os::OnFolderNotWritable({}, {});
 }
 
+// A hook that calls into code which takes its own locks must not hold up the writes of threads holding those locks.
+TEST(FileSystem, AWriteOnAnotherThreadGoesAheadWhileTheFaultHookIsAsked) {
+  const test::TempFolder folder;
+  std::future<std::error_code> second;
+  std::future_status whileAsked = std::future_status::deferred;
+  const os::WriteFaults faults([&](const std::string& path) {
+    if (path.ends_with("first")) {
+      second = std::async(std::launch::async, [&] { return os::WriteFileAtomically(folder / "second", "2"); });
+      whileAsked = second.wait_for(10s);
+    }
+    return std::error_code();
+  });
+  EXPECT_FALSE(os::WriteFileAtomically(folder / "first", "1"));
+  EXPECT_EQ(whileAsked, std::future_status::ready);
+  EXPECT_FALSE(second.get());
+  EXPECT_EQ(test::Contents(folder / "second"), "2");
+}
+
 TEST(FileSystem, AMappingKeepsItsBytesWhenTheFileIsRewritten) {
   const test::TempFolder folder;
   test::WriteFile(folder / "file", "first");

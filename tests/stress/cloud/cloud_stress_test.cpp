@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <random>
 
@@ -190,7 +191,8 @@ class Killed : public Stress {
   /// It dies after a while or at one of its writes, with that write's locks held: whichever comes first.
   void StartAndKillAWorker() {
     const auto lifetime = random() % 400 * 1ms;
-    int writesLeft = 1 + random() % 30;
+    // Writes of several threads ask at once.
+    std::atomic<int> writesLeft = 1 + random() % 30;
     std::fflush(nullptr);
     const pid_t victim = fork();
     ASSERT_NE(victim, -1);
@@ -270,7 +272,7 @@ TEST_P(DiskFaults, AtEachWriteOfAColdStartLeaveNothingThatTheNextStartBelieves) 
     os::RemoveTree(folder.Path());
     ChildProcess([&] {
       ChangePreferences("old");
-      int writes = 0;
+      std::atomic<int> writes = 0;
       {
         const os::WriteFaults faults([&](const std::string&) {
           const bool fails = ++writes == failing || (staysFull && writes > failing);

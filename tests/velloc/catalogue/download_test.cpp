@@ -304,6 +304,19 @@ TEST_F(VellocDownloads, APauseDefersFontsAndAResumeDeliversOrDiscardsThem) {
   EXPECT_THAT(fontEvents.All(), ElementsAre(FieldsAre("nb-a1-v1", kSynced, _)));
 }
 
+TEST_F(VellocDownloads, AFontStoredAcrossAResumeArrivesAlsoWhenTheResumeDiscardsWhatWaited) {
+  StartAndSettle();
+  VLPause(true);
+  const os::WriteFaults resumeMidway([&](const std::string& path) {
+    if (path.starts_with(fontsFolder)) VLResume(/*discardDeferred=*/true);
+    return std::error_code();
+  });
+  Request(Bold());
+  EXPECT_THAT(answers.Await(1), ElementsAre(kBoldAdded));
+  AwaitLoop();
+  EXPECT_THAT(answers.All(), SizeIs(1));
+}
+
 TEST_F(VellocDownloads, PurgingAndFreeingTakeFontsAway) {
   StartAndSettle();
   VLFont font = Family("Family 1").GetDisplayFont();

@@ -7,6 +7,7 @@
 #include "folvane/object/data.h"
 #include "folvane/object/observer.h"
 #include "folvane/text/attributes.h"
+#include "folvane/text/selection.h"
 #include "folvane/widgets/control_view.h"
 
 /// What a panel's controls show and change: the selection, or a list of attributes. It lasts for one notification.
@@ -91,6 +92,9 @@ inline constexpr ClassID kWriteRequestMsg{0xE1E2};
 inline constexpr KvIID kActiveContextProtocol{0x122};
 /// What `kActiveContextProtocol` names when another document comes to the front.
 inline constexpr KvIID kFrontDocumentIID{0xE02};
+
+/// The distinct fonts of the target.
+std::vector<FontReference> FontsOf(const ITextTargetAttributes& target);
 
 /// Stands on a panel, and hands the observers of the widgets in it their target.
 class CTextTargetServer : public CObserver {
