@@ -214,6 +214,13 @@ TEST_F(FontFilters, OnlyAnAnnouncedChangeIsLogged) {
   Filters().ApplyFilters();
   EXPECT_THAT(QuerySession<IAnalytics>()->GetEvents().size(), 1);
   EXPECT_THAT(QuerySession<IAnalytics>()->GetEvents().back(), FieldsAre("font_menu", "Favorite", "noResultsFound_OFA"));
+
+  // Adding a filter that is already active announces nothing, and no later rebuild logs it.
+  Filters().SetLastChangedFilter(kFavorites);
+  Filters().AddFilter(kFavorites);
+  EXPECT_EQ(Filters().GetLastChangedFilter(), kNone);
+  Filters().ApplyFilters();
+  EXPECT_THAT(QuerySession<IAnalytics>()->GetEvents().size(), 1);
 }
 
 TEST_F(FontFilters, TheActiveListIsStoredAsACountAndIdentifiers) {
@@ -223,6 +230,12 @@ TEST_F(FontFilters, TheActiveListIsStoredAsACountAndIdentifiers) {
   EXPECT_THAT(Active(), ElementsAre(kRecentlyAdded, kFavorites));
   PreferenceFile file = PreferenceFile::Parse(test::Contents(path)).value();
   EXPECT_EQ(file.records[kActiveFontFilterListDataImpl], "\2\0\0\0\x2D\0\0\0\1\0\0\0"s);
+
+  // A second save of the list, now empty, takes the place of the first.
+  Filters().ClearFilters();
+  Restart();
+  EXPECT_THAT(Active(), IsEmpty());
+  EXPECT_EQ(PreferenceFile::Parse(test::Contents(path)).value().records[kActiveFontFilterListDataImpl], "\0\0\0\0"s);
 
   const std::pair<std::string, FilterIDs> damaged[] = {{"\xFF\xFF\xFF\xFF\7\0\0\0"s, {}},
                                                        {"\xFF\xFF\xFF\x7F\7\0\0\0\1"s, {kSerif}}};
