@@ -105,6 +105,12 @@ TEST_F(FontFilters, FavoritesLeaveOutTheRecentRowsAndNarrowWithOthers) {
   EXPECT_THAT(Only({kFavorites, kSerif}), ElementsAre("Vollkorn"));
   Filters().SetSearchString("black");
   EXPECT_THAT(Shown(), ElementsAre("Vollkorn :Black", "Vollkorn :Black Italic"));
+
+  // The first family of the list, right after the recent rows, counts like any other.
+  const std::string first = Source().GetRowText(Source().GetFirstListRowId()).Utf8();
+  SetFavoriteFont(*Family(first), true);
+  Filters().ClearSearchString();
+  EXPECT_THAT(Only({kFavorites}), ElementsAre(first, "DejaVu Sans", "Vollkorn"));
 }
 
 TEST_F(FontFilters, PropertiesLeaveOutTheRecentRows) {
