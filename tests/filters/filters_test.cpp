@@ -142,6 +142,16 @@ TEST_F(FontFilters, RecentlyAddedPutsNewFontsFirstAndRemembersThem) {
   // The search has taken the recent rows away already, so no others may be skipped in their place.
   Filters().SetSearchString("dejavu serif");
   EXPECT_THAT(Shown(), UnorderedElementsAre("DejaVu Serif :Book", "DejaVu Serif :Bold"));
+
+  // A family of two styles comes as its styles, both as new as its first font.
+  Filters().ClearSearchString();
+  Sync("Bold");
+  Only({kRecentlyAdded});
+  ASSERT_TRUE(Eventually([&] { return Shown().size() > faces; }));
+  const Texts newest = Shown();
+  EXPECT_THAT(Texts(newest.begin(), newest.begin() + 2),
+              UnorderedElementsAre("Comic Neue :Regular", "Comic Neue :Bold"));
+  EXPECT_THAT(newest, Not(Contains("Comic Neue")));
 }
 
 TEST_F(FontFilters, ADamagedTraitsFileIsMeasuredAgain) {
