@@ -164,6 +164,22 @@ TEST_F(FontFilters, ADamagedTraitsFileIsMeasuredAgain) {
   EXPECT_THAT(Only({kSlabSerif}), ElementsAre("Roboto Slab"));
 }
 
+TEST_F(FontFilters, AFontFileChangedInPlaceIsMeasuredAgain) {
+  Sync("Regular");
+  ASSERT_TRUE(Eventually([&] { return Only({kHandwritten}) == Texts{"Comic Neue"}; }));
+
+  // The same file, now of a monospaced font, and younger than the measures taken of it.
+  const std::filesystem::path file = folder_ / "synced/Regular";
+  const auto measured = std::filesystem::last_write_time(file);
+  test::WriteFile(file, test::Contents("/usr/share/fonts/truetype/firacode/FiraCode-Regular.ttf"));
+  std::filesystem::last_write_time(file, measured + std::chrono::seconds(1));
+  EXPECT_TRUE(Eventually([&] {
+    Source().Refresh();
+    return std::ranges::count(Only({kMonospaced}), "Fira Code") == 1;
+  }));
+  EXPECT_THAT(Only({kHandwritten}), Not(Contains("Fira Code")));
+}
+
 TEST_F(FontFilters, ATraitsFileOfAnOlderVersionIsMeasuredAgainButKeepsWhenEachFontArrived) {
   WaitForTraits();
   // A file older than its arrival: a record that counts as none would date the font by the file.
