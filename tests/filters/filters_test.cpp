@@ -97,6 +97,7 @@ TEST_F(FontFilters, SimilarFontsOfASerifFaceAreMostlySerifFaces) {
 }
 
 TEST_F(FontFilters, FavoritesLeaveOutTheRecentRowsAndNarrowWithOthers) {
+  EXPECT_THAT(Only({kFavorites}), IsEmpty()) << "no favourites, no rows";
   for (const char* name : {"Vollkorn", "DejaVu Sans"}) SetFavoriteFont(*Family(name), true);
   Use("Vollkorn");
   WaitForTraits();
