@@ -97,6 +97,7 @@ TEST_F(FontFilters, SimilarFontsOfASerifFaceAreMostlySerifFaces) {
 }
 
 TEST_F(FontFilters, FavoritesLeaveOutTheRecentRowsAndNarrowWithOthers) {
+  EXPECT_THAT(Only({kFavorites}), IsEmpty()) << "no favourites, no rows";
   for (const char* name : {"Vollkorn", "DejaVu Sans"}) SetFavoriteFont(*Family(name), true);
   Use("Vollkorn");
   WaitForTraits();
@@ -105,6 +106,12 @@ TEST_F(FontFilters, FavoritesLeaveOutTheRecentRowsAndNarrowWithOthers) {
   EXPECT_THAT(Only({kFavorites, kSerif}), ElementsAre("Vollkorn"));
   Filters().SetSearchString("black");
   EXPECT_THAT(Shown(), ElementsAre("Vollkorn :Black", "Vollkorn :Black Italic"));
+
+  // The first family of the list, right after the recent rows, counts like any other.
+  const std::string first = Source().GetRowText(Source().GetFirstListRowId()).Utf8();
+  SetFavoriteFont(*Family(first), true);
+  Filters().ClearSearchString();
+  EXPECT_THAT(Only({kFavorites}), ElementsAre(first, "DejaVu Sans", "Vollkorn"));
 }
 
 TEST_F(FontFilters, PropertiesLeaveOutTheRecentRows) {
@@ -136,6 +143,16 @@ TEST_F(FontFilters, RecentlyAddedPutsNewFontsFirstAndRemembersThem) {
   // The search has taken the recent rows away already, so no others may be skipped in their place.
   Filters().SetSearchString("dejavu serif");
   EXPECT_THAT(Shown(), UnorderedElementsAre("DejaVu Serif :Book", "DejaVu Serif :Bold"));
+
+  // A family of two styles comes as its styles, both as new as its first font.
+  Filters().ClearSearchString();
+  Sync("Bold");
+  Only({kRecentlyAdded});
+  ASSERT_TRUE(Eventually([&] { return Shown().size() > faces; }));
+  const Texts newest = Shown();
+  EXPECT_THAT(Texts(newest.begin(), newest.begin() + 2),
+              UnorderedElementsAre("Comic Neue :Regular", "Comic Neue :Bold"));
+  EXPECT_THAT(newest, Not(Contains("Comic Neue")));
 }
 
 TEST_F(FontFilters, ADamagedTraitsFileIsMeasuredAgain) {
@@ -146,6 +163,22 @@ TEST_F(FontFilters, ADamagedTraitsFileIsMeasuredAgain) {
   Start();
   WaitForTraits();
   EXPECT_THAT(Only({kSlabSerif}), ElementsAre("Roboto Slab"));
+}
+
+TEST_F(FontFilters, AFontFileChangedInPlaceIsMeasuredAgain) {
+  Sync("Regular");
+  ASSERT_TRUE(Eventually([&] { return Only({kHandwritten}) == Texts{"Comic Neue"}; }));
+
+  // The same file, now of a monospaced font, and younger than the measures taken of it.
+  const std::filesystem::path file = folder_ / "synced/Regular";
+  const auto measured = std::filesystem::last_write_time(file);
+  test::WriteFile(file, test::Contents("/usr/share/fonts/truetype/firacode/FiraCode-Regular.ttf"));
+  std::filesystem::last_write_time(file, measured + std::chrono::seconds(1));
+  EXPECT_TRUE(Eventually([&] {
+    Source().Refresh();
+    return std::ranges::count(Only({kMonospaced}), "Fira Code") == 1;
+  }));
+  EXPECT_THAT(Only({kHandwritten}), Not(Contains("Fira Code")));
 }
 
 TEST_F(FontFilters, ATraitsFileOfAnOlderVersionIsMeasuredAgainButKeepsWhenEachFontArrived) {
@@ -214,6 +247,13 @@ TEST_F(FontFilters, OnlyAnAnnouncedChangeIsLogged) {
   Filters().ApplyFilters();
   EXPECT_THAT(QuerySession<IAnalytics>()->GetEvents().size(), 1);
   EXPECT_THAT(QuerySession<IAnalytics>()->GetEvents().back(), FieldsAre("font_menu", "Favorite", "noResultsFound_OFA"));
+
+  // Adding a filter that is already active announces nothing, and no later rebuild logs it.
+  Filters().SetLastChangedFilter(kFavorites);
+  Filters().AddFilter(kFavorites);
+  EXPECT_EQ(Filters().GetLastChangedFilter(), kNone);
+  Filters().ApplyFilters();
+  EXPECT_THAT(QuerySession<IAnalytics>()->GetEvents().size(), 1);
 }
 
 TEST_F(FontFilters, TheActiveListIsStoredAsACountAndIdentifiers) {
@@ -223,6 +263,12 @@ TEST_F(FontFilters, TheActiveListIsStoredAsACountAndIdentifiers) {
   EXPECT_THAT(Active(), ElementsAre(kRecentlyAdded, kFavorites));
   PreferenceFile file = PreferenceFile::Parse(test::Contents(path)).value();
   EXPECT_EQ(file.records[kActiveFontFilterListDataImpl], "\2\0\0\0\x2D\0\0\0\1\0\0\0"s);
+
+  // A second save of the list, now empty, takes the place of the first.
+  Filters().ClearFilters();
+  Restart();
+  EXPECT_THAT(Active(), IsEmpty());
+  EXPECT_EQ(PreferenceFile::Parse(test::Contents(path)).value().records[kActiveFontFilterListDataImpl], "\0\0\0\0"s);
 
   const std::pair<std::string, FilterIDs> damaged[] = {{"\xFF\xFF\xFF\xFF\7\0\0\0"s, {}},
                                                        {"\xFF\xFF\xFF\x7F\7\0\0\0\1"s, {kSerif}}};

@@ -117,6 +117,28 @@ TEST_F(FontControls, ADragAppliesOnTimerTicksInsideOneSequence) {
   EXPECT_EQ(Weight(), 0);
 }
 
+TEST_F(FontControls, AnAxisValueBecomesTheNearestCoordinateAndAHalfRoundsUp) {
+  constexpr double kStep = 1.0 / kFixedOne;  // One unit of a coordinate.
+  const struct {
+    std::uint32_t axis;
+    double value;
+    double coordinate;  // In units of 1/65536.
+  } cases[] = {
+      {0, 400, 400 * kFixedOne},
+      {0, 100.5, 100 * kFixedOne + kFixedOne / 2},
+      {0, 400 - 0.3 * kStep, 400 * kFixedOne},
+      {0, 400 + 0.49 * kStep, 400 * kFixedOne},
+      {0, 400 + 0.5 * kStep, 400 * kFixedOne + 1},
+      {1, -0.5, -kFixedOne / 2},
+      {1, -0.5 + 0.3 * kStep, -kFixedOne / 2},
+      {1, -0.5 + 0.5 * kStep, -kFixedOne / 2 + 1},
+  };
+  for (const auto& [axis, value, coordinate] : cases) {
+    Report(InteractionPhase::kEnds, value, axis);
+    EXPECT_EQ(QueryActiveStory()->GetRunAt(0)[attr::kDesignAxes].at(axis), coordinate) << value;
+  }
+}
+
 TEST_F(FontControls, StrayMessagesAndAnotherUsersObjectChangeNothing) {
   Report(InteractionPhase::kEnds, 700, 2);
   Report(InteractionPhase{4}, 700);

@@ -23,9 +23,12 @@ using Suggestion = ICharacterAlternatesData::Suggestion;
 TEST(NumberText, KnowsNumbersAndOrdinals) {
   for (const auto* text : {U"-5", U".5", U"1.5", U"12"}) EXPECT_TRUE(IsNumberRun(text)) << ToUtf8(text);
   for (const auto* text : {U"", U"5.", U"-", U".", U"1-2"}) EXPECT_FALSE(IsNumberRun(text)) << ToUtf8(text);
-  for (const auto* text : {U"1st", U"2nd", U"3rd", U"4th", U"11th", U"13th", U"21st", U"112th"})
+  // The teens go by their tens digit, also past a hundred: 111th, but 101st and 121st.
+  for (const auto* text :
+       {U"1st", U"2nd", U"3rd", U"4th", U"11th", U"12th", U"13th", U"21st", U"101st", U"111th", U"112th", U"121st"})
     EXPECT_TRUE(IsOrdinal(text)) << ToUtf8(text);
-  for (const auto* text : {U"11st", U"2th", U"st", U"a1st"}) EXPECT_FALSE(IsOrdinal(text)) << ToUtf8(text);
+  for (const auto* text : {U"11st", U"12nd", U"2th", U"101th", U"111st", U"st", U"a1st"})
+    EXPECT_FALSE(IsOrdinal(text)) << ToUtf8(text);
 }
 
 TEST(DiffGlyphs, ComparesByPositionOverTheShorterList) {
@@ -90,12 +93,13 @@ class InContext : public testing::Test {
 };
 
 TEST_F(InContext, FindsOnlyNumbersThatLieWhollyInTheRange) {
-  Select("Inter", U"1/25 1.5/2 3\u20444 1/a 2024 21st 11st \x18st 1/", {});
+  // Both fraction slashes and the division slash; 3D starts with a digit and is neither.
+  Select("Inter", U"1/25 1.5/2 3\u20444 5\u22156 1/a 2024 3D 21st 11st \x18st 1/", {});
   const NumberCandidates found = FindNumberCandidates(*story, story->WholeRange());
-  EXPECT_THAT(found.fractions, ElementsAre(RangeData{0, 4}, RangeData{5, 10}, RangeData{11, 14}));
-  EXPECT_THAT(found.ordinals, ElementsAre(RangeData{24, 28}, RangeData{34, 37}));
+  EXPECT_THAT(found.fractions, ElementsAre(RangeData{0, 4}, RangeData{5, 10}, RangeData{11, 14}, RangeData{15, 18}));
+  EXPECT_THAT(found.ordinals, ElementsAre(RangeData{31, 35}, RangeData{41, 44}));
   EXPECT_THAT(FindNumberCandidates(*story, {0, 3}).fractions, IsEmpty());
-  EXPECT_THAT(FindNumberCandidates(*story, {24, 27}).ordinals, IsEmpty());
+  EXPECT_THAT(FindNumberCandidates(*story, {31, 34}).ordinals, IsEmpty());
 }
 
 TEST_F(InContext, SuggestsByTheWordAroundTheSelection) {
@@ -155,6 +159,11 @@ TEST_F(InContext, OffersNothingOutsideItsLimits) {
   EXPECT_EQ(cells(U"   \u200D", {0, 4}), 0);
   EXPECT_EQ(cells(U"\u00AD", {0, 1}), 0);
   EXPECT_EQ(cells(U"ago", {1, 2}), 2);
+  // The first and the last cell have a glyph, and the one past the end has none.
+  const Ref offer = Offer();
+  EXPECT_GT(offer->GetAlternateGlyph(0), 0);
+  EXPECT_GT(offer->GetAlternateGlyph(1), 0);
+  for (const int outside : {-1, 2}) EXPECT_EQ(offer->GetAlternateGlyph(outside), ICharacterAlternatesData::kNoGlyph);
   app.Play("attribute composer 0x2078");
   EXPECT_EQ(Offer()->GetCellCount(), 0);
 }
