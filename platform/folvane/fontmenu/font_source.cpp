@@ -83,7 +83,7 @@ class InstalledRows {
     for (const FamilyPtr& family : families_.recent) Add({family});
     if (!rows_.empty()) Add({});
     firstListRow_ = End();
-    AddList(withStyles, [this](const Row& row) { return Add(row); });
+    AddList(withStyles, [this](Row&& row) { return Add(std::move(row)); });
   }
 
   /// For a list that is open: every row keeps its number. The rows that are new are numbered from `firstNew` on,
@@ -93,10 +93,10 @@ class InstalledRows {
       : families_(std::move(families)), rows_(before.rows_), firstListRow_(before.firstListRow_), renumbered_(true) {
     rows_.resize(std::max<std::size_t>(rows_.size(), firstNew));
     KeepRecent(before);
-    AddList(withStyles, [&](const Row& row) {
+    AddList(withStyles, [&](Row&& row) {
       const auto kept = before.Find(row.Name(kStyleMark).Utf8());
-      if (!kept || (before.At(*kept)->style == nullptr) != (row.style == nullptr)) return Add(row);
-      rows_[*kept] = row;
+      if (!kept || (before.At(*kept)->style == nullptr) != (row.style == nullptr)) return Add(std::move(row));
+      rows_[*kept] = std::move(row);
       listed_.push_back(*kept);
       return *kept;
     });
@@ -145,7 +145,15 @@ class InstalledRows {
   }
 
   /// `place` numbers a row and appends it to the list.
-  void AddList(bool withStyles, const std::function<FontRowID(const Row&)>& place) {
+  template <typename Place>
+  void AddList(bool withStyles, const Place& place) {
+    std::size_t count = listed_.size();
+    for (const FamilyPtr& family : families_.listed) {
+      const std::size_t faces = family->GetFaces().size();
+      count += 1 + (withStyles && faces > 1 ? faces : 0);
+    }
+    rows_.reserve(rows_.size() + count);
+    listed_.reserve(count);
     familyRows_.reserve(families_.listed.size());
     std::vector<std::pair<std::string_view, std::size_t>> nativeNames;
     for (const FamilyPtr& family : families_.listed) {
@@ -160,7 +168,7 @@ class InstalledRows {
     for (const auto& [name, at] : nativeNames) familyRows_.emplace(name, at);
   }
 
-  FontRowID Add(Row row) {
+  FontRowID Add(Row&& row) {
     rows_.emplace_back(std::move(row));
     listed_.push_back(End() - 1);
     return End() - 1;

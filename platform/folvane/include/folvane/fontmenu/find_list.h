@@ -12,7 +12,11 @@ class QuickApplyFindListNode {
  public:
   /// `otherName` is the same thing's name in another form, by which it is found too; empty when it has none.
   QuickApplyFindListNode(KvString text, std::uint32_t id, const KvString& otherName = {})
-      : text_(std::move(text)), upper_(text_.ToUpper()), otherUpper_(otherName.ToUpper()), id_(id) {}
+      : text_(std::move(text)),
+        upper_(text_.ToUpper()),
+        // Most names have one form only, and case mapping is dear even for nothing.
+        otherUpper_(otherName.IsEmpty() ? KvString() : otherName.ToUpper()),
+        id_(id) {}
 
   const KvString& GetText() const { return text_; }
   const KvString& GetUpperCaseText() const { return upper_; }
