@@ -55,32 +55,35 @@ Families GatherFamilies(const IFontSource::Contents& contents) {
   return families;
 }
 
-/// The installed rows and the separator. A row holds its fonts, so that it stays whole while an open list shows it.
+/// The installed rows and the separator. A row points to its fonts in the lists that it was made from, which are kept
+/// while an open list shows it.
 class InstalledRows {
  public:
   struct Row {
-    FamilyPtr family;  ///< Null for the separator.
-    FontPtr style;     ///< Null for a family.
+    const FamilyPtr* family = nullptr;  ///< Null for the separator.
+    const FontPtr* style = nullptr;     ///< Null for a family.
 
     /// The first form names the font the same under any interface.
     enum class Form { kFirst, kNative, kShown };
 
     KvString Name(std::string_view styleMark, Form form = Form::kFirst) const {
       if (!family) return kSeparatorText;
-      const KvString& familyName = form == Form::kFirst    ? family->GetName()
-                                   : form == Form::kNative ? family->GetNativeName()
-                                                           : family->GetDisplayName();
+      const IFontFamily& names = **family;
+      const KvString& familyName = form == Form::kFirst    ? names.GetName()
+                                   : form == Form::kNative ? names.GetNativeName()
+                                                           : names.GetDisplayName();
       if (!style) return familyName;
-      const KvString& styleName = form == Form::kFirst    ? style->GetStyleName()
-                                  : form == Form::kNative ? style->GetNativeStyleName()
-                                                          : style->GetDisplayStyleName();
+      const IKvFont& face = **style;
+      const KvString& styleName = form == Form::kFirst    ? face.GetStyleName()
+                                  : form == Form::kNative ? face.GetNativeStyleName()
+                                                          : face.GetDisplayStyleName();
       return std::string(familyName.Utf8()).append(styleMark).append(styleName.Utf8());
     }
   };
 
   /// Numbers the rows in the order in which they are listed.
   InstalledRows(Families families, bool withStyles) : families_(std::move(families)) {
-    for (const FamilyPtr& family : families_.recent) Add({family});
+    for (const FamilyPtr& family : families_.recent) Add({&family});
     if (!rows_.empty()) Add({});
     firstListRow_ = End();
     AddList(withStyles, [this](Row&& row) { return Add(std::move(row)); });
@@ -89,7 +92,8 @@ class InstalledRows {
   /// For a list that is open: every row keeps its number. The rows that are new are numbered from `firstNew` on,
   /// and those that are gone stay out of the list under their old number. Of the recent families, those that are
   /// still installed stay; one that has become recent waits for the next fill, as it would need a number of the list.
-  InstalledRows(Families families, bool withStyles, const InstalledRows& before, FontRowID firstNew)
+  /// Takes over what `before` was made from, since the rows that it hands on point into it.
+  InstalledRows(Families families, bool withStyles, InstalledRows& before, FontRowID firstNew)
       : families_(std::move(families)), rows_(before.rows_), firstListRow_(before.firstListRow_), renumbered_(true) {
     rows_.resize(std::max<std::size_t>(rows_.size(), firstNew));
     KeepRecent(before);
@@ -100,6 +104,9 @@ class InstalledRows {
       listed_.push_back(*kept);
       return *kept;
     });
+    // Moving the lists keeps their elements where they are.
+    handedOn_ = std::move(before.handedOn_);
+    handedOn_.push_back(std::move(before.families_));
   }
 
   InstalledRows(const InstalledRows&) = delete;
@@ -136,9 +143,9 @@ class InstalledRows {
       if (id >= firstListRow_) break;
       Row& row = *rows_[id];
       if (!row.family) continue;
-      const auto still = std::ranges::find(families_.recent, row.family->GetName(), &IFontFamily::GetName);
+      const auto still = std::ranges::find(families_.recent, (*row.family)->GetName(), &IFontFamily::GetName);
       if (still == families_.recent.end()) continue;
-      row.family = *still;
+      row.family = &*still;
       listed_.push_back(id);
     }
     if (!listed_.empty()) listed_.push_back(firstListRow_ - 1);
@@ -160,9 +167,9 @@ class InstalledRows {
       familyRows_.emplace(family->GetName().Utf8(), listed_.size());
       if (&family->GetNativeName() != &family->GetName())
         nativeNames.emplace_back(family->GetNativeName().Utf8(), listed_.size());
-      place({family});
+      place({&family});
       if (!withStyles || family->GetFaces().size() == 1) continue;
-      for (const FontPtr& face : family->GetFaces()) place({family, face});
+      for (const FontPtr& face : family->GetFaces()) place({&family, &face});
     }
     // A family's own name wins over another family's native name that happens to be the same.
     for (const auto& [name, at] : nativeNames) familyRows_.emplace(name, at);
@@ -175,6 +182,9 @@ class InstalledRows {
   }
 
   Families families_;
+  /// What earlier rows of an open list were made from; their rows point into it, so that a fill costs no count of
+  /// references for each row.
+  std::vector<Families> handedOn_;
   std::vector<std::optional<Row>> rows_;  ///< By number; empty where the cloud rows lie.
   std::vector<FontRowID> listed_;
   std::unordered_map<std::string_view, std::size_t> familyRows_;  ///< The place of a family in `listed_`.
@@ -243,13 +253,13 @@ class FontFamilySource : public CKvUnknown<IFontSource> {
     static const FontPtr kNoFont;
     const auto* installed = Installed().At(row);
     if (!installed || !installed->family) return kNoFont;
-    return installed->style ? installed->style : installed->family->GetDefaultFace();
+    return installed->style ? *installed->style : (*installed->family)->GetDefaultFace();
   }
 
   const FamilyPtr& GetRowFamily(FontRowID row) const final {
     static const FamilyPtr kNoFamily;
     const auto* installed = Installed().At(row);
-    return installed ? installed->family : kNoFamily;
+    return installed && installed->family ? *installed->family : kNoFamily;
   }
 
  protected:
