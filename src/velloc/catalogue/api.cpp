@@ -93,11 +93,10 @@ void VLResume(bool discardDeferred) {
   // Also when a catalogue or an error has ended the paused status already: what was deferred still waits.
   const auto manager = RunningManager();
   if (!manager) return;
-  if (discardDeferred) {
-    manager->Post({std::bind_front(DiscardDeferred, std::ref(*manager)), VLTaskPriority::kHigh});
-  } else {
-    manager->Post({std::bind_front(DeliverDeferred, std::ref(*manager))});
-  }
+  // The discard is done at once: posted, it could run after a pause that came meanwhile, and take what that pause
+  // keeps too, which the next resume may be asked to deliver.
+  if (discardDeferred) return DiscardDeferred(*manager);
+  manager->Post({std::bind_front(DeliverDeferred, std::ref(*manager))});
 }
 
 VLFontSet VLGetExploreFonts() {

@@ -1,5 +1,8 @@
+#include <future>
+
 #include "fixtures.h"
 #include "os/file_lock.h"
+#include "runtime/task_execution.h"
 #include "zut/font_engine.h"
 
 namespace vl {
@@ -315,6 +318,32 @@ TEST_F(VellocDownloads, AFontStoredAcrossAResumeArrivesAlsoWhenTheResumeDiscards
   EXPECT_THAT(answers.Await(1), ElementsAre(kBoldAdded));
   AwaitLoop();
   EXPECT_THAT(answers.All(), SizeIs(1));
+}
+
+// A discard ends what waited for the resume that asked for it, and nothing that a later pause keeps.
+TEST_F(VellocDownloads, AFontKeptByAPauseRightAfterADiscardingResumeArrivesAtTheNextResume) {
+  Trace();
+  StartAndSettle();
+  service->Hold(RequestKind::kFont);
+  Request(Bold());
+  AwaitLoop();
+  // The loop is kept busy, so that nothing posted by the resume runs before the next pause keeps the font.
+  std::promise<void> opening;
+  const std::shared_future<void> opened = opening.get_future().share();
+  const auto running = std::make_shared<std::promise<void>>();
+  std::future<void> started = running->get_future();
+  TaskExecution({[opened, running] { running->set_value(), opened.wait(); }, VLTaskPriority::kHigh});
+  EXPECT_EQ(started.wait_for(10s), std::future_status::ready);
+  VLPause(true);
+  VLResume(/*discardDeferred=*/true);
+  VLPause(true);
+  service->Release(RequestKind::kFont);
+  AwaitLog("font Family 1 Bold has been added silently");
+  opening.set_value();
+  AwaitLoop();
+  EXPECT_THAT(answers.All(), IsEmpty());
+  VLResume(/*discardDeferred=*/false);
+  EXPECT_THAT(answers.Await(1), ElementsAre(kBoldAdded));
 }
 
 TEST_F(VellocDownloads, PurgingAndFreeingTakeFontsAway) {
