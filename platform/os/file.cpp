@@ -22,6 +22,7 @@ std::condition_variable faultsIdle;
 WriteFaults::Decide decideFault;
 WriteFaults::Reach faultsReach = WriteFaults::Reach::kWrites;
 int decisionsUnderWay = 0;
+thread_local int decisionsOnThisThread = 0;  ///< Of `decisionsUnderWay`: a hook may end its own faults.
 
 std::mutex syncedMutex;
 std::optional<std::vector<std::string>> synced;  ///< While a `SyncRecord` lives.
@@ -35,7 +36,9 @@ std::error_code AskHook(const std::string& path, WriteFaults::Reach reach) {
     decide = decideFault;
     ++decisionsUnderWay;
   }
+  ++decisionsOnThisThread;
   const std::error_code fault = decide(path);
+  --decisionsOnThisThread;
   {
     const std::scoped_lock lock(faultsMutex);
     --decisionsUnderWay;
@@ -100,12 +103,13 @@ WriteFaults::WriteFaults(Decide decide, Reach reach) {
   faultsReach = reach;
 }
 
-// What the hook captures may end with it, so it returns only once no thread is still asking.
+// What the hook captures may end with it, so it returns only once no other thread is still asking. The calls of
+// this thread are the hook's own, which ends its faults: they end after this.
 WriteFaults::~WriteFaults() {
   std::unique_lock lock(faultsMutex);
   decideFault = nullptr;
   faultsReach = Reach::kWrites;
-  faultsIdle.wait(lock, [] { return decisionsUnderWay == 0; });
+  faultsIdle.wait(lock, [] { return decisionsUnderWay == decisionsOnThisThread; });
 }
 
 SyncRecord::SyncRecord() {

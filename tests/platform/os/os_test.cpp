@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "os/controls.h"
@@ -149,6 +150,22 @@ TEST(FileSystem, AWriteOnAnotherThreadGoesAheadWhileTheFaultHookIsAsked) {
   EXPECT_EQ(whileAsked, std::future_status::ready);
   EXPECT_FALSE(second.get());
   EXPECT_EQ(test::Contents(folder / "second"), "2");
+}
+
+TEST(FileSystem, AFaultHookMayEndItsOwnFaults) {
+  const test::TempFolder folder;
+  std::optional<os::WriteFaults> faults;
+  faults.emplace([&](const std::string&) {
+    faults.reset();
+    return std::make_error_code(std::errc::io_error);
+  });
+  // On a thread of its own, so that a hook that waits for itself fails the test instead of hanging it.
+  auto written = std::make_shared<std::promise<std::error_code>>();
+  std::future<std::error_code> first = written->get_future();
+  std::thread([&folder, written] { written->set_value(os::WriteFileAtomically(folder / "first", "1")); }).detach();
+  ASSERT_EQ(first.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(first.get(), std::errc::io_error);
+  EXPECT_FALSE(os::WriteFileAtomically(folder / "second", "2"));
 }
 
 TEST(FileSystem, AMappingKeepsItsBytesWhenTheFileIsRewritten) {
