@@ -45,7 +45,7 @@ void OnFolderNotWritable(std::string folder,
 /// `Reach::kEveryChange` also before every other change of the file system. It is asked holding no lock of this seam:
 /// it may write or take locks itself, is asked by several threads at once, and must not throw. When it answers an
 /// error, a write stores half of its bytes and fails with that error, and any other change fails with it and does
-/// nothing. Its end waits for the calls under way. One at a time.
+/// nothing. Its end waits for the calls under way on other threads, so a hook may end its own faults. One at a time.
 class WriteFaults {
  public:
   using Decide = std::function<std::error_code(const std::string& path)>;
