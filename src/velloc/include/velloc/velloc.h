@@ -34,6 +34,8 @@ void VLTerminate(const std::string& clientId);
 
 /// Holds the notifications back and, unless `keepLoopRunning`, the requests too.
 void VLPause(bool keepLoopRunning);
+/// Lets them through again. What the pause held back is then delivered on the event loop or, with
+/// `discardDeferred`, dropped before this returns: a pause that follows keeps its own for its own resume.
 void VLResume(bool discardDeferred);
 
 /// Every family of the catalogue; an empty handle until it is loaded.
