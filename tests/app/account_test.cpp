@@ -114,38 +114,26 @@ TEST(Account, AFileOfTheOlderFormIsReadAndGivenItsCheck) {
   EXPECT_EQ(test::Contents(AccountFile(folder.Path())), kSound);
 }
 
+// The holder may let go once it has written the file, or be slow to, say while its disk syncs: either way it has made
+// a sound account, not a damaged one that the user is told to remove.
 TEST(Account, AStartThatWaitsForTheLockTakesTheAccountThatItsHolderCreated) {
   using namespace std::chrono_literals;
-  const test::TempFolder folder;
-  os::FileLock holder(AccountFile(folder.Path()) + ".lock");
-  ASSERT_TRUE(holder.TryLock());
-  auto waiter = std::async(std::launch::async, [&] { return ReadOrCreateAccount(folder.Path()); });
-  ASSERT_EQ(waiter.wait_for(200ms), std::future_status::timeout) << "it went on without the lock";
+  for (const bool letsGo : {true, false}) {
+    const std::string_view written = letsGo ? kSound : kChecked;
+    const test::TempFolder folder;
+    os::FileLock holder(AccountFile(folder.Path()) + ".lock");
+    ASSERT_TRUE(holder.TryLock());
+    auto waiter = std::async(std::launch::async, [&] { return ReadOrCreateAccount(folder.Path()); });
+    ASSERT_EQ(waiter.wait_for(200ms), std::future_status::timeout) << "it went on without the lock";
 
-  test::WriteFile(AccountFile(folder.Path()), kSound);
-  holder.Unlock();
-  const AccountStanding standing = waiter.get();
-  ASSERT_TRUE(standing.account);
-  EXPECT_EQ(standing.account->name, kSound.substr(0, 36));
-  EXPECT_EQ(test::Contents(AccountFile(folder.Path())), kSound);
-}
-
-// A holder that wrote the file and is slow to let go, say while its disk syncs, has made a sound account, not a
-// damaged one that the user is told to remove.
-TEST(Account, AStartWhoseLockIsHeldTooLongTakesTheAccountThatAppearedMeanwhile) {
-  using namespace std::chrono_literals;
-  const test::TempFolder folder;
-  os::FileLock holder(AccountFile(folder.Path()) + ".lock");
-  ASSERT_TRUE(holder.TryLock());
-  auto waiter = std::async(std::launch::async, [&] { return ReadOrCreateAccount(folder.Path()); });
-  ASSERT_EQ(waiter.wait_for(200ms), std::future_status::timeout) << "it went on without the lock";
-
-  test::WriteFile(AccountFile(folder.Path()), kChecked);
-  const AccountStanding standing = waiter.get();
-  EXPECT_EQ(standing.problem, Problem::kNone);
-  ASSERT_TRUE(standing.account);
-  EXPECT_EQ(standing.account->name, kSound.substr(0, 36));
-  EXPECT_EQ(test::Contents(AccountFile(folder.Path())), kChecked);
+    test::WriteFile(AccountFile(folder.Path()), written);
+    if (letsGo) holder.Unlock();
+    const AccountStanding standing = waiter.get();
+    EXPECT_EQ(standing.problem, Problem::kNone) << "lets go: " << letsGo;
+    ASSERT_TRUE(standing.account) << "lets go: " << letsGo;
+    EXPECT_EQ(standing.account->name, kSound.substr(0, 36));
+    EXPECT_EQ(test::Contents(AccountFile(folder.Path())), written);
+  }
 }
 
 TEST(Account, ADamagedFileIsSetAsideAndNoNewAccountTakesItsPlaceUntilTheUserActs) {

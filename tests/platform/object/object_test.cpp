@@ -217,9 +217,10 @@ TEST(Preferences, SurviveARestartAndADamagedFileGivesDefaultsAndOneWarning) {
 TEST(Preferences, AFileThatCannotBeReadIsNeitherSetAsideNorSavedOver) {
   const test::TempFolder folder;
   const std::string path = folder / "Preferences";
-  // A file that the kernel offers for writing only cannot be read, even by the superuser.
+  // A file that the kernel offers for writing only cannot be opened for reading, even by the superuser, whose
+  // rights pass over every mode that an ordinary file can have. Every Linux mounts the folder that holds it.
   const std::string writeOnly = "/sys/bus/platform/uevent";
-  if (!std::filesystem::exists(writeOnly)) GTEST_SKIP() << "without " << writeOnly;
+  ASSERT_TRUE(std::filesystem::exists(writeOnly)) << "the kernel's device folder is not mounted at /sys";
   std::filesystem::create_symlink(writeOnly, path);
   testing::internal::CaptureStderr();
   {
