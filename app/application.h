@@ -10,6 +10,7 @@
 #include "app/write_failure_alerts.h"
 #include "folvane/object/host_session.h"
 #include "folvane/ui/desktop.h"
+#include "os/controls.h"
 
 struct ApplicationOptions {
   std::string dataFolder;
@@ -41,6 +42,8 @@ class Application {
   void Play(LineSource nextLine, const std::string& name, std::ostream& output);
 
  private:
+  /// What a script skips ends with the application, and so never reaches the next one in the same process.
+  os::WallClockScope skippedTime_;
   ApplicationOptions options_;
   HostSession session_;
   WriteFailureAlerts writeFailures_;

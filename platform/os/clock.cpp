@@ -74,6 +74,16 @@ void AdvanceClocks(milliseconds time) {
   clocks.offset.wall += time;
 }
 
+WallClockScope::WallClockScope() {
+  const std::scoped_lock lock(clocks.mutex);
+  wallOffset_ = clocks.offset.wall;
+}
+
+WallClockScope::~WallClockScope() {
+  const std::scoped_lock lock(clocks.mutex);
+  clocks.offset.wall = wallOffset_;
+}
+
 StoppedClocks::StoppedClocks() : StoppedClocks(UpTime()) {}
 
 StoppedClocks::StoppedClocks(milliseconds upTime) {

@@ -30,6 +30,20 @@ class StoppedClocks {
   std::chrono::system_clock::duration wallOffset_;
 };
 
+/// While it lives, what the wall clock is advanced is its own: its end takes that back, so that the wall clock agrees
+/// again with the times of files. The time since the machine started keeps its advance, as it never goes back. Several
+/// may live at once, beside a `StoppedClocks` too, each ending before the one started before it.
+class WallClockScope {
+ public:
+  WallClockScope();
+  ~WallClockScope();
+  WallClockScope(const WallClockScope&) = delete;
+  WallClockScope& operator=(const WallClockScope&) = delete;
+
+ private:
+  std::chrono::system_clock::duration wallOffset_;
+};
+
 /// Calls `tell` once, on the writing thread, when a write first fails because the disk or the user's quota is full
 /// (an injected failure counts too); later failures tell nobody. Another call, or an empty function, replaces it.
 void OnDiskFull(std::function<void(const std::string& path)> tell);

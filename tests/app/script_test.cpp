@@ -156,6 +156,19 @@ TEST(ScriptOnANewFolder, TheAccountAndThePreferencesReachTheDiskWithTheirNames) 
   }
 }
 
+TEST(ScriptOnANewFolder, WhatAScriptSkipsEndsWithItsApplication) {
+  const auto wallAhead = [] { return abs(os::WallTime() - std::chrono::system_clock::now()); };
+  {
+    const test::TempFolder folder;
+    Application application{{.dataFolder = folder.Path(), .pictureFolder = folder.Path()}};
+    std::ostringstream output;
+    application.Play("skip 3000\nskip 86400000", "t.script", output);
+    EXPECT_GT(wallAhead(), std::chrono::hours(24));
+  }
+  // Or the next application's files would seem a day old to it, and its cloud service a day ahead of its copies.
+  EXPECT_LT(wallAhead(), std::chrono::seconds(1));
+}
+
 TEST(ScriptOnAReadOnlyFolder, TheUserIsToldOnceThatNothingCanBeSavedAndWhatToDo) {
   // What the earlier start left in the folder: everything, no catalogue folder, or none of the client's folders. Each
   // stops the cloud client at another place.
