@@ -42,7 +42,8 @@ class Application {
   void Play(LineSource nextLine, const std::string& name, std::ostream& output);
 
  private:
-  /// What a script skips ends with the application, and so never reaches the next one in the same process.
+  /// What the clocks were moved on by while the application lived, as by a script's skips, ends with it and so never
+  /// reaches the next one in the same process. First, so that it ends after everything that the application runs.
   os::WallClockScope skippedTime_;
   ApplicationOptions options_;
   HostSession session_;

@@ -143,8 +143,9 @@ bool Backend::MarkRecordsLost() const {
 
 // HTTP dates count whole seconds and file times lag behind the clock. So the very first edition is dated a little
 // back, to be older than any copy of it, and every later one a little ahead, to be newer than any copy of the last.
+// By the file system's own clock, not the injected one: a client asks with the time of its copy's file.
 void Backend::Publish(std::vector<OfferedFont> fonts) {
-  Edition edition{std::make_shared<const Catalog>(std::move(fonts)), floor<seconds>(os::WallTime())};
+  Edition edition{std::make_shared<const Catalog>(std::move(fonts)), floor<seconds>(std::chrono::system_clock::now())};
   const std::string stamp = folder_ + "/edition";
   const std::string version = edition.catalog->Version();
   if (const auto last = os::Inspect(stamp); last && os::ReadFile(stamp, version.size()) == version) {

@@ -30,9 +30,10 @@ class StoppedClocks {
   std::chrono::system_clock::duration wallOffset_;
 };
 
-/// While it lives, what the wall clock is advanced is its own: its end takes that back, so that the wall clock agrees
-/// again with the times of files. The time since the machine started keeps its advance, as it never goes back. Several
-/// may live at once, beside a `StoppedClocks` too, each ending before the one started before it.
+/// Its end takes back what `AdvanceClocks` moved the wall clock on by while it lived, so that the wall clock agrees
+/// again with the times of files; a thread that reads it then sees it go back. The time since the machine started
+/// keeps the advance, as it never goes back. Several may live at once, and beside a `StoppedClocks`, each ending
+/// before the one that started before it; an inner one takes back its advances also from an outer one.
 class WallClockScope {
  public:
   WallClockScope();

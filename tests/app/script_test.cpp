@@ -157,16 +157,17 @@ TEST(ScriptOnANewFolder, TheAccountAndThePreferencesReachTheDiskWithTheirNames) 
 }
 
 TEST(ScriptOnANewFolder, WhatAScriptSkipsEndsWithItsApplication) {
-  const auto wallAhead = [] { return abs(os::WallTime() - std::chrono::system_clock::now()); };
+  const auto wallAhead = [] { return os::WallTime() - std::chrono::system_clock::now(); };
+  const auto before = wallAhead();
   {
     const test::TempFolder folder;
     Application application{{.dataFolder = folder.Path(), .pictureFolder = folder.Path()}};
     std::ostringstream output;
     application.Play("skip 3000\nskip 86400000", "t.script", output);
-    EXPECT_GT(wallAhead(), std::chrono::hours(24));
+    EXPECT_GT(wallAhead() - before, std::chrono::hours(24));
   }
-  // Or the next application's files would seem a day old to it, and its cloud service a day ahead of its copies.
-  EXPECT_LT(wallAhead(), std::chrono::seconds(1));
+  // Or the next application in this process would take its new files for a day old.
+  EXPECT_LT(abs(wallAhead() - before), std::chrono::seconds(1));
 }
 
 TEST(ScriptOnAReadOnlyFolder, TheUserIsToldOnceThatNothingCanBeSavedAndWhatToDo) {

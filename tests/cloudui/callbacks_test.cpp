@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "activation_mgr.h"
@@ -16,8 +17,10 @@ using Manager = CloudFontActivationMgr;
 /// The manager and the library without a host, on a service that offers `fonts`.
 class ManagerAndLibrary : public testing::Test {
  protected:
-  explicit ManagerAndLibrary(std::vector<nimbra::OfferedFont> fonts) : service_(std::move(fonts)) {
+  explicit ManagerAndLibrary(std::vector<nimbra::OfferedFont> fonts) {
+    // Before the service, which keeps its records in the data folder.
     os::SetDataFolder(folder_.Path());
+    service_.emplace(std::move(fonts));
     EXPECT_TRUE(ZutInit(GRUser::Instance().GetProcFetcher()));
     Manager::EnsureInstance();
   }
@@ -36,11 +39,11 @@ class ManagerAndLibrary : public testing::Test {
     id_ = vl::VLInitialize(params);
   }
 
-  nimbra::Service& Service() { return service_; }
+  nimbra::Service& Service() { return *service_; }
 
  private:
   test::TempFolder folder_;
-  nimbra::Service service_;
+  std::optional<nimbra::Service> service_;
   std::string id_;
 };
 

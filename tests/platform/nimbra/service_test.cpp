@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <future>
 
@@ -39,6 +40,12 @@ class Nimbra : public testing::Test {
       answer->set_value({std::move(result), error ? error->kind : ErrorKind::kNone});
     });
     return answer->get_future().get();
+  }
+
+  static std::string HttpDate(os::WallTimePoint time) {
+    const std::tm fields = os::ToUniversalTime(time);
+    std::array<char, 40> date;
+    return {date.data(), std::strftime(date.data(), date.size(), "%a, %d %b %Y %X GMT", &fields)};
   }
 
   NimbraCDNResult Details() { return client.InitCDNDetails("1.1.0", "en_US", ""); }
@@ -78,15 +85,25 @@ TEST_F(Nimbra, DescribesThePackagedFonts) {
 }
 
 TEST_F(Nimbra, AnUnchangedCatalogueIsNotSentAgainEvenAfterARestart) {
-  const std::tm now = os::ToUniversalTime(os::WallTime());
-  char date[40];
-  std::strftime(date, sizeof date, "%a, %d %b %Y %X GMT", &now);
+  const std::string date = HttpDate(os::WallTime());
   EXPECT_TRUE(Catalogue().first.starts_with("\x1f\x8b"));
   os::AdvanceClocks(1h);
   StartService();
   EXPECT_EQ(Catalogue(date), std::pair(std::string(), ErrorKind::kNone));
   service->SetFonts(GenerateFonts(3, 1, test::kCffFontFile));
   EXPECT_NE(Catalogue(date).first, "");
+}
+
+TEST_F(Nimbra, AFirstEditionIsOlderThanTheCopiesOfItWhereverTheClocksWereMoved) {
+  // A client dates its copy by the file's time, which no test moves.
+  std::filesystem::remove(folder / "Nimbra/edition");
+  os::AdvanceClocks(1h);
+  StartService();
+  const std::string copy = folder / "copy";
+  test::WriteFile(copy, Catalogue().first);
+  const auto [catalogue, error] = Catalogue(HttpDate(os::Inspect(copy)->modified));
+  EXPECT_EQ(error, ErrorKind::kNone);
+  EXPECT_EQ(catalogue.size(), 0U) << "sent again";
 }
 
 TEST_F(Nimbra, ChecksTokensAndTheNetwork) {
