@@ -47,7 +47,7 @@ Application::Application(ApplicationOptions options)
   session_.Start();
   UtilsBoss::QueryUtils<IBoolData>(kAlternateLayoutIID)->Set(options_.alternateLayout);
   cloud_->Start();
-  desktop_ = std::make_shared<qynui::Desktop>(kInitialSize);
+  desktop_ = std::make_shared<qynui::Desktop>(kInitialSize, options_.scale);
   OpenWelcomeStory();
   QuerySession<Workspace>()->Open(*desktop_);
 }

@@ -19,6 +19,7 @@ struct ApplicationOptions {
   std::string cloudFontFolder;  ///< What the cloud service offers; by default the packaged fonts.
   bool offline = false;
   bool alternateLayout = false;     ///< The narrow font popup, without previews.
+  double scale = 1;                 ///< Pixels to the unit, as on a screen of high density.
   std::string pictureFolder = ".";  ///< Where screenshots with a relative path go.
 };
 

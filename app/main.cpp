@@ -42,6 +42,12 @@ int main(int argc, char** argv) try {
   commandLine.add_option("--locale", locale, "ja adds the CJK controls")->check(CLI::IsMember({"en", "ja"}));
   commandLine.add_flag("--offline", options.offline, "Start without a network");
   commandLine.add_flag("--alternate-layout", options.alternateLayout, "The narrow font popup, without previews");
+  commandLine
+      .add_option("--scale", options.scale,
+                  "Pixels to the unit, as on a screen of high density: 1.5 or 2 draws everything that much larger and "
+                  "finer; a script's coordinates stay in units")
+      ->check(CLI::Range(1.0, 4.0))
+      ->capture_default_str();
   commandLine.add_option("--picture-dir", options.pictureFolder, "Where a script's screenshots go");
   commandLine.add_option("--plug-in", options.plugInFile, "The library to load");
   CLI11_PARSE(commandLine, argc, argv);

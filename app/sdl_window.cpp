@@ -37,12 +37,14 @@ SdlWindow::SdlWindow(qynui::Desktop& desktop) : desktop_(desktop) {
   // Left to itself SDL would fall back to a window that nobody can see.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
 
-  const KvPoint size = desktop.UI_GetBounds().Size();
+  // The window is as many pixels as the desktop has; the desktop counts in units.
+  const KvPoint size = desktop.ToPixels(desktop.UI_GetBounds()).Size();
   if (SDL_Init(SDL_INIT_VIDEO) == 0)
     window_ = SDL_CreateWindow("Folvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                                SDL_WINDOW_RESIZABLE);
   if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
-  SDL_SetWindowMinimumSize(window_, kSmallestSize.x, kSmallestSize.y);
+  const KvPoint smallest = desktop.ToPixels(KvRect::At(0, 0, kSmallestSize.x, kSmallestSize.y)).Size();
+  SDL_SetWindowMinimumSize(window_, static_cast<int>(smallest.x), static_cast<int>(smallest.y));
   cursors_ = {SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW), SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM),
               SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND)};
   event_loop::SetWaker([] {
@@ -91,8 +93,9 @@ void SdlWindow::Present() {
                                          cairo_image_surface_get_height(pixels), kDepth,
                                          cairo_image_surface_get_stride(pixels), SDL_PIXELFORMAT_RGB888),
       SDL_FreeSurface);
-  const SDL_Rect area{static_cast<int>(changed.left), static_cast<int>(changed.top), static_cast<int>(changed.Width()),
-                      static_cast<int>(changed.Height())};
+  const KvRect onScreen = desktop_.ToPixels(changed);
+  const SDL_Rect area{static_cast<int>(onScreen.left), static_cast<int>(onScreen.top),
+                      static_cast<int>(onScreen.Width()), static_cast<int>(onScreen.Height())};
   SDL_Rect drawn = area;
   SDL_BlitSurface(source.get(), &area, screen, &drawn);
   SDL_UpdateWindowSurfaceRects(window_, &drawn, 1);
@@ -105,13 +108,11 @@ bool SdlWindow::Forward(const SDL_Event& event) {
     return true;
   };
   switch (event.type) {
-    case SDL_MOUSEMOTION:
-      pointer_ = {static_cast<KvReal>(event.motion.x), static_cast<KvReal>(event.motion.y)};
-      return post(Action::kMove);
+    case SDL_MOUSEMOTION: pointer_ = InUnits(event.motion.x, event.motion.y); return post(Action::kMove);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (event.button.button != SDL_BUTTON_LEFT) return false;
-      pointer_ = {static_cast<KvReal>(event.button.x), static_cast<KvReal>(event.button.y)};
+      pointer_ = InUnits(event.button.x, event.button.y);
       clicks_ = event.button.clicks;
       return post(event.type == SDL_MOUSEBUTTONDOWN ? Action::kDown : Action::kUp);
     case SDL_MOUSEWHEEL: return event.wheel.y != 0 && post(Action::kWheel, event.wheel.y);
@@ -143,8 +144,10 @@ bool SdlWindow::ForwardKey(const SDL_Keysym& key) {
 
 void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
   if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-    desktop_.UI_SetLocalRectF(KvRect::At(0, 0, event.data1, event.data2));
+    desktop_.UI_SetLocalRectF(KvRect::At({}, InUnits(event.data1, event.data2)));
   if (event.event == SDL_WINDOWEVENT_EXPOSED) desktop_.AddDamage(desktop_.UI_GetBounds());
   if (event.event == SDL_WINDOWEVENT_LEAVE && !desktop_.Captor())
     desktop_.Post(qynui::MouseEvent{Action::kMove, {-1, -1}});
 }
+
+KvPoint SdlWindow::InUnits(int x, int y) const { return {x / desktop_.GetScale(), y / desktop_.GetScale()}; }

@@ -24,6 +24,8 @@ class SdlWindow final : public qynui::InputSource {
   bool Forward(const SDL_Event& event);
   bool ForwardKey(const SDL_Keysym& key);
   void HandleWindowEvent(const SDL_WindowEvent& event);
+  /// Of a point in the window's pixels.
+  KvPoint InUnits(int x, int y) const;
 
   qynui::Desktop& desktop_;
   SDL_Window* window_ = nullptr;

@@ -314,4 +314,26 @@ TEST_F(Script, EveryAttributeThatTheStandInLaysOutChangesThePage) {
   }
 }
 
+/// The width and height in a PNG's header.
+std::pair<std::uint32_t, std::uint32_t> PictureSize(const std::string& png) {
+  const auto number = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = at; i < at + 4; ++i) value = value << 8 | static_cast<unsigned char>(png.at(i));
+    return value;
+  };
+  constexpr std::size_t kWidthAt = 16, kHeightAt = 20;
+  return {number(kWidthAt), number(kHeightAt)};
+}
+
+TEST(ScriptAtAScale, AScreenshotHoldsThatManyTimesThePixelsEachWayOfAWindowSizedInUnits) {
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    const test::TempFolder folder;
+    Application application({.dataFolder = folder.Path(), .scale = scale, .pictureFolder = folder.Path()});
+    application.Play("screenshot start.png\nresize 900 601\nscreenshot resized.png");
+    using Size = std::pair<std::uint32_t, std::uint32_t>;
+    EXPECT_EQ(PictureSize(test::Contents(folder / "start.png")), Size(1280 * scale, 800 * scale)) << scale;
+    EXPECT_EQ(PictureSize(test::Contents(folder / "resized.png")), Size(900 * scale, std::ceil(601 * scale))) << scale;
+  }
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +10,11 @@
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/fontmenu/font_source.h"
 #include "folvane/fontmenu/font_tree.h"
+#include "folvane/fontmenu/searchable_drop_down.h"
 #include "folvane/fonts/font_folders.h"
 #include "folvane/fonts/font_mgr.h"
 #include "folvane/object/data.h"
+#include "folvane/ui/desktop.h"
 #include "folvane/widgets/control_view.h"
 #include "folvane/widgets/popup_controls.h"
 #include "folvane/widgets/resource.h"
@@ -21,6 +24,7 @@
 #include "fontmenu/font_page.h"
 #include "fontmenu/popup_widgets.h"
 #include "fontmenu/row_layout.h"
+#include "fontmenu/variable_fonts.h"
 #include "plugin/implementation_ids.h"
 #include "support/test_support.h"
 
@@ -189,6 +193,95 @@ TEST(FontPopup, ShowsEachRecentFamilyOnceWhateverTheListHolds) {
   std::ostringstream rows;
   app.Play("click font-family-arrow\nprint font-list", "recent", rows);
   EXPECT_TRUE(rows.str().starts_with("DejaVu Sans\nVollkorn\n-\n")) << rows.str();
+}
+
+const qynui::UI_SearchResultView* FindResultView(const qynui::UI_Node& node) {
+  if (const auto* view = dynamic_cast<const qynui::UI_SearchResultView*>(&node)) return view;
+  for (const auto& child : node.UI_GetChildren()) {
+    if (const auto* found = FindResultView(*child)) return found;
+  }
+  return nullptr;
+}
+
+// The host sizes the popup's window by a height in pixels, so the same list gets the same popup at any scale.
+TEST(FontPopup, AsksForAHeightThatIsTallerByTheScaleAndAWidthThatIsNot) {
+  struct Asked {
+    KvPoint recommended;
+    std::string popup;
+  };
+  const auto askedAt = [](double scale) {
+    const test::TempFolder folder;
+    Application app({.dataFolder = folder.Path(), .offline = true, .scale = scale});
+    std::ostringstream size;
+    app.Play("click font-family\ntype \"vollk\"\nexpect count font-list 12\nprint size-of font-popup", "size", size);
+    const qynui::UI_SearchResultView* view = FindResultView(*qynui::Desktop::Current());
+    return Asked{view ? view->UI_GetRecommendedSize() : KvPoint(), size.str()};
+  };
+  const Asked one = askedAt(1);
+  ASSERT_GT(one.recommended.y, 0);
+  for (const double scale : {1.5, 2.0}) {
+    const Asked scaled = askedAt(scale);
+    EXPECT_EQ(scaled.recommended.x, one.recommended.x) << scale;
+    EXPECT_NEAR(scaled.recommended.y, one.recommended.y * scale, 1e-9) << scale;
+    EXPECT_EQ(scaled.popup, one.popup) << scale;
+  }
+}
+
+// At one and a half pixels to the unit every other row ends within a pixel, which the row below covers only in part.
+TEST(FontPopup, ARowsBackgroundReachesHalfAUnitFurtherAtOneAndAHalfPixelsToTheUnitAlone) {
+  constexpr KvReal kRowHeight = 25;
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    const test::TempFolder folder;
+    Application app({.dataFolder = folder.Path(), .offline = true, .scale = scale});
+    const Ref row =
+        CreateWidgetNoInit({.boss = NamedID("FontSearchRowBoss"), .frame = KvRect::At(0, 0, 40, kRowHeight)});
+    row->Hilite(true);
+
+    const int height = static_cast<int>(2 * kRowHeight * scale);
+    const std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(40 * scale), height), cairo_surface_destroy);
+    cairo_surface_set_device_scale(surface.get(), scale, scale);
+    const std::unique_ptr<cairo_t, void (*)(cairo_t*)> context(cairo_create(surface.get()), cairo_destroy);
+    cairo_set_source_rgb(context.get(), 0, 0, 0);
+    cairo_paint(context.get());
+    qynui::Painter painter(context.get());
+    row->Get_UI_Node().UI_GetHost()->DrawNode(painter);
+    cairo_surface_flush(surface.get());
+
+    // The rows of pixels that the background touches, down the first column.
+    const auto* pixels = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    int touched = 0;
+    constexpr std::uint32_t kColour = 0xFFFFFF;
+    while (touched < height && (*reinterpret_cast<const std::uint32_t*>(pixels + touched * stride) & kColour) != 0)
+      ++touched;
+    const KvReal filled = (kRowHeight + (scale == 1.5 ? 0.5 : 0)) * scale;
+    EXPECT_EQ(touched, std::ceil(filled)) << scale;
+  }
+}
+
+TEST(AxisPopup, OpensBelowItsButtonWithTheRightEdgesAlignedWhereTheScreenHasRoomForItsScaledSize) {
+  // In pixels: a button of 48 with its press in the middle, and a popup of 119 units.
+  constexpr KvRect kButton{400, 290, 448, 338};
+  constexpr KvPoint kClick{424, 314};
+  constexpr KvReal kHeight = 119;
+  struct Case {
+    KvReal scale;
+    KvReal screenBottom;
+    KvPoint place;
+  };
+  const Case cases[] = {
+      {1, 1600, {448 - 249, 338}},           // 273 to the left, and 143 below
+      {1.5, 1600, {448 - 249 * 1.5, 338}},   // 409.5 to the left
+      {2, 1600, {400, 338}},                 // not 546 to the left: the left edges are aligned
+      {2, 314 + 286 + 1, {400, 338}},        // 286 below, just
+      {2, 314 + 286, {400, 290 - 2 * 119}},  // not: above the button
+      {1.5, 314 + 214, {448 - 249 * 1.5, 290 - 1.5 * 119}},
+  };
+  for (const auto& [scale, bottom, place] : cases) {
+    EXPECT_EQ(ComputePopupPosition(kButton, kClick, kHeight, {0, 0, 2560, bottom}, scale), place)
+        << scale << " " << bottom;
+  }
 }
 
 /// A window that a font menu owns, with one of the popup's controls in it but no popup around it.

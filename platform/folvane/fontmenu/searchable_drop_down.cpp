@@ -226,7 +226,8 @@ void QYSearchableDropDownListView::SetSearchPolicy(SearchPolicy policy) {
 
 KvRect QYSearchableDropDownListView::PlacePopup() const {
   const KvPoint wanted = GetResultView()->UI_GetRecommendedSize();
-  return UI_Window::PlaceNear(Get_UI_Node().UI_GetGlobalRect(), {wanted.x, std::min(wanted.y, kTallestPopup)});
+  const KvReal height = wanted.y / FV::os_utils::GetViewScaleFactorReal(*this);
+  return UI_Window::PlaceNear(Get_UI_Node().UI_GetGlobalRect(), {wanted.x, std::min(height, kTallestPopup)});
 }
 
 void QYSearchableDropDownListView::OpenPopup() {

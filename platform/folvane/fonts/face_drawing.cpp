@@ -41,14 +41,21 @@ constexpr FT_Outline_Funcs kPathBuilder{
 }  // namespace
 
 void Face::Draw(cairo_t* context, std::span<const PlacedGlyph> glyphs, KvReal size, const KvMatrix& shape) {
-  cairo_matrix_t device;
-  cairo_get_matrix(context, &device);
+  // The surface's own scale, that of a screen of high density, lies beyond the context's matrix.
+  double pixelsPerUnit = 1, unused = 1;
+  cairo_surface_get_device_scale(cairo_get_group_target(context), &pixelsPerUnit, &unused);
+  cairo_matrix_t user;
+  cairo_get_matrix(context, &user);
+  cairo_matrix_t toPixels, device;
+  cairo_matrix_init_scale(&toPixels, pixelsPerUnit, pixelsPerUnit);
+  cairo_matrix_multiply(&device, &user, &toPixels);
   const KvReal pixels = size * device.xx;
   const bool plain = shape == KvMatrix() && IsNear(device.xx, device.yy) && device.xy == 0 && device.yx == 0;
   cairo_save(context);
 
   if (plain && pixels >= 1 && pixels <= kLargestBitmap) {
     cairo_identity_matrix(context);
+    cairo_scale(context, 1 / pixelsPerUnit, 1 / pixelsPerUnit);
     for (auto [glyph, origin] : glyphs) {
       cairo_matrix_transform_point(&device, &origin.x, &origin.y);
       const KvReal steps = std::round(origin.x * kPhases);
@@ -64,7 +71,7 @@ void Face::Draw(cairo_t* context, std::span<const PlacedGlyph> glyphs, KvReal si
       const cairo_matrix_t placed{outline.a,           outline.b, outline.c, outline.d, outline.e + origin.x,
                                   outline.f + origin.y};
       cairo_matrix_t total;
-      cairo_matrix_multiply(&total, &placed, &device);
+      cairo_matrix_multiply(&total, &placed, &user);
       // A matrix without an inverse would put the context into an error state for good.
       if (cairo_matrix_t inverse = total; cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) continue;
       cairo_set_matrix(context, &total);

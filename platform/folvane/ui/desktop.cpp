@@ -107,7 +107,7 @@ std::vector<UI_Node*> TabStops(UI_Node& root) {
   return stops;
 }
 
-Desktop::Desktop(KvPoint size) {
+Desktop::Desktop(KvPoint size, KvReal scale) : scale_(scale) {
   current = this;
   UI_SetLocalRectF(KvRect::At({}, size));
 }

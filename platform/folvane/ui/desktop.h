@@ -29,9 +29,12 @@ class InputSource {
 
 /// The root of the tree, with the one event loop, the one focus and the pixels. Its first child is the main window's
 /// content; the others are windows. One at a time.
+///
+/// The tree, its events and its windows are in units. A screen of high density has `scale` pixels to the unit each
+/// way: the pixels are that many more, and everything is drawn at their resolution.
 class Desktop final : public UI_Node {
  public:
-  explicit Desktop(KvPoint size);
+  explicit Desktop(KvPoint size, KvReal scale = 1);
   ~Desktop() override;
 
   /// Null when there is none.
@@ -48,9 +51,15 @@ class Desktop final : public UI_Node {
   /// Gets the keys that nobody handled, unless a dialog is open.
   void SetShortcutHandler(std::function<bool(const KeyEvent&)> handler) { shortcuts_ = std::move(handler); }
 
-  /// Brings the pixels up to date and answers the part that changed.
+  /// Pixels to the unit.
+  KvReal GetScale() const { return scale_; }
+
+  /// Brings the pixels up to date and answers the part that changed, in units, on whole pixels.
   KvRect Paint();
   _cairo_surface* Surface() const { return surface_.get(); }
+
+  /// The pixels of the surface that an area covers, rounded outwards.
+  KvRect ToPixels(const KvRect& area) const;
   void AddDamage(const KvRect& global) { damage_ = damage_.Union(global); }
 
   /// Topmost last.
@@ -88,6 +97,7 @@ class Desktop final : public UI_Node {
   void HideTip();
   void PaintTip(Painter& painter) const;
 
+  KvReal scale_;
   std::shared_ptr<_cairo_surface> surface_;
   KvRect damage_;
 

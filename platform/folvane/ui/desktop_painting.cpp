@@ -13,16 +13,27 @@ constexpr KvReal kTipWidth = 260;
 constexpr KvPoint kTipPadding{8, 4};
 constexpr TextStyle kTipStyle{.color = theme::kField};
 
-void PaintTree(UI_Node& node, Painter& painter) {
+/// The least area on whole pixels that holds `area`. Both in units.
+KvRect OnWholePixels(const KvRect& area, KvReal scale) {
+  // So that a unit that is a whole number of pixels stays on its pixel, whatever the rounding of the division.
+  constexpr KvReal kSlack = 1e-6;
+  return {std::floor(area.left * scale + kSlack) / scale, std::floor(area.top * scale + kSlack) / scale,
+          std::ceil(area.right * scale - kSlack) / scale, std::ceil(area.bottom * scale - kSlack) / scale};
+}
+
+/// `origin` is where the parent's coordinates start, in the desktop's. A node paints the pixels that it touches, as it
+/// would on a screen whose clipping knows only whole pixels.
+void PaintTree(UI_Node& node, Painter& painter, KvPoint origin, KvReal scale) {
   const KvRect& frame = node.UI_GetLocalRectF();
   const auto saved = painter.Save();
-  painter.Clip(frame);
+  painter.Clip(OnWholePixels(frame.MovedBy(origin), scale).MovedBy(-origin));
   painter.Translate(frame.Origin());
   node.UI_GetHost() ? node.UI_GetHost()->DrawNode(painter) : node.UI_Draw(painter);
 
   const KvRect clip = painter.GetClip();
   for (const NodePtr& child : node.UI_GetChildren()) {
-    if (child->UI_GetLocalRectF().Intersects(clip) && child->UI_IsShown()) PaintTree(*child, painter);
+    if (child->UI_GetLocalRectF().Intersects(clip) && child->UI_IsShown())
+      PaintTree(*child, painter, origin + frame.Origin(), scale);
   }
 }
 
@@ -38,19 +49,29 @@ void PaintShadow(const KvRect& frame, Painter& painter) {
   }
 }
 
-void PaintWindow(UI_Window& window, Painter& painter) {
+void PaintWindow(UI_Window& window, Painter& painter, KvReal scale) {
   const KvRect& frame = window.UI_GetLocalRectF();
   if (!frame.Inset(-kShadowWidth, -kShadowWidth).Intersects(painter.GetClip())) return;
   if (frame.Intersection(painter.GetClip()) != painter.GetClip()) PaintShadow(frame, painter);
   painter.FillRect(frame, theme::kField);
-  PaintTree(window, painter);
+  PaintTree(window, painter, {}, scale);
   painter.StrokeRect(frame, theme::kBorder);
 }
 
 }  // namespace
 
+KvRect Desktop::ToPixels(const KvRect& area) const {
+  constexpr KvReal kSlack = 1e-6;
+  return {std::floor(area.left * scale_ + kSlack), std::floor(area.top * scale_ + kSlack),
+          std::ceil(area.right * scale_ - kSlack), std::ceil(area.bottom * scale_ - kSlack)};
+}
+
 void Desktop::UI_SizeChanged(const KvRect& frame) {
-  surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.Width(), frame.Height()), cairo_surface_destroy);
+  const KvRect pixels = ToPixels(frame);
+  surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(pixels.Width()),
+                                            static_cast<int>(pixels.Height())),
+                 cairo_surface_destroy);
+  cairo_surface_set_device_scale(surface_.get(), scale_, scale_);
   damage_ = frame;
   WindowsFollowSize();
 }
@@ -58,7 +79,7 @@ void Desktop::UI_SizeChanged(const KvRect& frame) {
 KvRect Desktop::Paint() {
   const KvRect wanted = std::exchange(damage_, {}).Intersection(UI_GetBounds());
   if (wanted.IsEmpty()) return {};
-  const KvRect area{std::floor(wanted.left), std::floor(wanted.top), std::ceil(wanted.right), std::ceil(wanted.bottom)};
+  const KvRect area = OnWholePixels(wanted, scale_);
 
   const std::unique_ptr<cairo_t, void (*)(cairo_t*)> context(cairo_create(Surface()), cairo_destroy);
   Painter painter(context.get());
@@ -72,7 +93,7 @@ KvRect Desktop::Paint() {
   for (const NodePtr& layer :
        std::vector(covering == layers.rend() ? layers.begin() : covering.base() - 1, layers.end())) {
     auto* window = dynamic_cast<UI_Window*>(layer.get());
-    window ? PaintWindow(*window, painter) : PaintTree(*layer, painter);
+    window ? PaintWindow(*window, painter, scale_) : PaintTree(*layer, painter, {}, scale_);
   }
   PaintTip(painter);
   cairo_surface_flush(Surface());

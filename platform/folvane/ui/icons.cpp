@@ -2,6 +2,7 @@
 
 #include <librsvg/rsvg.h>
 
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -13,7 +14,7 @@ namespace {
 
 struct Icon {
   std::string_view svg;
-  Owned<cairo_surface_t, cairo_surface_destroy> mask;
+  std::map<double, Owned<cairo_surface_t, cairo_surface_destroy>> masks;  ///< By scale.
 };
 
 std::map<std::string_view, Icon>& Icons() {
@@ -26,15 +27,18 @@ std::map<RsrcID, std::string_view>& IconNames() {
   return names;
 }
 
-Owned<cairo_surface_t, cairo_surface_destroy> Render(std::string_view svg) {
+Owned<cairo_surface_t, cairo_surface_destroy> Render(std::string_view svg, double scale) {
   const Owned<RsvgHandle, g_object_unref> document(
       rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), nullptr));
   RsvgRectangle viewport{};
   if (!document || !rsvg_handle_get_intrinsic_size_in_pixels(document.get(), &viewport.width, &viewport.height))
     return nullptr;
 
+  // Drawn at the screen's own resolution, so that no pixel is stretched.
   Owned<cairo_surface_t, cairo_surface_destroy> mask(
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, viewport.width, viewport.height));
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(viewport.width * scale)),
+                                 static_cast<int>(std::ceil(viewport.height * scale))));
+  cairo_surface_set_device_scale(mask.get(), scale, scale);
   const Owned<cairo_t, cairo_destroy> context(cairo_create(mask.get()));
   return rsvg_handle_render_document(document.get(), context.get(), &viewport, nullptr) ? std::move(mask) : nullptr;
 }
@@ -45,12 +49,13 @@ IconSources::IconSources(std::initializer_list<std::pair<std::string_view, std::
   for (const auto& [name, svg] : icons) Icons()[name].svg = svg;
 }
 
-cairo_surface_t* IconMask(std::string_view name) {
+cairo_surface_t* IconMask(std::string_view name, double scale) {
   const auto icon = Icons().find(name);
-  if (icon != Icons().end() && !icon->second.mask) icon->second.mask = Render(icon->second.svg);
-  if (icon == Icons().end() || !icon->second.mask)
-    throw std::logic_error("there is no icon \"" + std::string(name) + "\"");
-  return icon->second.mask.get();
+  if (icon == Icons().end()) throw std::logic_error("there is no icon \"" + std::string(name) + "\"");
+  auto& mask = icon->second.masks[scale];
+  if (!mask) mask = Render(icon->second.svg, scale);
+  if (!mask) throw std::logic_error("the icon \"" + std::string(name) + "\" cannot be read");
+  return mask.get();
 }
 
 IconTable::IconTable(std::initializer_list<std::pair<RsrcID, std::string_view>> icons) {

@@ -209,17 +209,29 @@ KvReal Painter::DrawGlyphs(std::span<const GlyphID> glyphs, const FontInstance& 
 
 void Painter::DrawIcon(std::string_view name, const KvRect& rect, KvColor color) {
   if (name.empty()) return;
-  cairo_surface_t* mask = IconMask(name);
-  const KvRect place = rect.Centered({static_cast<KvReal>(cairo_image_surface_get_width(mask)),
-                                      static_cast<KvReal>(cairo_image_surface_get_height(mask))});
-  SetColor(context_, color);
-  cairo_mask_surface(context_, mask, std::floor(place.left), std::floor(place.top));
+  const KvReal scale = PixelsPerUnit();
+  cairo_surface_t* mask = IconMask(name, scale);
+  const KvRect place =
+      rect.Centered({cairo_image_surface_get_width(mask) / scale, cairo_image_surface_get_height(mask) / scale});
+  DrawIconAt(name, place.Origin(), color);
 }
 
 void Painter::DrawIconAt(std::string_view name, KvPoint origin, KvColor color) {
   if (name.empty()) return;
+  const KvReal scale = PixelsPerUnit();
+  // On whole pixels of the screen, which need not be whole units.
+  constexpr KvReal kSlack = 1e-6;
+  cairo_user_to_device(context_, &origin.x, &origin.y);
+  origin = {std::floor(origin.x * scale + kSlack) / scale, std::floor(origin.y * scale + kSlack) / scale};
+  cairo_device_to_user(context_, &origin.x, &origin.y);
   SetColor(context_, color);
-  cairo_mask_surface(context_, IconMask(name), std::floor(origin.x), std::floor(origin.y));
+  cairo_mask_surface(context_, IconMask(name, scale), origin.x, origin.y);
+}
+
+KvReal Painter::PixelsPerUnit() const {
+  double x = 1, y = 1;
+  cairo_surface_get_device_scale(cairo_get_group_target(context_), &x, &y);
+  return x;
 }
 
 void Painter::SaveState() { cairo_save(context_); }

@@ -8,6 +8,7 @@
 #include "folvane/object/stream.h"
 #include "folvane/object/timer.h"
 #include "folvane/ui/controls.h"
+#include "folvane/ui/desktop.h"
 #include "folvane/widgets/event_handler.h"
 #include "folvane/widgets/resource.h"
 
@@ -279,3 +280,16 @@ HOST_IMPLEMENTATION(FeatureUseUtils);
 }  // namespace
 
 void LogControlUse(AnyInterface widget) { LogUse(widget, "Control"); }
+
+namespace FV::os_utils {
+
+KvReal GetViewScaleFactorReal(const IControlView& view) {
+  const qynui::UI_Node* root = &view.Get_UI_Node();
+  while (root->UI_GetParent()) root = root->UI_GetParent();
+  // A view that is not on the screen yet is going to be on the one screen there is.
+  const auto* desktop = dynamic_cast<const qynui::Desktop*>(root);
+  if (!desktop) desktop = qynui::Desktop::Current();
+  return desktop ? desktop->GetScale() : 1;
+}
+
+}  // namespace FV::os_utils

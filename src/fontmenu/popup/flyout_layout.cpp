@@ -93,7 +93,10 @@ KvReal FontFlyout::TreeTop() const {
 KvPoint FontFlyout::UI_GetRecommendedSize() const {
   const KvPoint rows = Tree<ITreeViewMgr>()->GetSizeNeededWihtoutScrollbar();
   const KvReal height = HasNoResults() ? kLeastListHeight : std::max(rows.y, kLeastListHeight);
-  return {rows.x + theme::kScrollBarWidth, TreeTop() + height};
+  // The host takes the height in pixels, and the width in units. The top is where the list goes, below the filter
+  // band when there is one, so the band is always counted in it.
+  const KvReal scale = FV::os_utils::GetViewScaleFactorReal(host_);
+  return {rows.x + theme::kScrollBarWidth, (TreeTop() + height) * scale};
 }
 
 void FontFlyout::UI_SizeChanged(const KvRect& frame) {

@@ -64,6 +64,20 @@ class QYFontSearchtreeNodeView final : public QYTreeNodeControlView {
     if (IsExploring()) LayOutMoreAbout(row);
   }
 
+ protected:
+  /// At one and a half pixels to the unit every other row ends within a pixel, which the next row does not cover
+  /// whole: the background reaches into it by half a unit.
+  void DrawNodeBackground(Painter& painter) const override {
+    constexpr KvReal kSeamScale = 1.5;
+    constexpr KvReal kSeamCover = 0.5;
+    const Ref colors = QuerySession<IInterfaceColors>();
+    if (!colors) return;
+    KvRect frame = GetBounds();
+    if (FV::os_utils::GetViewScaleFactorReal(*this) == kSeamScale) frame.bottom += kSeamCover;
+    painter.FillRect(frame,
+                     colors->GetColor(IsHilited() ? InterfaceColor::kHighlight : InterfaceColor::kListBackground));
+  }
+
  private:
   /// Answers the icon's new frame.
   KvRect MoveToRightEdge(IControlView& icon) const {

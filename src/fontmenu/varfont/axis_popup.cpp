@@ -134,12 +134,16 @@ class VariableFontsUIUtils final : public CKvUnknown<IVariableFontsUIUtils> {
 };
 IMPLEMENTATION(VariableFontsUIUtils);
 
-/// Below the button with their right edges aligned, wherever the screen has room for that.
-KvPoint ComputePopupPosition(const KvRect& button, KvPoint click, KvReal height, const KvRect& screen) {
-  const bool roomBelow = screen.Contains(click + KvPoint{0, height + kRoomBelowClick});
-  const bool roomLeft = screen.Contains(click - KvPoint{kTallestPopup, 0});
-  return {roomLeft ? button.right - kPopupWidth : button.left, roomBelow ? button.bottom : button.top - height};
+}  // namespace
+
+KvPoint ComputePopupPosition(const KvRect& button, KvPoint click, KvReal height, const KvRect& screen, KvReal scale) {
+  const bool roomBelow = screen.Contains(click + KvPoint{0, (height + kRoomBelowClick) * scale});
+  const bool roomLeft = screen.Contains(click - KvPoint{kTallestPopup * scale, 0});
+  return {roomLeft ? button.right - kPopupWidth * scale : button.left,
+          roomBelow ? button.bottom : button.top - height * scale};
 }
+
+namespace {
 
 class VarFontSliderPopupWidgetEH final : public QYControlEventHandler {
  public:
@@ -161,6 +165,17 @@ class VarFontSliderPopupWidgetEH final : public QYControlEventHandler {
  private:
   KvRect ButtonRect() const { return GetNodeOf<UI_Node>(this)->UI_GetGlobalRect(); }
 
+  /// The screen counts in its pixels, and the popup in units.
+  KvPoint PopupPosition(KvPoint click, KvReal height) const {
+    const KvReal scale = FV::os_utils::GetViewScaleFactorReal(*Query<IControlView>(this));
+    const auto toPixels = [scale](const KvRect& rect) {
+      return KvRect{rect.left * scale, rect.top * scale, rect.right * scale, rect.bottom * scale};
+    };
+    const KvPoint place = ComputePopupPosition(toPixels(ButtonRect()), {click.x * scale, click.y * scale}, height,
+                                               toPixels(GetScreenRect()), scale);
+    return {place.x / scale, place.y / scale};
+  }
+
   void RunPopup(KvPoint click) {
     const auto popup = std::make_shared<UI_PopupModalDialog>("VarFontPopup");
     auto& scroller = popup->UI_Add<UI_ScrollView>({});
@@ -175,7 +190,7 @@ class VarFontSliderPopupWidgetEH final : public QYControlEventHandler {
     const Ref sessionData = QuerySession<FolvaneSessionDataManager>();
     sessionData->Set(kAxisPopupOpenKey, true);
     const OnScopeExit forget([&] { sessionData->Remove(kAxisPopupOpenKey); });
-    popup->RunModal(KvRect::At(ComputePopupPosition(ButtonRect(), click, size.y, GetScreenRect()), size));
+    popup->RunModal(KvRect::At(PopupPosition(click, size.y), size));
   }
 
   /// A hidden axis has a hidden row, so that a row's place is its axis. Answers the height, which has room for the

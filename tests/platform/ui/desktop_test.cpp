@@ -1,11 +1,13 @@
 #include "folvane/ui/desktop.h"
 
+#include <cairo.h>
 #include <gmock/gmock.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "folvane/ui/icons.h"
 #include "os/controls.h"
 
 namespace {
@@ -56,6 +58,84 @@ TEST(DesktopTips, ATipIsForWhatLiesUnderTheRestingPointerWhenItIsDue) {
                         wait(400ms), look, wait(700ms), look});        // The second's tip, after its own wait.
   desktop.Run(steps);
   EXPECT_THAT(tips, testing::ElementsAre("First", "", "Second"));
+}
+
+using Surface = std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>;
+
+/// White, `width` by `height` pixels, with `scale` pixels to the unit.
+Surface WhiteSurface(int width, int height, double scale) {
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy);
+  cairo_surface_set_device_scale(surface.get(), scale, scale);
+  return surface;
+}
+
+std::string PixelsOf(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  const auto* pixels = reinterpret_cast<const char*>(cairo_image_surface_get_data(surface));
+  return {pixels, pixels + cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)};
+}
+
+/// Draws on the surface with a painter, over white.
+void Draw(cairo_surface_t* surface, const std::function<void(qynui::Painter&)>& draw) {
+  const std::unique_ptr<cairo_t, void (*)(cairo_t*)> context(cairo_create(surface), cairo_destroy);
+  cairo_set_source_rgb(context.get(), 1, 1, 1);
+  cairo_paint(context.get());
+  qynui::Painter painter(context.get());
+  draw(painter);
+}
+
+TEST(DesktopScale, HasThatManyPixelsEachWayAndPaintsWholePixels) {
+  qynui::Desktop desktop({200, 100}, 1.5);
+  EXPECT_EQ(cairo_image_surface_get_width(desktop.Surface()), 300);
+  EXPECT_EQ(cairo_image_surface_get_height(desktop.Surface()), 150);
+  desktop.Paint();
+
+  // 0.5 units is 0.75 pixels, and 10.2 units 15.3 pixels.
+  desktop.AddDamage({0.5, 0.5, 10.2, 10.2});
+  const KvRect painted = desktop.Paint();
+  EXPECT_EQ(desktop.ToPixels(painted), (KvRect{0, 0, 16, 16}));
+  EXPECT_NEAR(painted.right, 16 / 1.5, 1e-12);
+
+  // A window of an odd number of pixels is a fraction of a unit wider.
+  desktop.UI_SetLocalRectF(KvRect::At(0, 0, 1201 / 1.5, 100));
+  EXPECT_EQ(cairo_image_surface_get_width(desktop.Surface()), 1201);
+}
+
+// Drawn at the screen's resolution: the same pixels as twice the size at one pixel to the unit, which an enlarged
+// picture of the small one is not.
+TEST(DesktopScale, TextAndIconsAreDrawnAtTheResolutionOfTheScreen) {
+  static const qynui::IconSources kIcons{
+      {"test-ring", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">
+                         <circle cx="5" cy="5" r="3.3" fill="none" stroke="black"/></svg>)"},
+      {"test-ring-twice", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 10 10">
+                               <circle cx="5" cy="5" r="3.3" fill="none" stroke="black"/></svg>)"},
+  };
+  const auto scaled = WhiteSurface(80, 60, 2);
+  Draw(scaled.get(), [](qynui::Painter& painter) {
+    painter.DrawTextAt("g", {10, 20}, {.size = 12});
+    painter.DrawIconAt("test-ring", {20, 5});
+  });
+  const auto large = WhiteSurface(80, 60, 1);
+  Draw(large.get(), [](qynui::Painter& painter) {
+    painter.DrawTextAt("g", {20, 40}, {.size = 24});
+    painter.DrawIconAt("test-ring-twice", {40, 10});
+  });
+  EXPECT_EQ(PixelsOf(scaled.get()), PixelsOf(large.get()));
+
+  const auto small = WhiteSurface(40, 30, 1);
+  Draw(small.get(), [](qynui::Painter& painter) {
+    painter.DrawTextAt("g", {10, 20}, {.size = 12});
+    painter.DrawIconAt("test-ring", {20, 5});
+  });
+  const auto enlarged = WhiteSurface(80, 60, 1);
+  Draw(enlarged.get(), [&](qynui::Painter& painter) {
+    cairo_t* context = painter.Context();
+    cairo_scale(context, 2, 2);
+    cairo_set_source_surface(context, small.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_NEAREST);
+    cairo_paint(context);
+  });
+  EXPECT_NE(PixelsOf(scaled.get()), PixelsOf(enlarged.get()));
 }
 
 }  // namespace

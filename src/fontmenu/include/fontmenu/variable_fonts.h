@@ -57,3 +57,8 @@ class IVariableFontsUIUtils : public IKvUnknown {
   /// Leaves the record unfilled when the button has no font with that axis.
   virtual void FillAxisRecord(std::int32_t axis, const IKvUnknown& button, VarFontAxisRecord& record) const = 0;
 };
+
+/// Where the axis popup opens, `height` units tall, for a press at `click` on the axes button: below the button with
+/// their right edges aligned, wherever the screen has room for that. Positions and rectangles are global and in the
+/// screen's pixels, of which there are `scale` to the unit.
+KvPoint ComputePopupPosition(const KvRect& button, KvPoint click, KvReal height, const KvRect& screen, KvReal scale);

@@ -75,6 +75,9 @@ class Painter {
   /// For the host's own drawing.
   _cairo* Context() const { return context_; }
 
+  /// Of the surface that it draws on, each way: more than 1 on a screen of high density.
+  KvReal PixelsPerUnit() const;
+
  private:
   void SaveState();
   void RestoreState();

@@ -260,3 +260,11 @@ class IFeatureUseUtils : public IKvUnknown {
   /// feature's use, not a control's.
   virtual void NoteFeatureUse(IKvUnknown* observer) = 0;
 };
+
+namespace FV::os_utils {
+
+/// Pixels to the unit, each way, of the screen that shows the view: 1, or more on a screen of high density. Frames,
+/// events and drawing are in units whatever it is.
+KvReal GetViewScaleFactorReal(const IControlView& view);
+
+}  // namespace FV::os_utils
