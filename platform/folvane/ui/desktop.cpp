@@ -202,7 +202,10 @@ void Desktop::Dispatch(const MouseEvent& event) {
   }
 
   const NodePtr captor = captor_.lock();
-  if (event.action == Action::kDown) {
+  if (!event.IsLeftButton()) {
+    // Another button works no control, but its press closes what lies outside it, as any press does.
+    if (event.action == Action::kDown) DismissWindowsOutside(pointer_);
+  } else if (event.action == Action::kDown) {
     buttonDown_ = true;
     if (!DismissWindowsOutside(pointer_)) {
       const NodePtr handler = Bubble(NodeAt(pointer_), event);
@@ -295,7 +298,7 @@ bool Desktop::PeekIsDrag(const MouseEvent& press) {
     if (seen == queue_.size() && (!buttonDown_ || left <= 0ms || !source_->AwaitInput(left))) return false;
     const auto* event = std::get_if<MouseEvent>(&queue_[seen]);
     if (!event) continue;
-    if (event->action == Action::kUp) return false;
+    if (event->action == Action::kUp && event->IsLeftButton()) return false;
     const KvPoint moved = event->position - press.position;
     if (std::hypot(moved.x, moved.y) > kDragDistance) return true;
   }
