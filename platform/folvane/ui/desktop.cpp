@@ -71,6 +71,15 @@ void TellHover(UI_Node& node, bool entered) {
   if (node.UI_GetHost()) node.UI_GetHost()->HandleHover(entered);
 }
 
+/// Holding them keeps them alive, whatever their hosts do.
+void TellHoverMove(const std::vector<std::weak_ptr<UI_Node>>& hovered) {
+  std::vector<NodePtr> nodes;
+  for (const auto& node : hovered) nodes.push_back(node.lock());
+  for (const NodePtr& node : nodes) {
+    if (node && node->UI_GetHost()) node->UI_GetHost()->HandleHoverMove();
+  }
+}
+
 bool BlocksInput(const std::shared_ptr<UI_Window>& window) {
   return window->GetKind() == UI_Window::Kind::kDialog || window->GetKind() == UI_Window::Kind::kPopup;
 }
@@ -194,6 +203,7 @@ void Desktop::Dispatch(const MouseEvent& event) {
   pointer_ = event.position;
   modifiers_ = event.modifiers;
   UpdateHover();
+  if (event.action == Action::kMove) TellHoverMove(hovered_);
   if (event.action != Action::kMove) HideTip();
 
   if (IsOverridden(Windows(), event)) {
