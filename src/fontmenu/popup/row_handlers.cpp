@@ -37,7 +37,7 @@ class HiliteMouseRollOver final : public CKvUnknown<IMouseRollOver> {
     const Ref row = Query<IControlView>(this);
     if (!tree || !row->IsEnabled()) return;
     // One row at a time: selecting replaces the selection.
-    tree->Select(GetData<ITreeNodeIDData>(this));
+    tree->Select(rolledOnto_);
     row->Invalidate();
   }
 
