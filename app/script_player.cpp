@@ -226,16 +226,17 @@ Lines ScriptPlayer::Describe(std::span<const std::string> subject) {
   return control->UI_Describe();
 }
 
-void ScriptPlayer::PostMouse(qynui::MouseEvent::Action action, KvPoint point, int clicks) {
-  GetDesktop().Post(qynui::MouseEvent{action, point, modifiers, clicks});
+void ScriptPlayer::PostMouse(qynui::MouseEvent::Action action, KvPoint point, int clicks,
+                             qynui::MouseEvent::Button button) {
+  GetDesktop().Post(qynui::MouseEvent{action, point, modifiers, clicks, 0, button});
 }
 
-void ScriptPlayer::PostClick(KvPoint point, int clicks) {
+void ScriptPlayer::PostClick(KvPoint point, int clicks, qynui::MouseEvent::Button button) {
   using Action = qynui::MouseEvent::Action;
   PostMouse(Action::kMove, point);
   for (int click = 1; click <= clicks; ++click) {
-    PostMouse(Action::kDown, point, click);
-    PostMouse(Action::kUp, point, click);
+    PostMouse(Action::kDown, point, click, button);
+    PostMouse(Action::kUp, point, click, button);
   }
 }
 

@@ -90,8 +90,10 @@ class ScriptPlayer final : public qynui::InputSource {
   /// The lines of a subject with its arguments, or of a control.
   Lines Describe(std::span<const std::string> subject);
 
-  void PostMouse(qynui::MouseEvent::Action action, KvPoint point, int clicks = 1);
-  void PostClick(KvPoint point, int clicks = 1);
+  void PostMouse(qynui::MouseEvent::Action action, KvPoint point, int clicks = 1,
+                 qynui::MouseEvent::Button button = qynui::MouseEvent::Button::kLeft);
+  /// Presses and releases `clicks` times in a row, as a double click does for 2.
+  void PostClick(KvPoint point, int clicks = 1, qynui::MouseEvent::Button button = qynui::MouseEvent::Button::kLeft);
   void PostKey(std::string_view name);
   void PostText(std::string_view text);
 

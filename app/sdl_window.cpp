@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "folvane/object/event_loop.h"
@@ -21,6 +22,16 @@ constexpr std::pair<SDL_Keycode, Key> kKeys[] = {
     {SDLK_DOWN, Key::kDown},     {SDLK_HOME, Key::kHome},           {SDLK_END, Key::kEnd},
     {SDLK_PAGEUP, Key::kPageUp}, {SDLK_PAGEDOWN, Key::kPageDown},
 };
+
+std::optional<qynui::MouseEvent::Button> ButtonOf(Uint8 button) {
+  using Button = qynui::MouseEvent::Button;
+  switch (button) {
+    case SDL_BUTTON_LEFT: return Button::kLeft;
+    case SDL_BUTTON_MIDDLE: return Button::kMiddle;
+    case SDL_BUTTON_RIGHT: return Button::kRight;
+    default: return std::nullopt;
+  }
+}
 
 /// The right Alt key is left to the keyboard layout, which types with it.
 qynui::Modifiers ModifiersOf(int state) {
@@ -110,11 +121,19 @@ bool SdlWindow::Forward(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEMOTION: pointer_ = InUnits(event.motion.x, event.motion.y); return post(Action::kMove);
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      if (event.button.button != SDL_BUTTON_LEFT) return false;
+    case SDL_MOUSEBUTTONUP: {
+      const auto button = ButtonOf(event.button.button);
+      if (!button) return false;
       pointer_ = InUnits(event.button.x, event.button.y);
+      const Action action = event.type == SDL_MOUSEBUTTONDOWN ? Action::kDown : Action::kUp;
+      // The moves of a drag tell which click of the left button it follows.
+      if (*button != qynui::MouseEvent::Button::kLeft) {
+        desktop_.Post(qynui::MouseEvent{action, pointer_, modifiers, event.button.clicks, 0, *button});
+        return true;
+      }
       clicks_ = event.button.clicks;
-      return post(event.type == SDL_MOUSEBUTTONDOWN ? Action::kDown : Action::kUp);
+      return post(action);
+    }
     case SDL_MOUSEWHEEL: return event.wheel.y != 0 && post(Action::kWheel, event.wheel.y);
     case SDL_KEYDOWN: return ForwardKey(event.key.keysym);
     case SDL_TEXTINPUT:

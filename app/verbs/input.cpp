@@ -1,5 +1,7 @@
 #include <fmt/core.h>
 
+#include <cmath>
+
 #include "app/application.h"
 #include "app/script_player.h"
 #include "folvane/widgets/action.h"
@@ -23,12 +25,20 @@ void PointAt(ScriptPlayer& player, const Words& target, std::function<void(KvPoi
   player.Then([&player, target, then = std::move(then)] { then(player.Locate(target)); });
 }
 
+using Button = qynui::MouseEvent::Button;
+
+template <int kClicks, Button kButton = Button::kLeft>
 void Click(ScriptPlayer& player, const Words& target) {
-  PointAt(player, target, [&player](KvPoint point) { player.PostClick(point); });
+  PointAt(player, target, [&player](KvPoint point) { player.PostClick(point, kClicks, kButton); });
 }
 
-void DoubleClick(ScriptPlayer& player, const Words& target) {
-  PointAt(player, target, [&player](KvPoint point) { player.PostClick(point, 2); });
+void ClickTimes(ScriptPlayer& player, const Words& arguments) {
+  constexpr int kMost = 10;
+  const double clicks = ParseNumber(arguments[0]);
+  if (clicks != std::trunc(clicks) || !IsWithin(clicks, 1, kMost))
+    throw ScriptError(fmt::format("a click is pressed 1 to {} times", kMost));
+  PointAt(player, {arguments.begin() + 1, arguments.end()},
+          [&player, clicks](KvPoint point) { player.PostClick(point, static_cast<int>(clicks)); });
 }
 
 void Hover(ScriptPlayer& player, const Words& target) {
@@ -83,8 +93,8 @@ void Set(ScriptPlayer& player, const Words& arguments) {
 
 void Choose(ScriptPlayer& player, const Words& arguments) {
   const std::string arrow = arguments[0] + "-arrow";
-  Click(player, {player.FindAnyControl(arrow) ? arrow : arguments[0]});
-  player.Then([&player, arguments] { Click(player, {arguments[0] + "-list", arguments[1]}); });
+  Click<1>(player, {player.FindAnyControl(arrow) ? arrow : arguments[0]});
+  player.Then([&player, arguments] { Click<1>(player, {arguments[0] + "-list", arguments[1]}); });
 }
 
 /// An item's own text may hold a slash, so the longest start of the path that names an item is taken.
@@ -116,8 +126,11 @@ void Resize(ScriptPlayer& player, const Words& arguments) {
 }
 
 const VerbTable kVerbs{
-    {"click", "CONTROL [ROW] [PART]", Click},
-    {"double-click", "CONTROL [ROW] [PART]", DoubleClick},
+    {"click", "CONTROL [ROW] [PART]", Click<1>},
+    {"double-click", "CONTROL [ROW] [PART]", Click<2>},
+    {"click-times", "COUNT CONTROL [ROW] [PART]", ClickTimes},
+    {"right-click", "CONTROL [ROW] [PART]", Click<1, Button::kRight>},
+    {"middle-click", "CONTROL [ROW] [PART]", Click<1, Button::kMiddle>},
     {"hover", "CONTROL [ROW] [PART]", Hover},
     {"drag", "CONTROL DX DY [...]", Drag},
     {"wheel", "CONTROL NOTCHES", Wheel},

@@ -101,13 +101,15 @@ class CharacterAlternateRollOver final : public CKvUnknown<IMouseRollOver> {
  public:
   using CKvUnknown::CKvUnknown;
 
-  void MouseEnter() override {
+  void RollIn() override {
     if (std::exchange(isRolledIn_, true)) return;
     for (const auto& cell : RelatedWidget<IPanelControlData>(this, kAlternatesPanelWidgetID)->GetWidgets())
       cell->Hilite(IsSameBoss(cell, this));
   }
 
-  void MouseLeave() override {
+  void RollMove() override {}
+
+  void RollOut() override {
     if (std::exchange(isRolledIn_, false)) Query<IControlView>(this)->Hilite(false);
   }
 

@@ -146,16 +146,16 @@ class OpentypeContextPopupOverridenEH final : public OverriddenEventHandler {
     return false;
   }
 
-  bool LButtonDn(const MouseEvent& event) override {
-    const Ref menu = MenuUnderOrClose(event);
-    if (menu) ToggleSelectedRow(*menu);
-    return static_cast<bool>(menu);
-  }
+  // Each press of a multiple click toggles the row again.
+  bool LButtonDn(const MouseEvent& event) override { return HandlePress(event, Press::kPrimary); }
+  bool ButtonDblClk(const MouseEvent& event) override { return HandlePress(event, Press::kPrimary); }
+  bool ButtonTrplClk(const MouseEvent& event) override { return HandlePress(event, Press::kPrimary); }
+  bool ButtonQuadClk(const MouseEvent& event) override { return HandlePress(event, Press::kPrimary); }
+  bool ButtonQuintClk(const MouseEvent& event) override { return HandlePress(event, Press::kPrimary); }
 
-  bool MouseWheel(const MouseEvent& event) override {
-    MenuUnderOrClose(event);
-    return false;
-  }
+  bool RButtonDn(const MouseEvent& event) override { return HandlePress(event, Press::kOther); }
+  bool MButtonDn(const MouseEvent& event) override { return HandlePress(event, Press::kOther); }
+  bool MouseWheel(const MouseEvent& event) override { return HandlePress(event, Press::kOther); }
 
   /// The menu's own keys leave the popup open, even while it shows no rows.
   bool KeyDown(const KeyEvent& event) override {
@@ -171,6 +171,16 @@ class OpentypeContextPopupOverridenEH final : public OverriddenEventHandler {
   }
 
  private:
+  enum class Press { kPrimary, kOther };
+
+  /// Outside the menu any press closes the popup and goes on. Inside only a primary one is used, to toggle.
+  bool HandlePress(const MouseEvent& event, Press press) {
+    const Ref menu = MenuUnderOrClose(event);
+    if (!menu || press == Press::kOther) return false;
+    ToggleSelectedRow(*menu);
+    return true;
+  }
+
   Ref<ITreeViewMgr> MenuUnderOrClose(const MouseEvent& event) {
     const Ref menu = IsInside(event) ? QueryShownMenu(this) : nullptr;
     if (!menu) HideAndCloseDialog();

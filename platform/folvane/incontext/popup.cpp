@@ -72,11 +72,22 @@ class InContextPopup final : public CKvUnknown<IInContextPopup> {
   bool placed_ = false;
 };
 
+bool OfferPress(OverriddenEventHandler& handler, const MouseEvent& event) {
+  if (event.button == MouseEvent::Button::kRight) return handler.RButtonDn(event);
+  if (event.button == MouseEvent::Button::kMiddle) return handler.MButtonDn(event);
+  switch (event.clicks) {
+    case 2: return handler.ButtonDblClk(event);
+    case 3: return handler.ButtonTrplClk(event);
+    case 4: return handler.ButtonQuadClk(event);
+    default: return event.clicks > 4 ? handler.ButtonQuintClk(event) : handler.LButtonDn(event);
+  }
+}
+
 class PopupNode final : public qynui::UI_Node, public qynui::EventOverrider {
  public:
   bool Override(const MouseEvent& event) override {
     switch (const Ref handler = Handler(); event.action) {
-      case MouseEvent::Action::kDown: return handler->LButtonDn(event);
+      case MouseEvent::Action::kDown: return OfferPress(*handler, event);
       case MouseEvent::Action::kMove: return handler->MouseMove(event);
       case MouseEvent::Action::kWheel: return handler->MouseWheel(event);
       default: return false;
@@ -115,6 +126,20 @@ bool OverriddenEventHandler::LButtonDn(const MouseEvent& event) {
   if (!IsInside(event)) HideAndCloseDialog();
   return false;
 }
+
+bool OverriddenEventHandler::ButtonDblClk(const MouseEvent& event) { return OverriddenEventHandler::LButtonDn(event); }
+
+bool OverriddenEventHandler::ButtonTrplClk(const MouseEvent& event) { return OverriddenEventHandler::LButtonDn(event); }
+
+bool OverriddenEventHandler::ButtonQuadClk(const MouseEvent& event) { return OverriddenEventHandler::LButtonDn(event); }
+
+bool OverriddenEventHandler::ButtonQuintClk(const MouseEvent& event) {
+  return OverriddenEventHandler::LButtonDn(event);
+}
+
+bool OverriddenEventHandler::RButtonDn(const MouseEvent& event) { return OverriddenEventHandler::LButtonDn(event); }
+
+bool OverriddenEventHandler::MButtonDn(const MouseEvent& event) { return OverriddenEventHandler::LButtonDn(event); }
 
 bool OverriddenEventHandler::MouseWheel(const MouseEvent& event) { return OverriddenEventHandler::LButtonDn(event); }
 

@@ -71,6 +71,15 @@ void TellHover(UI_Node& node, bool entered) {
   if (node.UI_GetHost()) node.UI_GetHost()->HandleHover(entered);
 }
 
+/// Holding them keeps them alive, whatever their hosts do.
+void TellHoverMove(const std::vector<std::weak_ptr<UI_Node>>& hovered) {
+  std::vector<NodePtr> nodes;
+  for (const auto& node : hovered) nodes.push_back(node.lock());
+  for (const NodePtr& node : nodes) {
+    if (node && node->UI_GetHost()) node->UI_GetHost()->HandleHoverMove();
+  }
+}
+
 bool BlocksInput(const std::shared_ptr<UI_Window>& window) {
   return window->GetKind() == UI_Window::Kind::kDialog || window->GetKind() == UI_Window::Kind::kPopup;
 }
@@ -194,6 +203,7 @@ void Desktop::Dispatch(const MouseEvent& event) {
   pointer_ = event.position;
   modifiers_ = event.modifiers;
   UpdateHover();
+  if (event.action == Action::kMove) TellHoverMove(hovered_);
   if (event.action != Action::kMove) HideTip();
 
   if (IsOverridden(Windows(), event)) {
@@ -202,7 +212,10 @@ void Desktop::Dispatch(const MouseEvent& event) {
   }
 
   const NodePtr captor = captor_.lock();
-  if (event.action == Action::kDown) {
+  if (!event.IsLeftButton()) {
+    // Another button works no control, but its press closes what lies outside it, as any press does.
+    if (event.action == Action::kDown) DismissWindowsOutside(pointer_);
+  } else if (event.action == Action::kDown) {
     buttonDown_ = true;
     if (!DismissWindowsOutside(pointer_)) {
       const NodePtr handler = Bubble(NodeAt(pointer_), event);
@@ -295,7 +308,7 @@ bool Desktop::PeekIsDrag(const MouseEvent& press) {
     if (seen == queue_.size() && (!buttonDown_ || left <= 0ms || !source_->AwaitInput(left))) return false;
     const auto* event = std::get_if<MouseEvent>(&queue_[seen]);
     if (!event) continue;
-    if (event->action == Action::kUp) return false;
+    if (event->action == Action::kUp && event->IsLeftButton()) return false;
     const KvPoint moved = event->position - press.position;
     if (std::hypot(moved.x, moved.y) > kDragDistance) return true;
   }

@@ -144,7 +144,11 @@ void QYControlView::Host::HandleFocus(bool gained) {
 }
 
 void QYControlView::Host::HandleHover(bool entered) {
-  if (const Ref rollOver = Query<IMouseRollOver>(view)) entered ? rollOver->MouseEnter() : rollOver->MouseLeave();
+  if (const Ref rollOver = Query<IMouseRollOver>(view)) entered ? rollOver->RollIn() : rollOver->RollOut();
+}
+
+void QYControlView::Host::HandleHoverMove() {
+  if (const Ref rollOver = Query<IMouseRollOver>(view)) rollOver->RollMove();
 }
 
 bool QYControlView::Host::CanHaveFocus() const {

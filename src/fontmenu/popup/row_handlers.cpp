@@ -19,35 +19,49 @@ using IMousePositionData = IValueData<KvPoint, kMousePositionIID>;
 using MousePositionData = CValueData<IMousePositionData>;
 IMPLEMENTATION(MousePositionData);
 
-/// Lets the selection follow the pointer, but not because rows have moved under a pointer at rest.
+/// Lets the selection follow the pointer onto a row, but not because rows have moved under a pointer at rest. The tree
+/// keeps the pointer's last position.
 class HiliteMouseRollOver final : public CKvUnknown<IMouseRollOver> {
  public:
   using CKvUnknown::CKvUnknown;
 
-  void MouseEnter() override {
-    if (GetData<IMousePositionData>(QueryParentFor<IMousePositionData>(this)) != qynui::GetPointerPosition())
-      RollMove();
-  }
-
-  void MouseLeave() override {}
-
-  /// Scrolling gives a row another node while the pointer stays in it, so each move selects.
-  void RollMove() {
+  void RollIn() override {
+    if (std::exchange(isRolledIn_, true)) return;
+    rolledOnto_ = GetData<ITreeNodeIDData>(this);
     const Ref tree = QueryParentFor<ITreeViewController>(this);
-    SetData<IMousePositionData>(tree, qynui::GetPointerPosition());
-    if (tree && Query<IControlView>(this)->IsEnabled()) tree->Select(GetData<ITreeNodeIDData>(this));
+    if (const Ref position = Query<IMousePositionData>(tree)) {
+      const KvPoint now = qynui::GetPointerPosition();
+      if (position->Get() == now) return;
+      position->Set(now);
+    }
+    const Ref row = Query<IControlView>(this);
+    if (!tree || !row->IsEnabled()) return;
+    // One row at a time: selecting replaces the selection.
+    tree->Select(rolledOnto_);
+    row->Invalidate();
   }
+
+  /// Scrolling far can give the row under the pointer another node, with no roll-out: the pointer then moves onto
+  /// that node as if it had rolled onto the row.
+  void RollMove() override {
+    if (isRolledIn_ && GetData<ITreeNodeIDData>(this) != rolledOnto_) {
+      RollOut();
+      RollIn();
+    }
+    SetData<IMousePositionData>(QueryParentFor<ITreeViewController>(this), qynui::GetPointerPosition());
+  }
+
+  void RollOut() override { isRolledIn_ = false; }
+
+ private:
+  bool isRolledIn_ = false;
+  NodeID rolledOnto_;  ///< The row's node when the pointer rolled onto it.
 };
 IMPLEMENTATION(HiliteMouseRollOver);
 
 class QYFontSearchTreeNodeEH final : public TreeNodeEventHandler {
  public:
   using TreeNodeEventHandler::TreeNodeEventHandler;
-
-  bool MouseMove(const MouseEvent&) override {
-    if (const Ref rollOver = Query<HiliteMouseRollOver>(this)) rollOver->RollMove();
-    return true;
-  }
 
   bool LButtonDn(const MouseEvent& event) override {
     if (IsUserStartingDrag(event)) return false;

@@ -52,8 +52,16 @@ class OverriddenEventHandler : public CKvUnknown<IKvUnknown> {
 
   virtual bool MouseMove(const qynui::MouseEvent&) { return false; }
 
-  /// Also each further press of a multiple click.
+  /// The first press of the left button. Its second to fifth presses within the double-click time come as
+  /// `ButtonDblClk` to `ButtonQuintClk`, and any after the fifth as `ButtonQuintClk`.
   virtual bool LButtonDn(const qynui::MouseEvent& event);
+  virtual bool ButtonDblClk(const qynui::MouseEvent& event);
+  virtual bool ButtonTrplClk(const qynui::MouseEvent& event);
+  virtual bool ButtonQuadClk(const qynui::MouseEvent& event);
+  virtual bool ButtonQuintClk(const qynui::MouseEvent& event);
+  /// Every press of the right and of the middle button.
+  virtual bool RButtonDn(const qynui::MouseEvent& event);
+  virtual bool MButtonDn(const qynui::MouseEvent& event);
   virtual bool MouseWheel(const qynui::MouseEvent& event);
   virtual bool KeyDown(const qynui::KeyEvent& event);
 

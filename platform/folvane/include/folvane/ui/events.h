@@ -54,8 +54,14 @@ struct MouseEvent {
   Action action = Action::kMove;
   KvPoint position;  ///< Global.
   Modifiers modifiers;
-  int clicks = 1;
-  int wheel = 0;  ///< Notches; positive is away from the user.
+  int clicks = 1;  ///< Of a press, and of what follows it: 2 for the second press of a double click.
+  int wheel = 0;   ///< Notches; positive is away from the user.
+
+  /// Of a press or a release. Only the left button works the controls.
+  enum class Button { kLeft, kMiddle, kRight };
+  Button button = Button::kLeft;
+
+  bool IsLeftButton() const { return button == Button::kLeft; }
 };
 
 enum class Cursor { kArrow, kText, kHand };

@@ -25,6 +25,8 @@ class UI_NodeHost {
   virtual bool HandleKey(const KeyEvent& event) = 0;
   virtual void HandleFocus(bool gained) = 0;
   virtual void HandleHover(bool entered) = 0;
+  /// The pointer moved while over the node.
+  virtual void HandleHoverMove() = 0;
   virtual bool CanHaveFocus() const = 0;
   virtual bool IsTabStop() const = 0;
   virtual KvString GetTip() const = 0;

@@ -132,6 +132,7 @@ class QYControlView : public CKvUnknown<IControlView> {
     bool HandleKey(const qynui::KeyEvent& event) override;
     void HandleFocus(bool gained) override;
     void HandleHover(bool entered) override;
+    void HandleHoverMove() override;
     bool CanHaveFocus() const override;
     bool IsTabStop() const override;
     KvString GetTip() const override;

@@ -61,13 +61,15 @@ class ITip : public IKvUnknown {
   virtual KvString GetTipText() const = 0;
 };
 
-/// The pointer is over a widget while it is over any of its descendants.
+/// The pointer is over a widget while it is over any of its descendants. `RollIn` comes as it arrives, `RollMove` at
+/// each move while it is over the widget, the first right after `RollIn`, and `RollOut` as it leaves.
 class IMouseRollOver : public IKvUnknown {
  public:
   static constexpr KvIID kIID = NamedID("IMouseRollOver");
 
-  virtual void MouseEnter() = 0;
-  virtual void MouseLeave() = 0;
+  virtual void RollIn() = 0;
+  virtual void RollMove() = 0;
+  virtual void RollOut() = 0;
 };
 
 class ICursorProvider : public IKvUnknown {
