@@ -1,6 +1,7 @@
 #include "folvane/ui/desktop.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "folvane/object/event_loop.h"
@@ -224,6 +225,7 @@ void Desktop::Dispatch(const MouseEvent& event) {
 }
 
 void Desktop::Dispatch(const KeyEvent& event) {
+  const auto restore = ScopedValue(pressing_, &event);
   modifiers_ = event.modifiers;
   HideTip();
   if (IsOverridden(Windows(), event)) return;
@@ -252,6 +254,15 @@ void Desktop::SetFocus(UI_Node* node, FocusReason reason) {
   if (next && reason == FocusReason::kAdvance) RevealInScrollViews(*next);
   if (former) TellFocus(*former, false);
   if (next && Focus() == node) TellFocus(*next, true);
+}
+
+void Desktop::FlushPostActionKeyEvents() {
+  const char32_t pressed = pressing_ ? GetKeyCode(*pressing_) : 0;
+  while (pressed != 0 && !queue_.empty()) {
+    const auto* next = std::get_if<KeyEvent>(&queue_.front());
+    if (!next || next->character != 0 || next->text.empty() || GetKeyCode(*next) != pressed) return;
+    queue_.pop_front();
+  }
 }
 
 void Desktop::AdvanceFocus(int direction) {
@@ -310,5 +321,23 @@ KvPoint GetPointerPosition() { return current ? current->Pointer() : KvPoint(); 
 bool IsUserStartingDrag(const MouseEvent& press) { return current && current->PeekIsDrag(press); }
 
 UI_Node* GetFocus() { return current ? current->Focus() : nullptr; }
+
+bool IsInputBlockedFor(const UI_Node& node) {
+  if (!current) return false;
+  for (auto windows = current->Windows(); !windows.empty() && !windows.back()->IsInside(&node); windows.pop_back()) {
+    if (BlocksInput(windows.back())) return true;
+  }
+  return false;
+}
+
+char32_t GetKeyCode(const KeyEvent& event) {
+  if (event.character != 0) return event.character;
+  const bool oneLetter = event.text.size() == 1 && event.text[0] > ' ';
+  return oneLetter ? static_cast<char32_t>(std::tolower(static_cast<unsigned char>(event.text[0]))) : 0;
+}
+
+void FlushPostActionKeyEvents() {
+  if (current) current->FlushPostActionKeyEvents();
+}
 
 }  // namespace qynui

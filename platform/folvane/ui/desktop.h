@@ -64,6 +64,9 @@ class Desktop final : public UI_Node {
   bool FocusIsFromKeyboard() const { return focusFromKeyboard_; }
   void SetFocus(UI_Node* node, FocusReason reason);
 
+  /// Drops the text events that only type what the key press being handled has pressed.
+  void FlushPostActionKeyEvents();
+
   UI_Node* Hovered() const { return hovered_.empty() ? nullptr : hovered_.front().lock().get(); }
   UI_Node* Captor() const { return captor_.lock().get(); }
   KvPoint Pointer() const { return pointer_; }
@@ -93,6 +96,7 @@ class Desktop final : public UI_Node {
 
   InputSource* source_ = nullptr;
   std::deque<InputEvent> queue_;
+  const KeyEvent* pressing_ = nullptr;  ///< The key press being handled.
   std::function<bool(const KeyEvent&)> shortcuts_;
   bool quitting_ = false;
 
