@@ -182,6 +182,21 @@ TEST_F(HostedControl, AMnemonicClicksAControlThatTakesNoKeysAndLeavesNothingToTy
   EXPECT_EQ(static_cast<ClickOnlyEH&>(*Query<IEventHandler>(control)).clicks, 1);
 }
 
+// As the popup's result view is the panel of its own window.
+TEST_F(HostedControl, AMnemonicReachesAControlThatIsItsWindowsPanel) {
+  const KvRect frame = KvRect::At(300, 200, 300, 60);
+  const Ref window = CreateWidgetNoInit(
+      {.boss = kWindowBoss,
+       .frame = frame,
+       .with = {{IControlView::kIID, kFontSeparatorViewImpl}, {IEventHandler::kIID, kClickOnlyEHImpl}}});
+  window->DoPostCreate();
+  Query<IWindow>(window)->OpenWindow(frame);
+  windows_.push_back(window);
+  window->Get_UI_Node().UI_SetMnemonic('m');
+  app_.Play("key Alt+M\nwait 50");
+  EXPECT_EQ(static_cast<ClickOnlyEH&>(*Query<IEventHandler>(window)).clicks, 1);
+}
+
 TEST_F(HostedControl, TabReachesItThroughTheFocusManagerAndHidingItsWidgetTakesTheKeysAway) {
   const Ref control = Control(Open(Separator(kKeyTakingEHImpl)));
   const Ref focus = QuerySession<IKeyboardFocusMgr>();

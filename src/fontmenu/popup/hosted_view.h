@@ -106,7 +106,7 @@ class FV_UI_ControlView : public FV_UIView<Node> {
   /// takes the keys gets them, and any other is clicked. Alt alone turns the display of mnemonics on.
   bool UI_DoPreKeyboardEvent(const qynui::KeyEvent& event) override {
     const Ref widget = this->Widget();
-    const Ref window = QueryParentFor<IWindow>(widget);
+    const Ref window = QuerySelfOrParentFor<IWindow>(widget);
     if (!window || !window->IsActive()) return false;
 
     const char32_t mnemonic = this->GetMnemonicKeyCode();
