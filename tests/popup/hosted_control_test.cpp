@@ -13,6 +13,7 @@
 #include "folvane/object/implementations.h"
 #include "folvane/object/session.h"
 #include "folvane/ui/controls.h"
+#include "folvane/ui/desktop.h"
 #include "folvane/widgets/action.h"
 #include "folvane/widgets/event_handler.h"
 #include "folvane/widgets/resource.h"
@@ -36,11 +37,14 @@ class CountingEH final : public QYControlEventHandler {
 
   bool LButtonUp(const qynui::MouseEvent& event) override {
     ++clicks;
+    // As if the user pressed Escape while the click did its work.
+    if (escapesDuringClick) qynui::Desktop::Current()->Post(qynui::KeyEvent{.key = qynui::Key::kEscape});
     return QYControlEventHandler::LButtonUp(event);
   }
   bool CanHaveKeyFocus() const override { return kTakesKeys || QYControlEventHandler::CanHaveKeyFocus(); }
 
   int clicks = 0;
+  bool escapesDuringClick = false;
 };
 using KeyTakingEH = CountingEH<true>;
 using ClickOnlyEH = CountingEH<false>;
@@ -175,11 +179,22 @@ TEST_F(HostedControl, AMnemonicClicksAControlThatTakesNoKeysAndLeavesNothingToTy
   EXPECT_EQ(static_cast<ClickOnlyEH&>(*Query<IEventHandler>(control)).clicks, 1);
   EXPECT_FALSE(control->Get_UI_Node().UI_HasKeyboardFocus());
 
+  // What came while the click did its work goes, and what comes after it stays.
+  auto& handler = static_cast<ClickOnlyEH&>(*Query<IEventHandler>(control));
+  handler.escapesDuringClick = true;
+  app_.Play("key Alt+M\nwait 50");
+  EXPECT_EQ(handler.clicks, 2);
+  EXPECT_TRUE(Query<IWindow>(windows_.back())->IsOpen());
+  handler.escapesDuringClick = false;
+  app_.Play("key Escape\nwait 50");
+  EXPECT_FALSE(Query<IWindow>(windows_.back())->IsOpen());
+  Query<IWindow>(windows_.back())->OpenWindow(windows_.back()->GetFrame());
+
   // Not while it is disabled.
   control->Disable();
   app_.Play("key Alt+M\nwait 50");
   control->Enable();
-  EXPECT_EQ(static_cast<ClickOnlyEH&>(*Query<IEventHandler>(control)).clicks, 1);
+  EXPECT_EQ(handler.clicks, 2);
 }
 
 // As the popup's result view is the panel of its own window.

@@ -131,6 +131,7 @@ void Desktop::RunUntil(const std::function<bool()>& done) {
     } else {
       const InputEvent event = std::move(queue_.front());
       queue_.pop_front();
+      ++taken_;
       std::visit([this](const auto& input) { Dispatch(input); }, event);
     }
     // Work that work has put off, such as a layout, is also due before the next painting.
@@ -225,7 +226,7 @@ void Desktop::Dispatch(const MouseEvent& event) {
 }
 
 void Desktop::Dispatch(const KeyEvent& event) {
-  const auto restore = ScopedValue(pressing_, &event);
+  const auto restore = ScopedValue(pressedAt_, posted_);
   modifiers_ = event.modifiers;
   HideTip();
   if (IsOverridden(Windows(), event)) return;
@@ -257,12 +258,14 @@ void Desktop::SetFocus(UI_Node* node, FocusReason reason) {
 }
 
 void Desktop::FlushPostActionKeyEvents() {
-  const char32_t pressed = pressing_ ? GetKeyCode(*pressing_) : 0;
-  while (pressed != 0 && !queue_.empty()) {
-    const auto* next = std::get_if<KeyEvent>(&queue_.front());
-    if (!next || next->character != 0 || next->text.empty() || GetKeyCode(*next) != pressed) return;
-    queue_.pop_front();
-  }
+  // A modal loop within the press may have taken some of them already.
+  const std::uint64_t first = pressedAt_ && *pressedAt_ > taken_ ? *pressedAt_ - taken_ : 0;
+  if (!pressedAt_ || first >= queue_.size()) return;
+  const auto later = queue_.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto kept = std::remove_if(later, queue_.end(),
+                                   [](const InputEvent& event) { return std::holds_alternative<KeyEvent>(event); });
+  posted_ -= queue_.end() - kept;
+  queue_.erase(kept, queue_.end());
 }
 
 void Desktop::AdvanceFocus(int direction) {

@@ -43,7 +43,10 @@ class Desktop final : public UI_Node {
   void Quit() { quitting_ = true; }
 
   /// A source posts `kMove`; while a node holds the pointer, it gets that as `kDrag`.
-  void Post(InputEvent event) { queue_.push_back(std::move(event)); }
+  void Post(InputEvent event) {
+    queue_.push_back(std::move(event));
+    ++posted_;
+  }
 
   /// Gets the keys that nobody handled, unless a dialog is open.
   void SetShortcutHandler(std::function<bool(const KeyEvent&)> handler) { shortcuts_ = std::move(handler); }
@@ -64,7 +67,7 @@ class Desktop final : public UI_Node {
   bool FocusIsFromKeyboard() const { return focusFromKeyboard_; }
   void SetFocus(UI_Node* node, FocusReason reason);
 
-  /// Drops the text events that only type what the key press being handled has pressed.
+  /// Drops the key events that came while the key press being handled did its work, as a dialog that it ran was open.
   void FlushPostActionKeyEvents();
 
   UI_Node* Hovered() const { return hovered_.empty() ? nullptr : hovered_.front().lock().get(); }
@@ -96,7 +99,10 @@ class Desktop final : public UI_Node {
 
   InputSource* source_ = nullptr;
   std::deque<InputEvent> queue_;
-  const KeyEvent* pressing_ = nullptr;  ///< The key press being handled.
+  // The events ever posted and ever taken, so that the one at place i of the queue is the (taken_ + i)th.
+  std::uint64_t posted_ = 0;
+  std::uint64_t taken_ = 0;
+  std::optional<std::uint64_t> pressedAt_;  ///< The events posted before the key press being handled began.
   std::function<bool(const KeyEvent&)> shortcuts_;
   bool quitting_ = false;
 
