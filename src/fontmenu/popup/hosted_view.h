@@ -51,8 +51,8 @@ class FV_UIView : public Node, public FV_UI_ViewBase {
     return handler && handler->WantsTabKeyFocus();
   }
 
-  /// The application's focus manager decides whether the widget may have the keys. A refusal while Tab advances is no
-  /// failure, so that the focus can go on past the widget.
+  /// The application's focus manager decides whether the widget may have the keys. A refusal while Tab advances still
+  /// counts as the advance's end: the focus stays where it was, and Tab looks no further.
   bool UI_GainKeyboardFocus(qynui::FocusReason reason = qynui::FocusReason::kProgram) override {
     const bool advancing = reason == qynui::FocusReason::kAdvance;
     if (advancing && !UI_WantsKeyboardFocusFromAdvance()) return false;
