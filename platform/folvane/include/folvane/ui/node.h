@@ -145,7 +145,7 @@ class UI_Node : public std::enable_shared_from_this<UI_Node> {
   /// The key alone will do, as where nothing in the window takes typing.
   virtual bool UI_CanGainSingleKeyMnemonicFocus() const { return false; }
 
-  /// Alt is down: a control that draws its label marks the mnemonic in it until the next event.
+  /// Alt is down: a control that draws its label marks the mnemonic in it while Alt is held.
   void UI_TurnOnMnemonicDisplay() { mnemonicShown_ = true; }
   bool UI_IsMnemonicDisplayOn() const;
 
@@ -219,7 +219,7 @@ bool IsInputBlockedFor(const UI_Node& node);
 /// The key of a press as mnemonics name it: its character in lower case, also where the press only types it.
 char32_t GetKeyCode(const KeyEvent& event);
 
-/// Drops what the key press being handled has still to type, once it has done its action.
+/// Once the key press being handled has done its action: drops the key events that came meanwhile.
 void FlushPostActionKeyEvents();
 
 }  // namespace qynui
