@@ -1,6 +1,7 @@
 #include "folvane/ui/desktop.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "folvane/object/event_loop.h"
@@ -139,6 +140,7 @@ void Desktop::RunUntil(const std::function<bool()>& done) {
     } else {
       const InputEvent event = std::move(queue_.front());
       queue_.pop_front();
+      ++taken_;
       std::visit([this](const auto& input) { Dispatch(input); }, event);
     }
     // Work that work has put off, such as a layout, is also due before the next painting.
@@ -237,6 +239,7 @@ void Desktop::Dispatch(const MouseEvent& event) {
 }
 
 void Desktop::Dispatch(const KeyEvent& event) {
+  const auto restore = ScopedValue(pressedAt_, posted_);
   modifiers_ = event.modifiers;
   HideTip();
   if (IsOverridden(Windows(), event)) return;
@@ -265,6 +268,17 @@ void Desktop::SetFocus(UI_Node* node, FocusReason reason) {
   if (next && reason == FocusReason::kAdvance) RevealInScrollViews(*next);
   if (former) TellFocus(*former, false);
   if (next && Focus() == node) TellFocus(*next, true);
+}
+
+void Desktop::FlushPostActionKeyEvents() {
+  // A modal loop within the press may have taken some of them already.
+  const std::uint64_t first = pressedAt_ && *pressedAt_ > taken_ ? *pressedAt_ - taken_ : 0;
+  if (!pressedAt_ || first >= queue_.size()) return;
+  const auto later = queue_.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto kept = std::remove_if(later, queue_.end(),
+                                   [](const InputEvent& event) { return std::holds_alternative<KeyEvent>(event); });
+  posted_ -= queue_.end() - kept;
+  queue_.erase(kept, queue_.end());
 }
 
 void Desktop::AdvanceFocus(int direction) {
@@ -323,5 +337,23 @@ KvPoint GetPointerPosition() { return current ? current->Pointer() : KvPoint(); 
 bool IsUserStartingDrag(const MouseEvent& press) { return current && current->PeekIsDrag(press); }
 
 UI_Node* GetFocus() { return current ? current->Focus() : nullptr; }
+
+bool IsInputBlockedFor(const UI_Node& node) {
+  if (!current) return false;
+  for (auto windows = current->Windows(); !windows.empty() && !windows.back()->IsInside(&node); windows.pop_back()) {
+    if (BlocksInput(windows.back())) return true;
+  }
+  return false;
+}
+
+char32_t GetKeyCode(const KeyEvent& event) {
+  if (event.character != 0) return event.character;
+  const bool oneLetter = event.text.size() == 1 && event.text[0] > ' ';
+  return oneLetter ? static_cast<char32_t>(std::tolower(static_cast<unsigned char>(event.text[0]))) : 0;
+}
+
+void FlushPostActionKeyEvents() {
+  if (current) current->FlushPostActionKeyEvents();
+}
 
 }  // namespace qynui

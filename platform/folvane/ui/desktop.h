@@ -46,7 +46,10 @@ class Desktop final : public UI_Node {
   void Quit() { quitting_ = true; }
 
   /// A source posts `kMove`; while a node holds the pointer, it gets that as `kDrag`.
-  void Post(InputEvent event) { queue_.push_back(std::move(event)); }
+  void Post(InputEvent event) {
+    queue_.push_back(std::move(event));
+    ++posted_;
+  }
 
   /// Gets the keys that nobody handled, unless a dialog is open.
   void SetShortcutHandler(std::function<bool(const KeyEvent&)> handler) { shortcuts_ = std::move(handler); }
@@ -72,6 +75,9 @@ class Desktop final : public UI_Node {
   UI_Node* Focus() const { return focus_.lock().get(); }
   bool FocusIsFromKeyboard() const { return focusFromKeyboard_; }
   void SetFocus(UI_Node* node, FocusReason reason);
+
+  /// Drops the key events that came while the key press being handled did its work, as a dialog that it ran was open.
+  void FlushPostActionKeyEvents();
 
   UI_Node* Hovered() const { return hovered_.empty() ? nullptr : hovered_.front().lock().get(); }
   UI_Node* Captor() const { return captor_.lock().get(); }
@@ -103,6 +109,10 @@ class Desktop final : public UI_Node {
 
   InputSource* source_ = nullptr;
   std::deque<InputEvent> queue_;
+  // The events ever posted and ever taken, so that the one at place i of the queue is the (taken_ + i)th.
+  std::uint64_t posted_ = 0;
+  std::uint64_t taken_ = 0;
+  std::optional<std::uint64_t> pressedAt_;  ///< The events posted before the key press being handled began.
   std::function<bool(const KeyEvent&)> shortcuts_;
   bool quitting_ = false;
 

@@ -98,6 +98,17 @@ bool UI_Node::UI_GainKeyboardFocus(FocusReason reason) {
   return UI_HasKeyboardFocus();
 }
 
+void UI_Node::UI_LoseKeyboardFocus() {
+  if (UI_HasKeyboardFocus()) Desktop::Current()->SetFocus(nullptr, FocusReason::kProgram);
+}
+
+bool UI_Node::UI_IsMnemonicDisplayOn() const {
+  // It lasts while Alt is held.
+  return mnemonicShown_ = mnemonicShown_ && GetCurrentModifiers().option;
+}
+
+bool UI_Node::UI_AreAllParentsVisible() const { return parent_ ? parent_->UI_IsVisible() : this == Desktop::Current(); }
+
 void UI_Node::UI_Draw(Painter& painter) {
   if (background_) painter.FillRect(UI_GetBounds(), *background_);
 }

@@ -62,6 +62,11 @@ void UI_Window::Close() {
   if (const auto handler = onClosed_) handler();
 }
 
+bool UI_Window::IsActive() const {
+  const Desktop* desktop = Desktop::Current();
+  return IsOpen() && desktop && desktop->UI_GetChildren().back().get() == this;
+}
+
 void UI_Window::Dismiss() {
   const auto handler = onDismissed_;
   handler ? handler() : Close();

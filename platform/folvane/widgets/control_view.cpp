@@ -10,6 +10,7 @@
 #include "folvane/ui/controls.h"
 #include "folvane/ui/desktop.h"
 #include "folvane/widgets/event_handler.h"
+#include "folvane/widgets/hosted_control.h"
 #include "folvane/widgets/resource.h"
 
 using qynui::KeyEvent;
@@ -26,7 +27,37 @@ void ForEachObserver(const IControlView& view, std::span<const KvIID> ids, void 
   }
 }
 
+bool IsHostedControl(const qynui::UI_Node& node) { return dynamic_cast<const FV_UI_ViewBase*>(&node) != nullptr; }
+
 }  // namespace
+
+void IControlView::Show(bool show) {
+  qynui::UI_Node& node = Get_UI_Node();
+  if (!IsHostedControl(node)) return node.UI_Show(show);
+  auto& view = static_cast<QYControlView&>(*this);
+  if (view.widgetShown_ == show) return;
+  node.UI_Invalidate();
+  view.widgetShown_ = show;
+  node.UI_Invalidate();
+  if (!show) node.UI_LoseKeyboardFocus();
+}
+
+bool IControlView::IsEnabled() const {
+  const qynui::UI_Node& node = Get_UI_Node();
+  return node.UI_IsSelfEnabled() && (!IsHostedControl(node) || static_cast<const QYControlView&>(*this).widgetEnabled_);
+}
+
+void IControlView::Enable(bool enable) {
+  qynui::UI_Node& node = Get_UI_Node();
+  if (!IsHostedControl(node)) return node.UI_Enable(enable);
+  if (std::exchange(static_cast<QYControlView&>(*this).widgetEnabled_, enable) == enable) return;
+  node.UI_Invalidate();
+  if (!enable) node.UI_LoseKeyboardFocus();
+}
+
+void DrawWidgetView(const IControlView& widget, qynui::Painter& painter) {
+  static_cast<const QYControlView&>(widget).QY_Draw(painter);
+}
 
 QYControlView::QYControlView(IKvUnknown* boss, qynui::NodePtr node) : CKvUnknown(boss) { Set_UI_Node(std::move(node)); }
 
@@ -116,7 +147,7 @@ void QYControlView::ReadWrite(IKvStream& stream) {
 }
 
 void QYControlView::Host::DrawNode(qynui::Painter& painter) {
-  view.QY_Draw(painter);
+  if (!IsHostedControl(*view.node_)) view.QY_Draw(painter);
   view.node_->UI_Draw(painter);
 }
 
@@ -152,11 +183,13 @@ void QYControlView::Host::HandleHoverMove() {
 }
 
 bool QYControlView::Host::CanHaveFocus() const {
+  if (IsHostedControl(*view.node_)) return view.node_->UI_WantsKeyboardFocus();
   const Ref handler = Query<IEventHandler>(view);
   return handler && handler->CanHaveKeyFocus();
 }
 
 bool QYControlView::Host::IsTabStop() const {
+  if (IsHostedControl(*view.node_)) return view.node_->UI_WantsKeyboardFocusFromAdvance();
   const Ref handler = Query<IEventHandler>(view);
   return handler && handler->WantsTabKeyFocus();
 }
@@ -245,10 +278,16 @@ bool QYControlEventHandler::KeyDown(const KeyEvent& event) {
 
 bool QYControlEventHandler::KeyCmd(const KeyEvent&) { return false; }
 
-bool QYControlEventHandler::CanHaveKeyFocus() const { return GetNodeOf<qynui::UI_Node>(this)->UI_WantsKeyboardFocus(); }
+// A hosted control asks these of the widget, which then answers as a plain widget does: no focus, and Tab where it can.
+
+bool QYControlEventHandler::CanHaveKeyFocus() const {
+  const auto* node = GetNodeOf<qynui::UI_Node>(this);
+  return !IsHostedControl(*node) && node->UI_WantsKeyboardFocus();
+}
 
 bool QYControlEventHandler::WantsTabKeyFocus() const {
-  return GetNodeOf<qynui::UI_Node>(this)->UI_WantsKeyboardFocusFromAdvance();
+  const auto* node = GetNodeOf<qynui::UI_Node>(this);
+  return IsHostedControl(*node) || node->UI_WantsKeyboardFocusFromAdvance();
 }
 
 void QYControlEventHandler::PostGetKeyFocus() { GetNodeOf<qynui::UI_Node>(this)->UI_FocusChanged(true); }

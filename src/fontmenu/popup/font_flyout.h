@@ -4,22 +4,8 @@
 #include <chrono>
 
 #include "folvane/object/timer.h"
+#include "hosted_view.h"
 #include "popup_context.h"
-
-/// A node that lives in a host view and knows it. The host applies the widget's rules of drawing, showing and focus to
-/// it; a press that nothing inside has taken ends here.
-template <class Node>
-class FV_UI_ControlView : public Node {
- public:
-  explicit FV_UI_ControlView(IControlView& host) : host_(host) {}
-
-  bool UI_DoMouseEvent(const qynui::MouseEvent& event) override {
-    return event.action == qynui::MouseEvent::Action::kDown;
-  }
-
- protected:
-  IControlView& host_;  ///< It owns the node.
-};
 
 /// Keeps the font tree, the menu's list selection and the name box in step, and lays the popup out.
 class FontFlyout final : public FV_UI_ControlView<qynui::UI_SearchResultView> {

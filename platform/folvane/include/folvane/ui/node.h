@@ -131,8 +131,28 @@ class UI_Node : public std::enable_shared_from_this<UI_Node> {
 
   bool UI_HasKeyboardFocus() const;
   virtual bool UI_GainKeyboardFocus(FocusReason reason = FocusReason::kProgram);
+
+  /// Leaves the keys to nobody, when it has them. The host asks this of a focus that it can no longer use.
+  virtual void UI_LoseKeyboardFocus();
   virtual bool UI_WantsKeyboardFocus() const { return false; }
   virtual bool UI_WantsKeyboardFocusFromAdvance() const { return true; }
+
+  // Mnemonics: the key that, with Alt, reaches the control from anywhere in its window.
+
+  /// Lower case; 0 for none.
+  char32_t GetMnemonicKeyCode() const { return mnemonic_; }
+  void UI_SetMnemonic(char32_t key) { mnemonic_ = key; }
+  bool AllowMnemonics() const { return mnemonic_ != 0; }
+
+  /// The key alone will do, as where nothing in the window takes typing.
+  virtual bool UI_CanGainSingleKeyMnemonicFocus() const { return false; }
+
+  /// Alt is down: a control that draws its label marks the mnemonic in it while Alt is held.
+  void UI_TurnOnMnemonicDisplay() { mnemonicShown_ = true; }
+  bool UI_IsMnemonicDisplayOn() const;
+
+  /// Every ancestor is shown, up to the desktop, whatever the node's own flag.
+  bool UI_AreAllParentsVisible() const;
 
   // What a kind of node overrides. An event that is not handled goes on to the parent.
 
@@ -171,6 +191,8 @@ class UI_Node : public std::enable_shared_from_this<UI_Node> {
   std::string name_;
   KvString tip_;
   Anchor anchor_;
+  char32_t mnemonic_ = 0;
+  mutable bool mnemonicShown_ = false;
   bool shown_ = true;
   bool enabled_ = true;
 };
@@ -192,5 +214,14 @@ bool IsUserStartingDrag(const MouseEvent& press);
 
 /// The node with the keyboard focus, or null.
 UI_Node* GetFocus();
+
+/// A dialog or a popup above the node's window takes the input, so neither the pointer nor the keys reach it.
+bool IsInputBlockedFor(const UI_Node& node);
+
+/// The key of a press as mnemonics name it: its character in lower case, also where the press only types it.
+char32_t GetKeyCode(const KeyEvent& event);
+
+/// Once the key press being handled has done its action: drops the key events that came meanwhile.
+void FlushPostActionKeyEvents();
 
 }  // namespace qynui

@@ -44,6 +44,9 @@ class UI_Window : public UI_Node {
   void Close();
   bool IsOpen() const { return UI_GetParent() != nullptr; }
 
+  /// Open, and the topmost window: the one that the keys are for.
+  bool IsActive() const;
+
   /// Runs on Escape and on a press outside, in place of closing.
   void NotifyWhenDismissed(std::function<void()> handler) { onDismissed_ = std::move(handler); }
   void NotifyWhenClosed(std::function<void()> handler) { onClosed_ = std::move(handler); }

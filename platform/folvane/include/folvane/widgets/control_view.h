@@ -56,12 +56,13 @@ class IControlView : public IKvUnknown {
   void Resize(KvPoint size) { SetFrame(KvRect::At(GetFrame().Origin(), size)); }
   void Invalidate() const { Get_UI_Node().UI_Invalidate(); }
 
-  // Its own flags, whatever its parents' are.
+  // Its own flags, whatever its parents' are. Those of a node that an adapter hosts are the widget's, and the node
+  // says whether it is then shown (`FV_UI_ViewBase`).
   bool IsShown() const { return Get_UI_Node().UI_IsShown(); }
-  void Show(bool show = true) { Get_UI_Node().UI_Show(show); }
+  void Show(bool show = true);
   void Hide() { Show(false); }
-  bool IsEnabled() const { return Get_UI_Node().UI_IsSelfEnabled(); }
-  void Enable(bool enable = true) { Get_UI_Node().UI_Enable(enable); }
+  bool IsEnabled() const;
+  void Enable(bool enable = true);
   void Disable() { Enable(false); }
 };
 
@@ -107,6 +108,10 @@ class QYControlView : public CKvUnknown<IControlView> {
 
   bool IsInOpenWindow() const { return inOpenWindow_; }
 
+  /// The widget's own flags, apart from its node's, where an adapter hosts the node.
+  bool IsWidgetShown() const { return widgetShown_; }
+  bool IsWidgetEnabled() const { return widgetEnabled_; }
+
   /// Its observers have finished attaching and have not begun to detach. Only then can a change be the user's.
   bool IsLive() const { return live_; }
 
@@ -122,6 +127,7 @@ class QYControlView : public CKvUnknown<IControlView> {
 
  private:
   friend class CPanelControlData;
+  friend class IControlView;
   friend Ref<IControlView> GetWidgetFromUI_Node(const qynui::UI_Node& node);
 
   struct Host final : qynui::UI_NodeHost {
@@ -149,6 +155,8 @@ class QYControlView : public CKvUnknown<IControlView> {
   WidgetID id_{};
   RsrcID rsrcID_{};
   bool hilited_ = false;
+  bool widgetShown_ = true;
+  bool widgetEnabled_ = true;
   bool postCreated_ = false;
   bool inOpenWindow_ = false;
   bool live_ = false;

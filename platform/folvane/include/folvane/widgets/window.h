@@ -22,6 +22,7 @@ class IWindow : public IKvUnknown {
   virtual void SetFrame(const KvRect& frame) = 0;
 
   bool IsOpen() const { return GetFrameNode().IsOpen(); }
+  bool IsActive() const { return GetFrameNode().IsActive(); }
 };
 
 class QYWindow : public CKvUnknown<IWindow> {
