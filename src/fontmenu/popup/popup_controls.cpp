@@ -30,7 +30,9 @@ class FontMenuButtonBarObserver final : public CObserver {
 
   void Update(const Notification& notification) override {
     if (notification.protocol != kButtonBarProtocol) return ShowTab(IsExploring() ? kExploreTab : kFindTab);
-    const bool toFind = Bar()->GetValue() == kFindTab;
+    const qynui::UI_ButtonBar* bar = Bar();
+    if (!bar) return;
+    const bool toFind = bar->GetValue() == kFindTab;
     toFind ? ShowFindTab() : ShowExploreTab();
     IVellocUtils::Get()->LogAnalytics("TabSwitch", toFind ? "toFindTab" : "toExploreTab");
   }
