@@ -257,6 +257,8 @@ WidgetResource AlternatePopup() {
           .children = {
               {.id = kControlStripWidgetID,
                .frame = {0, 0, kNarrow, kTabStripHeight},
+               // There are no tabs to go back with, and the strip starts every opening on Find as the tabs do.
+               .with = {{IObserver::kIID, kFontMenuButtonBarObserverImpl}},
                .background = theme::kPanel,
                .children = {BottomLine(kNarrow, kTabStripHeight),
                             {.frame = KvRect::At({kMargin, kControlTop}, kAlternateFontFilterControlsSize),

@@ -86,11 +86,13 @@ TEST(FontPopup, AnExploreLabelMeasuresItsStyleCountWithOneBlankAndGivesWayToTheI
   const ExploreLabelWidths five = MeasureExploreLabel("Cantarell", 5);
   EXPECT_EQ(five.text, MeasureText("Cantarell (5) "));
   EXPECT_EQ(five.suffix, MeasureText(" (5) "));
+  EXPECT_EQ(five.gap, 0) << "the count's blank keeps the icon off it";
   ASSERT_LT(MeasureText(" (5) "), MeasureText(" (5)  ")) << "a blank too many would not show";
   for (const int styles : {0, 1}) {
     const ExploreLabelWidths single = MeasureExploreLabel("Lobster Two", styles);
     EXPECT_EQ(single.text, MeasureText("Lobster Two"));
     EXPECT_EQ(single.suffix, 2);
+    EXPECT_EQ(single.gap, 2);
   }
 
   struct Case {
@@ -102,7 +104,8 @@ TEST(FontPopup, AnExploreLabelMeasuresItsStyleCountWithOneBlankAndGivesWayToTheI
       {{100, 20}, 134, {100, 100}},         // exactly room for the icon
       {{100, 20}, 134 - 1e-9, {100, 100}},  // within the tolerance
       {{100, 20}, 133.5, {79.5, 99.5}},     // the name gives way, and the icon stands past the count
-      {{100, 2}, 120, {84, 86}},            // no count
+      {{100, 2, 2}, 134, {100, 102}},       // no count: a name that fits keeps the same gap as one that gives way
+      {{100, 2, 2}, 120, {84, 86}},
   };
   for (const auto& [widths, room, place] : cases) {
     const ExploreLabelPlace placed = PlaceExploreLabel(widths, room);

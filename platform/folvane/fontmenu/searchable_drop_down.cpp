@@ -10,6 +10,7 @@
 #include "folvane/object/locale.h"
 #include "folvane/object/scoped.h"
 #include "folvane/object/session.h"
+#include "folvane/object/timer.h"
 #include "folvane/text/selection.h"
 #include "folvane/textpanel/font_observers.h"
 #include "folvane/widgets/field.h"
@@ -240,6 +241,13 @@ void QYSearchableDropDownListView::OpenPopup() {
   open_ = true;
   previewRequests_ = std::make_shared<const Listener>(GetExecutionContextSession(), IDeferredCallService::kIID,
                                                       kShowPreviewMsg, [this] { Preview(); });
+  // A layout may deselect a row and select it again within one event, and that must not make the text flicker.
+  selectionChanges_ =
+      std::make_shared<const Listener>(Tree(), ITreeViewController::kIID, kListSelectionChangedMsg, [this] {
+        RunLater(this, [this] {
+          if (!HasPreviewedChoice()) EndPreview();
+        });
+      });
   GetResultView()->ClearSearch();
   GetResultView()->UI_Show(true);
   popup_->OpenWindow(PlacePopup());
@@ -249,6 +257,7 @@ void QYSearchableDropDownListView::ClosePopup(bool cancel) {
   if (!open_) return;
   // While it is open, reading the target leaves the list's selection alone.
   previewRequests_.reset();
+  selectionChanges_.reset();
   EndPreview();
   open_ = false;
   const bool chosen = !cancel && GetData<IBoolData>(this, kChoiceMadeIID);
@@ -339,8 +348,16 @@ void QYSearchableDropDownListView::SelectEntry() {
   Query<IDropDownListController>(this)->Select(Query<IStringListControlData>(this)->GetIndex(entry), Notify::kNo);
 }
 
+Ref<ITreeViewController> QYSearchableDropDownListView::Tree() const {
+  return FindWidget<ITreeViewController>(popup_, kSearchResultTreeWidgetID);
+}
+
+bool QYSearchableDropDownListView::HasPreviewedChoice() const {
+  return open_ && (Tree()->GetSelectedItem() || (IsBeingTyped() && IsTypeaheadMode()));
+}
+
 KvString QYSearchableDropDownListView::NameOfChoice() const {
-  const NodeID selected = FindWidget<ITreeViewController>(popup_, kSearchResultTreeWidgetID)->GetSelectedItem();
+  const NodeID selected = Tree()->GetSelectedItem();
   if (!open_ || !selected || (IsBeingTyped() && IsTypeaheadMode())) return GetEntry();
 
   // A search lists styles, but whoever types a family's whole name means the family.
@@ -369,6 +386,7 @@ void QYSearchableDropDownListView::Apply() {
 void QYSearchableDropDownListView::Preview() {
   const Ref server = QueryParentFor<CTextTargetServer>(this);
   if (!open_ || !server || !server->CreateTarget()->IsSelection()) return;
+  if (!HasPreviewedChoice()) return EndPreview();
   const auto keep = ScopedValue(keepsEntry_, true);
   previewed_ = QueryActiveStory();
   previewed_->ShowPreview(SelectionEditsForFont(NameOfChoice()));

@@ -63,7 +63,7 @@ void QYTreeViewMgr::ClearTree() {
   state_->expanded.clear();
   state_->cleared = true;
   FindWidget<IPanelControlData>(this, kTreeRowPanelWidgetID)->RemoveAll();
-  Query<ITreeViewController>(this)->DeselectAll(Notify::kNo);
+  Query<ITreeViewController>(this)->DeselectAll();
 }
 
 void QYTreeViewMgr::ChangeRoot() {

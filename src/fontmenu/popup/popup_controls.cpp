@@ -17,17 +17,22 @@ class FontMenuButtonBarObserver final : public CObserver {
  public:
   using CObserver::CObserver;
 
+  /// Every opening starts on Find. The narrow layout has no tabs, and its strip carries this observer for that alone.
   void AutoAttach() override {
-    Bar().SetValue(kFindTab);
+    ShowTab(kFindTab);
     Observe(this, kButtonBarProtocol);
     Observe(GetSessionPreferences(), IActiveFontFilterListData::kIID);
     IVellocUtils::Get()->LogAnalytics("font_menu_opened", "findOpened");
+    // The popup was laid out for Explore, which selects no installed font. Find starts at the current one.
+    if (FontFlyout* flyout = FontFlyout::Of(this); flyout && IsExploring()) flyout->SelectCurrentFontInList();
     ReturnToFindTab(*QueryFromOwner<IFontFilterManager>(this));
   }
 
   void Update(const Notification& notification) override {
-    if (notification.protocol != kButtonBarProtocol) return Bar().SetValue(IsExploring() ? kExploreTab : kFindTab);
-    const bool toFind = Bar().GetValue() == kFindTab;
+    if (notification.protocol != kButtonBarProtocol) return ShowTab(IsExploring() ? kExploreTab : kFindTab);
+    const qynui::UI_ButtonBar* bar = Bar();
+    if (!bar) return;
+    const bool toFind = bar->GetValue() == kFindTab;
     toFind ? ShowFindTab() : ShowExploreTab();
     IVellocUtils::Get()->LogAnalytics("TabSwitch", toFind ? "toFindTab" : "toExploreTab");
   }
@@ -36,7 +41,12 @@ class FontMenuButtonBarObserver final : public CObserver {
   static constexpr int kFindTab = 1;
   static constexpr int kExploreTab = 2;
 
-  qynui::UI_ButtonBar& Bar() const { return *GetNodeOf<qynui::UI_ButtonBar>(this); }
+  /// Null where there are no tabs.
+  qynui::UI_ButtonBar* Bar() const { return GetNodeOf<qynui::UI_ButtonBar>(this); }
+
+  void ShowTab(int tab) const {
+    if (qynui::UI_ButtonBar* bar = Bar()) bar->SetValue(tab);
+  }
 
   /// The similar-fonts filter must go first: removing it brings back the tab that it had put aside.
   void Replace(std::initializer_list<FilterID> former, FilterID tab) const {

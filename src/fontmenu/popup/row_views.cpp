@@ -333,14 +333,15 @@ PERSISTENT_IMPLEMENTATION(QYFontSampleTextView);
 
 ExploreLabelWidths MeasureExploreLabel(const KvString& name, int styles) {
   constexpr KvReal kWithoutSuffix = 2;
-  if (styles <= 1) return {.text = qynui::MeasureText(name), .suffix = kWithoutSuffix};
+  if (styles <= 1) return {.text = qynui::MeasureText(name), .suffix = kWithoutSuffix, .gap = kWithoutSuffix};
   const KvString suffix = " (" + std::to_string(styles) + ") ";
   return {.text = qynui::MeasureText(name + suffix), .suffix = qynui::MeasureText(suffix)};
 }
 
 ExploreLabelPlace PlaceExploreLabel(const ExploreLabelWidths& widths, KvReal room) {
   constexpr KvReal kRoomForIcon = 34;
-  if (widths.text + kRoomForIcon <= room + kTolerance) return {.width = widths.text, .iconLeft = widths.text};
+  if (widths.text + kRoomForIcon <= room + kTolerance)
+    return {.width = widths.text, .iconLeft = widths.text + widths.gap};
   const KvReal width = room - kRoomForIcon - widths.suffix;
   return {.width = width, .iconLeft = width + widths.suffix};
 }

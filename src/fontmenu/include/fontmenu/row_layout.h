@@ -9,6 +9,7 @@
 struct ExploreLabelWidths {
   KvReal text = 0;    ///< The name, followed by " (N) " for a family of N > 1 styles.
   KvReal suffix = 0;  ///< The " (N) " alone, or 2 without one.
+  KvReal gap = 0;     ///< Keeps the icon off the text: none after the count, which ends in a blank, and 2 without one.
 };
 
 /// In the interface font. `styles` is the number of the family's styles beneath it.
@@ -21,5 +22,5 @@ struct ExploreLabelPlace {
 };
 
 /// `room` lies between the label's left edge and the gap before the sample. A name that leaves no room for the icon
-/// gives way, and the icon then stands past the style count.
+/// gives way, and the icon then stands past the style count. Either way the icon keeps clear of the text.
 ExploreLabelPlace PlaceExploreLabel(const ExploreLabelWidths& widths, KvReal room);

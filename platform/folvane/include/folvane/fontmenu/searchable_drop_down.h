@@ -11,12 +11,15 @@
 #include "folvane/widgets/event_handler.h"
 #include "folvane/widgets/window.h"
 
+class ITreeViewController;
+
 // A font name box that searches as the user types, and the popup that shows what it finds. The focus stays in the box.
 //
 // What the box shows is only a proposal. It is applied, as a broadcast of the list's selection, when the popup closes
 // with a choice and on Return while it is closed. However else the user leaves, the box shows the target again.
 // While the popup is open, the deferred-call service's `ShowPreview` shows the proposal on the selected text, without
-// applying it; the popup takes the preview away as it closes, before it applies a choice.
+// applying it. The preview goes when the popup's tree is left without a selected row, and as the popup closes, before
+// it applies a choice.
 // Scripts address the parts as `name`-arrow, `name`-clear, `name`-policy and `name`-policy-list.
 
 namespace qynui {
@@ -163,6 +166,11 @@ class QYSearchableDropDownListView final : public QYControlView, public FontPopu
   KvString NameOfChoice() const;
   void Apply();
 
+  Ref<ITreeViewController> Tree() const;
+
+  /// A row of the tree is selected, or the box completes a typed name, so that there is a font to preview.
+  bool HasPreviewedChoice() const;
+
   /// Shows the font of the proposal on the selected text, in place of the preview before. Only while the popup is
   /// open, and only over the selection.
   void Preview();
@@ -178,9 +186,10 @@ class QYSearchableDropDownListView final : public QYControlView, public FontPopu
   Ref<IWindow> popup_;
   qynui::UI_Button* clearButton_ = nullptr;
   KvString entry_;
-  std::shared_ptr<const void> previewRequests_;  ///< While the popup is open.
-  Ref<ITextModel> previewed_;                    ///< The story that shows a preview, if one does.
-  bool keepsEntry_ = false;                      ///< The text shows or drops a preview, which is no new target.
+  std::shared_ptr<const void> previewRequests_;   ///< While the popup is open.
+  std::shared_ptr<const void> selectionChanges_;  ///< Of the tree, while the popup is open.
+  Ref<ITextModel> previewed_;                     ///< The story that shows a preview, if one does.
+  bool keepsEntry_ = false;                       ///< The text shows or drops a preview, which is no new target.
   KvReal rowHeightBeforeChange_ = 0;
   int changesUnderWay_ = 0;
   bool open_ = false;
