@@ -14,6 +14,7 @@
 #include "folvane/fonts/font_folders.h"
 #include "folvane/fonts/font_mgr.h"
 #include "folvane/object/data.h"
+#include "folvane/ui/controls.h"
 #include "folvane/ui/desktop.h"
 #include "folvane/widgets/control_view.h"
 #include "folvane/widgets/popup_controls.h"
@@ -120,6 +121,30 @@ const qynui::UI_Node* FindNamed(const qynui::UI_Node& node, std::string_view nam
     if (const qynui::UI_Node* found = FindNamed(*child, name)) return found;
   }
   return nullptr;
+}
+
+// The text picked from the layout leaves out the host's reserved characters, whatever their code. The flag that the
+// popup keeps beside it while it is open tells whether a world-ready composer sets the text. The list's entry for
+// the picked text is in italics, the presets are not.
+TEST(FontPopup, TheSampleFromTheLayoutLeavesOutReservedCharactersAndIsFlaggedByItsComposer) {
+  const test::TempFolder folder;
+  Application app({.dataFolder = folder.Path(), .offline = true, .pictureFolder = folder.Path()});
+  const auto flag = [] { return QuerySession<FolvaneSessionDataManager>()->Get(SessionDataKey{3}); };
+  using Value = FolvaneSessionDataManager::Value;
+  // An anchored object inside the word and a hidden marker after it.
+  app.Play("text \"Ro\xEF\xBF\xBCom\xEF\xBB\xBF 406\"\nselect all\nclick font-family-arrow");
+  EXPECT_EQ(GetFontMenuPrefs().sampleText.Utf8(), "Room 406");
+  EXPECT_EQ(flag(), Value(std::int32_t{0}));
+  const auto* list = dynamic_cast<const qynui::UI_PopupListBox*>(FindNamed(app.GetDesktop(), "sample-text"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->GetItemFontStyle(0).italic);
+  EXPECT_FALSE(list->GetItemFontStyle(2).italic);
+
+  app.Play("key Escape\nattribute composer 0x2078\nclick font-family-arrow");
+  EXPECT_EQ(GetFontMenuPrefs().sampleText.Utf8(), "Room 406");
+  EXPECT_EQ(flag(), Value(std::int32_t{1}));
+  app.Play("key Escape");
+  EXPECT_EQ(flag(), std::nullopt);
 }
 
 TEST(FontPopup, FontsThatChangeWhileThePopupIsOpenAreListedAndNoRowItShowsChangesItsNumber) {

@@ -7,6 +7,7 @@
 #include <future>
 
 #include "runtime/async_jobs.h"
+#include "runtime/library_status.h"
 #include "runtime/task_execution.h"
 #include "zut/client.h"
 
@@ -62,6 +63,13 @@ LibraryTest::LibraryTest() {
     return true;
   };
   params.fontCallback = RecordInto(fontEvents);
+}
+
+LibraryTest::~LibraryTest() {
+  Terminate();
+  // A termination forgets only the client that it names. The others that a test has left, and what they capture, go
+  // as they would with the library's unload, before the next test.
+  StatusCallbacks().Clear();
 }
 
 std::vector<nimbra::OfferedFont> LibraryTest::Fonts(int families, int styles) {

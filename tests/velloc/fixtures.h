@@ -98,7 +98,7 @@ struct FontEvent {
 class LibraryTest : public VellocTest {
  protected:
   LibraryTest();
-  ~LibraryTest() override { Terminate(); }
+  ~LibraryTest() override;
 
   static std::vector<nimbra::OfferedFont> Fonts(int families, int styles = 2);
   static void AwaitStatus(VLStatusCode status);

@@ -53,6 +53,17 @@ std::vector<std::string_view> Split(std::string_view tags) {
   return split;
 }
 
+/// The tags of every value of an attribute whose values are all OpenType features, each once.
+std::vector<std::string_view> TagsOfChoices(std::span<const char* const> choices) {
+  std::vector<std::string_view> tags;
+  for (const std::string_view choice : choices) {
+    for (const std::string_view tag : Split(choice)) {
+      if (std::ranges::find(tags, tag) == tags.end()) tags.push_back(tag);
+    }
+  }
+  return tags;
+}
+
 }  // namespace
 
 std::vector<std::string_view> FeatureTagsOf(ClassID attribute) {
@@ -62,6 +73,8 @@ std::vector<std::string_view> FeatureTagsOf(ClassID attribute) {
     if (found != table.end()) return Split(found->second);
   }
   if (attribute == attr::kStylisticAlternate) return {kAlternatesTag};
+  if (attribute == attr::kFigureStyle) return TagsOfChoices(kFigureStyles);
+  if (attribute == attr::kPositionalForm) return TagsOfChoices(kPositionalForms);
   return {};
 }
 

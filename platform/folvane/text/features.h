@@ -15,6 +15,6 @@ struct FeatureSetting {
 /// The OpenType features that a run's attributes switch away from the shaper's defaults.
 std::vector<FeatureSetting> FeaturesOf(const AttributeRun& run);
 
-/// The tags of the OpenType features that a switch of the attribute turns on, or else off; none when it is not such a
-/// switch.
+/// The tags of the OpenType features that a switch of the attribute turns on, or else off, or that any of its values
+/// chooses where every value is an OpenType feature (figure style, positional form); none for another attribute.
 std::vector<std::string_view> FeatureTagsOf(ClassID attribute);

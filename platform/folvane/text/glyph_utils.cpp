@@ -98,6 +98,19 @@ HOST_IMPLEMENTATION(GlyphUtils);
 
 bool UnicodeClass::IsAnyNumber(char32_t character) { return (U_GET_GC_MASK(character) & U_GC_N_MASK) != 0; }
 
+bool TextChar::IsQ7SpecificChar(char32_t character) {
+  switch (character) {
+    case kFootnoteMarker:
+    case kTableAnchor:
+    case kTableContinued:
+    case kPageNumber:
+    case kSectionMarker:
+    case kHiddenMarker:
+    case kAnchoredObject: return true;
+    default: return false;
+  }
+}
+
 bool UnicodeClass::IsIgnoredCharacter(char32_t character) {
   return u_iscntrl(character) || u_hasBinaryProperty(character, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }

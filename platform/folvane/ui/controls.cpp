@@ -176,10 +176,23 @@ std::vector<std::string> UI_Checkbox::UI_Describe() const {
   return {value_ == TriState::kOn ? "on" : value_ == TriState::kOff ? "off" : "mixed"};
 }
 
-void UI_PopupListBox::SetValue(KvString text, Picture picture) {
+void UI_PopupListBox::SetValue(KvString text, Picture picture, int item) {
   text_ = std::move(text);
   picture_ = std::move(picture);
+  item_ = item;
   UI_Invalidate();
+}
+
+void UI_PopupListBox::SetItemFontStyle(int item, std::string_view style) {
+  const FontStyle face{.bold = style == "Bold" || style == "Bold Italic",
+                       .italic = style == "Italic" || style == "Bold Italic"};
+  itemStyles_[item] = face;
+  if (item == item_) UI_Invalidate();
+}
+
+UI_PopupListBox::FontStyle UI_PopupListBox::GetItemFontStyle(int item) const {
+  const auto found = itemStyles_.find(item);
+  return found == itemStyles_.end() ? FontStyle() : found->second;
 }
 
 void UI_PopupListBox::SetArrowOnly(bool arrowOnly) {
@@ -204,7 +217,7 @@ void UI_PopupListBox::UI_Draw(Painter& painter) {
     if (UI_IsDisabled()) painter.FillRect(place, theme::kPanel.WithAlpha(kFaded));
     label.left += kPictureWidth + kGap;
   }
-  painter.DrawText(text_, label, {.color = Ink()});
+  painter.DrawText(text_, label, GetItemFontStyle(item_).Of({.color = Ink()}));
   painter.DrawIcon("chevron-down", {label.right, 0, bounds.right, bounds.bottom}, Ink(theme::kTextMuted));
 }
 

@@ -34,7 +34,7 @@ KvPoint UI_Menu::PreferredSize() const {
        std::span(items_).first(options_.width > 0 ? 0 : std::min(items_.size(), kRowsMeasured))) {
     const KvReal extras = (item.picture ? kPictureWidth + kGap : 0) +
                           (item.shortcut.IsEmpty() ? 0 : MeasureText(item.shortcut) + 2 * kGap);
-    width = std::max(width, std::ceil(MeasureText(item.text) + extras) + 2 * kMarkWidth);
+    width = std::max(width, std::ceil(MeasureText(item.text, item.fontStyle.Of({})) + extras) + 2 * kMarkWidth);
   }
   const KvReal height = tops_.back() + kPadding;
   return {std::max(width + (height > kTallest ? theme::kScrollBarWidth : 0), options_.minimumWidth),
@@ -198,7 +198,7 @@ void UI_Menu::DrawRow(Painter& painter, int index, const KvRect& row) const {
     item.picture(painter, KvRect::At(label.left, 0, kPictureWidth, row.Height()).Inset(0, kGap - 2));
     label.left += kPictureWidth + kGap;
   }
-  painter.DrawText(item.text, label, {.color = ink});
+  painter.DrawText(item.text, label, item.fontStyle.Of({.color = ink}));
   painter.DrawText(item.shortcut, label, {.color = item.enabled ? theme::kTextMuted : ink, .align = Align::kRight});
 }
 

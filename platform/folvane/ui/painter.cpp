@@ -27,30 +27,37 @@ void AddRect(cairo_t* context, const KvRect& rect, KvReal radius) {
   cairo_close_path(context);
 }
 
-/// The interface has its fonts whatever is installed, as a system's does. Later ones fill the gaps of earlier ones.
-constexpr const char* kInterfaceFontFiles[] = {
-    "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/opentype/ipafont-mincho/ipamp.ttf",
+struct InterfaceFontFile {
+  const char* upright;
+  const char* italic;
 };
 
-Face* InterfaceFace(std::size_t index, bool bold) {
+/// The interface has its fonts whatever is installed, as a system's does. Later ones fill the gaps of earlier ones.
+constexpr InterfaceFontFile kInterfaceFontFiles[] = {
+    {"/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf",
+     "/usr/share/fonts/truetype/inter-vf/Inter-italic.var.ttf"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf"},
+    {"/usr/share/fonts/opentype/ipafont-mincho/ipamp.ttf", "/usr/share/fonts/opentype/ipafont-mincho/ipamp.ttf"},
+};
+
+Face* InterfaceFace(std::size_t index, const TextStyle& style) {
   constexpr Fixed kBoldWeight = 600 * kFixedOne;
-  static std::optional<std::shared_ptr<Face>> faces[std::size(kInterfaceFontFiles)][2];
-  auto& face = faces[index][bold];
+  static std::optional<std::shared_ptr<Face>> faces[std::size(kInterfaceFontFiles)][2][2];
+  auto& face = faces[index][style.bold][style.italic];
   if (!face) {
-    face = Face::FromBytes(Face::MapFile(kInterfaceFontFiles[index]), 0,
-                           bold && index == 0 ? DesignVector{kBoldWeight} : DesignVector());
+    const InterfaceFontFile& file = kInterfaceFontFiles[index];
+    face = Face::FromBytes(Face::MapFile(style.italic ? file.italic : file.upright), 0,
+                           style.bold && index == 0 ? DesignVector{kBoldWeight} : DesignVector());
     if (*face) (*face)->EnableHinting();
   }
   return face->get();
 }
 
-Face* InterfaceFaceFor(char32_t character, bool bold) {
+Face* InterfaceFaceFor(char32_t character, const TextStyle& style) {
   for (std::size_t i = 0; i < std::size(kInterfaceFontFiles); ++i) {
-    if (Face* face = InterfaceFace(i, bold); face && face->GlyphOf(character) != kMissingGlyph) return face;
+    if (Face* face = InterfaceFace(i, style); face && face->GlyphOf(character) != kMissingGlyph) return face;
   }
-  return InterfaceFace(0, bold);
+  return InterfaceFace(0, style);
 }
 
 struct ShapedLine {
@@ -69,15 +76,15 @@ const ShapedLine& ShapeInterfaceText(const std::string& utf8, const TextStyle& s
   constexpr std::size_t kLinesKept = 2048;
   static std::unordered_map<std::string, ShapedLine> lines;
   if (lines.size() >= kLinesKept) lines.clear();
-  const auto [entry, isNew] =
-      lines.try_emplace(std::to_string(std::lround(style.size * 100)) + (style.bold ? 'b' : 'r') + utf8);
+  const auto [entry, isNew] = lines.try_emplace(std::to_string(std::lround(style.size * 100)) +
+                                                (style.bold ? 'b' : 'r') + (style.italic ? 'i' : 'u') + utf8);
   ShapedLine& line = entry->second;
   if (!isNew) return line;
 
   const std::u32string text = ToUtf32(utf8);
   for (std::size_t start = 0, end = 0; start < text.size(); start = end) {
-    Face* face = InterfaceFaceFor(text[start], style.bold);
-    while (end < text.size() && InterfaceFaceFor(text[end], style.bold) == face) ++end;
+    Face* face = InterfaceFaceFor(text[start], style);
+    while (end < text.size() && InterfaceFaceFor(text[end], style) == face) ++end;
     if (!face) continue;
     line.pieces.push_back({face, line.width});
     line.width +=

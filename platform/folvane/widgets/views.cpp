@@ -95,7 +95,7 @@ void QYDropDownListView::WindowHidden() {
 void QYDropDownListView::RefreshCollapsedItem() {
   const int selected = Query<IDropDownListController>(this)->GetSelected();
   GetNode().SetValue(Query<IStringListControlData>(this)->GetString(selected),
-                     selected < 0 ? nullptr : GetItemPicture(selected));
+                     selected < 0 ? nullptr : GetItemPicture(selected), selected);
 }
 
 qynui::UI_Node& QYDropDownListView::GetField() const {
@@ -118,6 +118,7 @@ void QYDropDownListView::OpenList() {
     items[i] = {.text = list->GetString(i),
                 .enabled = list->IsItemEnabled(i),
                 .checked = i == current ? TriState::kOn : TriState::kOff,
+                .fontStyle = GetNode().GetItemFontStyle(i),
                 .picture = GetItemPicture(i)};
   }
   options.onFinished = [weak = WeakRef(this)](std::optional<int> chosen) {

@@ -1,6 +1,8 @@
 // The popup's choice of the text that its rows show.
 
 #include "../popup/popup_context.h"
+#include "folvane/text/glyph_utils.h"
+#include "folvane/text/paragraph.h"
 #include "folvane/text/selection.h"
 #include "folvane/widgets/views.h"
 #include "plugin/factory.h"
@@ -10,18 +12,33 @@ namespace {
 constexpr int kSelectedTextEntry = 0;
 constexpr int kFirstPreset = 2;
 
-/// There while the list is attached: 1 when the sample was picked from the story.
+/// There while the list is attached: 1 when the sample was picked from a paragraph that a world-ready composer sets.
 constexpr SessionDataKey kPickedTextKey{3};
 
-/// Empty when the selection has no text to show.
-KvString GetSampleTextFromSelection() {
+struct PickedText {
+  KvString text;
+  std::int32_t flag = 0;
+};
+
+/// The flag of a sample that begins at `start`.
+std::int32_t PickedTextFlag(const ITextModel& story, TextIndex start) {
+  const Ref composer = Query<IParagraphComposer>(QueryParagraph(story, ParagraphIndexAt(story, start)));
+  return composer && composer->IsWorldReady() ? 1 : 0;
+}
+
+/// None when the selection has no text to show. The host's reserved characters and the control characters are no
+/// part of what the text says.
+std::optional<PickedText> GetSampleTextFromSelection() {
   constexpr TextIndex kLongestSample = 30;
   const Ref selection = QuerySelection<ITextSelection>();
-  if (!selection || selection->GetKind() == ITextSelection::Kind::kNothing) return {};
+  if (!selection || selection->GetKind() == ITextSelection::Kind::kNothing) return std::nullopt;
+  const Ref story = selection->QueryStory();
   const RangeData range = selection->GetRange();
-  std::u32string text(selection->QueryStory()->GetText().substr(range.start, std::min(range.Length(), kLongestSample)));
-  std::erase_if(text, [](char32_t character) { return character < U' '; });
-  return KvString(ToUtf8(text)).StripWhiteSpace();
+  std::u32string text(story->GetText().substr(range.start, std::min(range.Length(), kLongestSample)));
+  std::erase_if(text, [](char32_t character) { return TextChar::IsQ7SpecificChar(character) || character < U' '; });
+  KvString sample = KvString(ToUtf8(text)).StripWhiteSpace();
+  if (sample.IsEmpty()) return std::nullopt;
+  return PickedText{std::move(sample), PickedTextFlag(*story, range.start)};
 }
 
 class CustomSampleTextDropDownObserver final : public CObserver {
@@ -32,8 +49,8 @@ class CustomSampleTextDropDownObserver final : public CObserver {
     const int stored = Query<IStringListControlData>(this)->GetIndex(GetFontMenuPrefs().sampleText);
     const bool isPreset = stored >= kFirstPreset;
     if (isPreset) Report(std::to_string(stored));
-    const bool picked = !isPreset && PickFromLayout();
-    QuerySession<FolvaneSessionDataManager>()->Set(kPickedTextKey, std::int32_t{picked});
+    const std::int32_t flag = isPreset ? 0 : PickFromLayout();
+    QuerySession<FolvaneSessionDataManager>()->Set(kPickedTextKey, flag);
     Query<IDropDownListController>(this)->Select(isPreset ? stored : kSelectedTextEntry, Notify::kNo);
     Observe(this, IStringListControlData::kIID);
   }
@@ -54,11 +71,12 @@ class CustomSampleTextDropDownObserver final : public CObserver {
  private:
   static void Report(const std::string& value) { IVellocUtils::Get()->LogAnalytics("SampleText", value); }
 
-  bool PickFromLayout() {
-    const KvString text = GetSampleTextFromSelection();
-    Store(text.IsEmpty() ? FontMenuValues::kDefaultSample : text);
-    Report(text.IsEmpty() ? "SampleShown" : "PickedFromLayout");
-    return !text.IsEmpty();
+  /// Answers the flag of what it picked, 0 when it picked nothing.
+  std::int32_t PickFromLayout() {
+    const std::optional<PickedText> picked = GetSampleTextFromSelection();
+    Store(picked ? picked->text : FontMenuValues::kDefaultSample);
+    Report(picked ? "PickedFromLayout" : "SampleShown");
+    return picked ? picked->flag : 0;
   }
 
   void Store(const KvString& text) {
@@ -76,7 +94,8 @@ class UnderlinedListBox final : public qynui::UI_PopupListBox {
     constexpr KvReal kPadding = 4;
     const KvRect bounds = UI_GetBounds();
     const KvRect arrow{bounds.right - theme::kIconSize, 0, bounds.right, bounds.bottom};
-    painter.DrawText(UI_Describe().front(), {kPadding, 0, arrow.left, bounds.bottom});
+    painter.DrawText(UI_Describe().front(), {kPadding, 0, arrow.left, bounds.bottom},
+                     GetItemFontStyle(GetValueItem()).Of({}));
     painter.DrawIcon("chevron-down", arrow);
     painter.FillRect({0, bounds.bottom - kLineWidth, bounds.right, bounds.bottom},
                      UI_IsHovered() ? theme::kBorderHovered : theme::kBorder);
@@ -89,6 +108,12 @@ class CustomSampleTextDropDownView final : public QYDropDownListView {
     Set_UI_Node(std::make_shared<UnderlinedListBox>());
     GetNode().SetWantsKeyboardFocus(false);
     GetNode().NotifyWhenChanged([this] { OpenList(); });
+  }
+
+  void DoPostCreate() override {
+    QYDropDownListView::DoPostCreate();
+    // The entry that stands for the selection's own text, whatever that is, looks unlike the preset texts.
+    GetNode().SetItemFontStyle(kSelectedTextEntry, "Italic");
   }
 };
 PERSISTENT_IMPLEMENTATION(CustomSampleTextDropDownView);

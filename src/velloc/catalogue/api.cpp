@@ -77,9 +77,6 @@ void VLTerminate(const std::string& clientId) {
   FontRepo::DeleteInstance();
   // Work that was under way may have set a status of its own meanwhile.
   if (GetVlStatus() != VLStatusCode::Uninitialized) SetVlStatus(VLStatusCode::Uninitialized);
-  // The other clients have heard the end of this life, and the next one is not theirs: a client that stays must start
-  // again, as the one who ended it, and must not hear the next life's statuses twice.
-  StatusCallbacks().Clear();
   CloseLogger();
 }
 

@@ -346,8 +346,9 @@ TEST_F(VellocLifeCycle, ASecondClientCanJoinOneWithoutATrackingIdentifier) {
 }
 
 // The host may stop the client and start it again in one process. The second start learns the files on disk as the
-// first did, and only the clients of its own life hear it.
-TEST_F(VellocLifeCycle, ASecondStartInOneProcessIsLikeTheFirst) {
+// first did. A termination tears the library down for every client but forgets only the one that it names: another
+// that stays hears the next life as the client who starts it does, and that one hears it once.
+TEST_F(VellocLifeCycle, ASecondStartInOneProcessIsLikeTheFirstAndOnlyTheEndedClientIsForgotten) {
   params.trackingID.clear();
   StartAndSettle();
   const auto heardByOther = std::make_shared<Journal<VLStatusCode>>();
@@ -360,14 +361,20 @@ TEST_F(VellocLifeCycle, ASecondStartInOneProcessIsLikeTheFirst) {
   Terminate();
   EXPECT_EQ(heardByOther->All().back(), Uninitialized);
   const std::size_t heardBefore = heardByOther->All().size();
+  statuses.Clear();
 
   test::WriteFile(fontsFolder + ".dead.dtmp", "");
   Trace();
-  StartAndSettle();
+  Start();
   AwaitLog("InitialUpdateCacheUtil() ended");
   EXPECT_THAT(NamesIn(fontsFolder), Not(Contains(".dead.dtmp")));
-  EXPECT_EQ(heardByOther->All().size(), heardBefore);
   EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 3);
+  const auto heardAfter = [&] {
+    const auto all = heardByOther->All();
+    return std::vector(all.begin() + static_cast<std::ptrdiff_t>(heardBefore), all.end());
+  };
+  EXPECT_TRUE(Eventually([&] { return heardAfter() == statuses.All(); }));
+  EXPECT_THAT(heardAfter(), Contains(Done_Initialized).Times(1));
 }
 
 TEST_F(VellocLifeCycle, AUserWithoutTheFullEntitlementIsGrantedASubscriptionFirst) {

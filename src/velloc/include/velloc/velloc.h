@@ -28,8 +28,9 @@ std::string VLInitialize(const InitParams& params);
 /// `Done_Initialized`. Does nothing before the start, or once termination has begun.
 void VLRefresh(std::string accessToken);
 
-/// Ends the library, for every client, and waits for its threads. On the library's event loop, where some callbacks
-/// run, it throws `std::system_error` and leaves the rest to a call from another thread.
+/// Ends the library, for every client, and waits for its threads. It forgets the callbacks of the client that it
+/// names alone: another client's status callback hears the end, and the next start too. On the library's event loop,
+/// where some callbacks run, it throws `std::system_error` and leaves the rest to a call from another thread.
 void VLTerminate(const std::string& clientId);
 
 /// Holds the notifications back and, unless `keepLoopRunning`, the requests too.

@@ -11,6 +11,19 @@ inline constexpr char32_t kFootnoteMarker = 0x04;
 inline constexpr char32_t kPageNumber = 0x18;
 inline constexpr char32_t kSectionMarker = 0x19;
 
+// Characters that hold a place for something that is no text.
+inline constexpr char32_t kTableAnchor = 0x16;
+inline constexpr char32_t kTableContinued = 0x17;
+inline constexpr char32_t kHiddenMarker = 0xFEFF;    ///< An index entry, a bookmark or an end of a hyperlink.
+inline constexpr char32_t kAnchoredObject = 0xFFFC;  ///< A picture or a frame that moves with the text.
+
+namespace TextChar {
+
+/// Whether the host reserves the character for one of the uses above: it is no part of what the text says.
+bool IsQ7SpecificChar(char32_t character);
+
+}  // namespace TextChar
+
 /// What one of those displays. The document has one page, and neither sections nor footnotes.
 constexpr std::u32string_view ExpandSpecialChar(char32_t character) { return character == kPageNumber ? U"1" : U""; }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "folvane/ui/node.h"
 
@@ -201,7 +203,27 @@ class UI_PopupListBox : public UI_ControlView {
  public:
   using Picture = std::function<void(Painter&, const KvRect&)>;
 
-  void SetValue(KvString text, Picture picture = nullptr);
+  /// The face of the interface font that an item's text is drawn in.
+  struct FontStyle {
+    bool bold = false;
+    bool italic = false;
+
+    /// `style` in this face.
+    TextStyle Of(TextStyle style) const {
+      style.bold = style.bold || bold;
+      style.italic = italic;
+      return style;
+    }
+  };
+
+  /// `item` is the list's item that the value is, if any: the box draws the text in that item's font style.
+  void SetValue(KvString text, Picture picture = nullptr, int item = -1);
+  int GetValueItem() const { return item_; }
+
+  /// "Regular", "Bold", "Italic" or "Bold Italic", for the item's row in the list and for the box while it is the
+  /// value. Any other name is the regular style.
+  void SetItemFontStyle(int item, std::string_view style);
+  FontStyle GetItemFontStyle(int item) const;
 
   /// Only the arrow, at the end of a combo box.
   void SetArrowOnly(bool arrowOnly);
@@ -214,6 +236,8 @@ class UI_PopupListBox : public UI_ControlView {
  private:
   KvString text_;
   Picture picture_;
+  int item_ = -1;
+  std::map<int, FontStyle> itemStyles_;
   bool arrowOnly_ = false;
 };
 

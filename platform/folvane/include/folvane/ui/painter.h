@@ -22,6 +22,7 @@ struct TextStyle {
   KvColor color = theme::kText;
   KvReal size = theme::kFontSize;
   bool bold = false;
+  bool italic = false;
   Align align = Align::kLeft;
 };
 

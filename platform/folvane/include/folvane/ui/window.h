@@ -75,6 +75,7 @@ struct MenuItem {
   bool enabled = true;
   TriState checked = TriState::kOff;
   KvString shortcut;
+  UI_PopupListBox::FontStyle fontStyle;
   UI_PopupListBox::Picture picture;
   std::vector<MenuItem> submenu;
   std::function<void()> onChosen;  ///< Runs once the whole menu has closed.
