@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "os/file_lock.h"
 #include "os/file_system.h"
@@ -99,6 +98,11 @@ std::vector<std::string> EarlierUserData(const std::string& folder) {
   return found;
 }
 
+/// The folder's own alert tells of these (`os::OnFolderNotWritable`, `os::OnDiskFull`), and what to do.
+bool MeansFolderCannotBeWritten(const std::error_code& error) {
+  return os::MeansNotWritable(error) || os::MeansDiskFull(error);
+}
+
 /// A standing without an account, with what the user removes to start over: `inTheWay` first, when there is one.
 AccountStanding SignedOut(const std::string& folder, AccountStanding::Problem problem, std::string detail = {},
                           std::optional<std::string> inTheWay = std::nullopt) {
@@ -138,8 +142,10 @@ AccountStanding ReadOrCreateAccount(const std::string& folder) {
                                       lockFile, kAccountLockWait.count());
     // A damaged file stays where it is: moving it without the lock could race with whoever holds it.
     if (os::NameExists(file)) return SignedOut(folder, kDamaged, why, file);
-    if (os::MeansNotWritable(lock.Error())) return {.problem = kFolderNotWritable, .detail = why};
-    throw std::runtime_error(fmt::format("cannot create the account {}: {}", file, why));
+    if (MeansFolderCannotBeWritten(lock.Error())) return {.problem = kFolderNotWritable, .detail = why};
+    // What stands at the lock's name is the user's to look at, like a damaged file.
+    if (os::NameExists(lockFile)) return {.problem = kNotCreated, .detail = why, .startOver = {lockFile}};
+    return {.problem = kNotCreated, .detail = why};
   }
   // Whoever held the lock before may have just created it.
   if (auto stored = ReadAccount(file)) return {.account = std::move(stored->account)};
@@ -155,7 +161,9 @@ AccountStanding ReadOrCreateAccount(const std::string& folder) {
   if (AccountStanding missing = SignedOut(folder, kMissing); !missing.startOver.empty()) return missing;
 
   Account account{os::NewGuid(), os::NewGuid()};
-  if (const auto error = os::WriteFileAtomically(file, Serialize(account), os::Durability::kSurvivesPowerLoss))
-    throw std::runtime_error(fmt::format("cannot write {}: {}", file, error.message()));
+  if (const auto error = os::WriteFileAtomically(file, Serialize(account), os::Durability::kSurvivesPowerLoss)) {
+    std::string why = fmt::format("cannot write {}: {}", file, error.message());
+    return {.problem = MeansFolderCannotBeWritten(error) ? kFolderNotWritable : kNotCreated, .detail = std::move(why)};
+  }
   return {.account = std::move(account)};
 }

@@ -27,7 +27,11 @@ struct AccountStanding {
     kDamaged,   ///< The file is damaged and could not be set aside; `detail` says why.
     kMissing,   ///< There is no file, though the folder holds what an earlier user left.
     kLockHeld,  ///< There is no file, and another process held the lock for all of `kAccountLockWait`.
-    /// There is no file, and none can be made in a folder that cannot be written (`os::OnFolderNotWritable` tells).
+    /// There is no file, and none could be made, though the folder can be written: what stands at the lock's name
+    /// cannot be locked, or the file could not be written. `detail` says why; `startOver` names what is in the way.
+    kNotCreated,
+    /// There is no file, and none can be made in a folder that cannot be written or on a full disk
+    /// (`os::OnFolderNotWritable` and `os::OnDiskFull` tell).
     kFolderNotWritable,
   };
 
@@ -51,7 +55,6 @@ std::string SetAsideAccountFile(const std::string& folder);
 /// anything of an earlier user (the cloud client's cache and the synced fonts, the service's record of its users).
 /// Of all the processes that start on one folder at once, one decides and the others read its decision. A damaged
 /// file is set aside, or left alone when the lock cannot be had; no account is created while the set-aside one or an
-/// earlier user's data exists, so that the user can still put a sound copy back. Any thread; throws
-/// `std::runtime_error` with a message for the user when the lock or the new file cannot be made, but for a folder
-/// that cannot be written.
+/// earlier user's data exists, so that the user can still put a sound copy back. Any thread; nothing here throws, so
+/// that the user is told in the window whatever keeps the account from being read or made.
 AccountStanding ReadOrCreateAccount(const std::string& folder);

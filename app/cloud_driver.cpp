@@ -55,6 +55,15 @@ const StringTable kStrings{
      "if it does not respond, and start again.",
      "このデータフォルダーの別の Folvane が ^1 を ^2 秒間ロックしたままのため、クラウドフォントは使えません。"
      "それを終了するか、応答しない場合は強制終了してから、もう一度起動してください。"},
+    {"AccountInTheWayError",
+     "Cloud fonts are off, because the account file ^1 cannot be created (^2). Move or remove ^3, then start Folvane "
+     "again.",
+     "アカウントファイル ^1 を作成できないため (^2)、クラウドフォントは使えません。^3 を移動または削除してから、"
+     "Folvane を起動し直してください。"},
+    {"AccountNotCreatedError",
+     "Cloud fonts are off, because the account file ^1 cannot be created (^2). Start Folvane again to try once more.",
+     "アカウントファイル ^1 を作成できないため (^2)、クラウドフォントは使えません。Folvane を起動し直して、"
+     "もう一度お試しください。"},
     {"ListOfTwo", "^1 and ^2", "^1 と ^2"},
     {"ListOfMore", "^1, ^2", "^1、^2"},
 };
@@ -148,6 +157,10 @@ void CloudDriver::ReportAccountProblem() const {
     case kMissing: message = "AccountMissingError"_key.With({file, startOver}); break;
     case kLockHeld:
       message = "AccountLockHeldError"_key.With({account_.detail, std::to_string(kAccountLockWait.count())});
+      break;
+    case kNotCreated:
+      message = account_.startOver.empty() ? "AccountNotCreatedError"_key.With({file, account_.detail})
+                                           : "AccountInTheWayError"_key.With({file, account_.detail, startOver});
       break;
     case kNone:
     case kFolderNotWritable: return;

@@ -1,15 +1,23 @@
 #include "os/file_lock.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <thread>
 
 #include "os/errors.h"
+#include "os/file_system.h"
 
 namespace os {
 namespace {
+
+// Holders keep such a lock for a moment only, so short naps serve better than a wait nobody can cut short.
+constexpr std::chrono::milliseconds kNap(2);
+
+/// How long a process waits for another that sets aside what was in the way of a lock file: a rename takes less.
+constexpr std::chrono::seconds kSetAsideWait(5);
 
 bool SetLock(const Handle& file, short type) {
   struct flock wholeFile {};
@@ -45,8 +53,6 @@ bool FileLock::TryLock() { return Acquire(F_WRLCK); }
 bool FileLock::TryLockShared() { return Acquire(F_RDLCK); }
 
 bool FileLock::Lock(std::chrono::milliseconds limit) {
-  // Holders keep such a lock for a moment only, so short naps serve better than a wait nobody can cut short.
-  constexpr std::chrono::milliseconds kNap(2);
   for (std::chrono::milliseconds waited{}; !TryLock(); waited += kNap) {
     if (error_ || !handle_ || waited >= limit) return false;
     std::this_thread::sleep_for(kNap);
@@ -60,6 +66,23 @@ void FileLock::Unlock() {
 
 bool FileLock::RemoveIfUnused(const std::string& path) {
   return RemoveUnderLock(Handle(open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW)), path);
+}
+
+std::error_code FileLock::SetAsideObstacle(const std::string& path, std::string* newPath) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  // A lock of its own kind on the folder, which excludes within one process too, as the lock files do.
+  const Handle guard(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!guard) return LastError();
+  for (std::chrono::milliseconds waited{}; flock(guard.Get(), LOCK_EX | LOCK_NB) != 0; waited += kNap) {
+    if (errno != EWOULDBLOCK) return LastError();
+    if (waited >= kSetAsideWait) return std::make_error_code(std::errc::device_or_resource_busy);
+    std::this_thread::sleep_for(kNap);
+  }
+  // Whoever held the folder's lock before may have set it aside already and made the lock file anew.
+  FileLock probe(path);
+  if (probe.IsOpen() || !NameExists(path)) return probe.Error();
+  return SetAside(path, newPath);
 }
 
 void FileLock::Open() {

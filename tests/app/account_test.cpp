@@ -11,6 +11,7 @@
 #include "app/application.h"
 #include "folvane/cloud/browser.h"
 #include "folvane/object/data.h"
+#include "os/controls.h"
 #include "os/file_lock.h"
 #include "os/file_system.h"
 #include "support/test_support.h"
@@ -175,21 +176,53 @@ TEST(Account, ADamagedFileBesideAnEarlierOneStaysWhereItIs) {
   EXPECT_EQ(test::Contents(setAside), "first");
 }
 
-// Without the lock, a damaged file is left where it is and the user signed out; only a missing one stops the start.
-TEST(Account, ALockThatCannotBeTakenMovesNothing) {
-  const test::TempFolder folder;
-  const std::string file = AccountFile(folder.Path());
-  std::filesystem::create_directory(file + ".lock");
-  EXPECT_THAT([&] { ReadOrCreateAccount(folder.Path()); },
-              testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("Account.lock")));
+/// What can stand at the lock's name and cannot be locked. `outside` is a file of someone else's beside the folder.
+struct LockObstacle {
+  const char* name;
+  void (*make)(const std::string& lock, const std::string& outside);
+};
 
-  test::WriteFile(file, "garbage");
-  const AccountStanding standing = ReadOrCreateAccount(folder.Path());
-  EXPECT_FALSE(standing.account);
-  EXPECT_EQ(standing.problem, Problem::kDamaged);
-  EXPECT_THAT(standing.detail, testing::HasSubstr("Account.lock"));
-  EXPECT_EQ(test::Contents(file), "garbage");
-  EXPECT_FALSE(os::NameExists(SetAsideAccountFile(folder.Path())));
+const LockObstacle kLockObstacles[] = {
+    {"a folder", [](auto& lock, auto&) { test::WriteFile(lock + "/kept", "the user's"); }},
+    {"a link to someone's file", [](auto& lock, auto& outside) { std::filesystem::create_symlink(outside, lock); }},
+    {"a link to nowhere", [](auto& lock, auto& outside) { std::filesystem::create_symlink(outside + ".gone", lock); }},
+};
+
+// Without the lock, nothing is moved or made: the user is told what is in the way, and a damaged file stays too.
+TEST(Account, ALockThatCannotBeTakenMovesNothingAndNamesWhatIsInTheWay) {
+  for (const LockObstacle& obstacle : kLockObstacles) {
+    SCOPED_TRACE(obstacle.name);
+    const test::TempFolder outer;
+    const std::string data = outer / "data", outside = outer / "outside";
+    const std::string dataFile = AccountFile(data), dataLock = dataFile + ".lock";
+    test::WriteFile(outside, "not a lock");
+    ASSERT_FALSE(os::CreateDirectories(data));
+    obstacle.make(dataLock, outside);
+    const auto kind = std::filesystem::symlink_status(dataLock).type();
+
+    const AccountStanding standing = ReadOrCreateAccount(data);
+    EXPECT_FALSE(standing.account);
+    EXPECT_EQ(standing.problem, Problem::kNotCreated);
+    EXPECT_THAT(standing.detail, testing::StartsWith("cannot lock " + dataLock + ": "));
+    EXPECT_THAT(standing.startOver, testing::ElementsAre(dataLock));
+    EXPECT_EQ(std::filesystem::symlink_status(dataLock).type(), kind);
+    EXPECT_FALSE(os::NameExists(dataFile));
+    EXPECT_EQ(test::Contents(outside), "not a lock");
+    EXPECT_FALSE(os::NameExists(outside + ".gone"));
+
+    test::WriteFile(dataFile, "garbage");
+    const AccountStanding damaged = ReadOrCreateAccount(data);
+    EXPECT_FALSE(damaged.account);
+    EXPECT_EQ(damaged.problem, Problem::kDamaged);
+    EXPECT_THAT(damaged.detail, testing::HasSubstr("Account.lock"));
+    EXPECT_EQ(test::Contents(dataFile), "garbage");
+    EXPECT_FALSE(os::NameExists(SetAsideAccountFile(data)));
+
+    // Once it is out of the way, the next start makes the account.
+    std::filesystem::remove(dataFile);
+    std::filesystem::remove_all(dataLock);
+    EXPECT_TRUE(ReadOrCreateAccount(data).account);
+  }
 }
 
 /// What an earlier user may have left, each alone, under the name that the user removes to start over.
@@ -294,19 +327,48 @@ TEST(Account, ASpoiledOrMissingOneSignsTheUserOutAndLeavesTheirFontsAndCache) {
   }
 }
 
-// Creating an account takes a moment, so a start waits for that long and then tells why it is signed out.
-TEST(Account, AStartWhoseLockAnotherHoldsTooLongSaysSoAndStillOpens) {
-  const test::TempFolder folder;
-  os::FileLock holder(AccountFile(folder.Path()) + ".lock");
-  ASSERT_TRUE(holder.TryLock());
-  Application application({.dataFolder = folder.Path(), .offline = true});
-  EXPECT_FALSE(GetData<ICloudAccountData>(GetExecutionContextSession()).signedIn);
-  application.Play(fmt::format(
-      "expect alert \"Cloud fonts are off, because another Folvane on this data folder held {}/Account.lock for 10 "
-      "seconds. Quit it, or end it if it does not respond, and start again.\"\nclick alert-ok\n"
-      "expect cloud-client stopped\n",
-      folder.Path()));
-  EXPECT_FALSE(os::NameExists(AccountFile(folder.Path())));
+// Creating an account takes a moment, so a start waits for that long and then tells why it is signed out. What
+// stands at the lock's name and cannot be locked is told too, on the very first start as on any later one.
+TEST(Account, AStartThatCannotTakeTheLockSaysWhyAndStillOpens) {
+  /// What keeps the start from making the account while it lives.
+  struct Obstacle {
+    std::optional<os::FileLock> holder;
+    std::optional<os::WriteFaults> faults;
+  };
+  struct Case {
+    const char* name;
+    void (*block)(const std::string& file, Obstacle& obstacle);
+    const char* alert;  ///< `{0}` is the data folder.
+  };
+  const Case cases[] = {
+      {"another holds the lock too long",
+       [](auto& file, auto& obstacle) { ASSERT_TRUE(obstacle.holder.emplace(file + ".lock").TryLock()); },
+       "Cloud fonts are off, because another Folvane on this data folder held {0}/Account.lock for 10 seconds. Quit "
+       "it, or end it if it does not respond, and start again."},
+      {"a folder stands in the lock's place",
+       [](auto& file, auto&) { test::WriteFile(file + ".lock/kept", "the user's"); },
+       "Cloud fonts are off, because the account file {0}/Account cannot be created (cannot lock {0}/Account.lock: Is "
+       "a directory). Move or remove {0}/Account.lock, then start Folvane again."},
+      {"the disk fails the write",
+       [](auto& file, auto& obstacle) {
+         obstacle.faults.emplace([file](const std::string& path) {
+           return path.starts_with(file) ? std::make_error_code(std::errc::io_error) : std::error_code();
+         });
+       },
+       "Cloud fonts are off, because the account file {0}/Account cannot be created (cannot write {0}/Account: "
+       "Input/output error). Start Folvane again to try once more."},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const test::TempFolder folder;
+    Obstacle obstacle;
+    test.block(AccountFile(folder.Path()), obstacle);
+    Application application({.dataFolder = folder.Path(), .offline = true});
+    EXPECT_FALSE(GetData<ICloudAccountData>(GetExecutionContextSession()).signedIn);
+    application.Play(fmt::format("expect alert \"{}\"\nclick alert-ok\nexpect cloud-client stopped\n",
+                                 fmt::format(fmt::runtime(test.alert), folder.Path())));
+    EXPECT_FALSE(os::NameExists(AccountFile(folder.Path())));
+  }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "app/application.h"
 #include "os/controls.h"
+#include "os/file_lock.h"
 #include "os/file_system.h"
 #include "support/test_support.h"
 
@@ -112,27 +114,66 @@ TEST(ScriptOnAFullDisk, TheCloudClientTellsOnceAndStillListsTheCatalogue) {
   EXPECT_THAT(catalogueRequests, testing::AllOf(testing::Ge(1), testing::Le(4)));
 }
 
-// The start sets the damaged file aside, so a later save and the next start are quiet.
+// The start sets the damaged file aside, or the first save what stood at the lock's name, so a later save and the next
+// start are quiet. A save that goes on without the lock, which another instance holds for too long, is told as well.
 TEST(ScriptOnDamagedPreferences, TheDamageIsToldOnceThroughAnAlert) {
-  const test::TempFolder folder;
-  const std::string preferences = folder / "Preferences";
-  test::WriteFile(preferences, "Folvane preferences, cut");
-  const auto start = [&](std::string_view script) {
-    Application application{{.dataFolder = folder.Path(), .offline = true}};
-    std::ostringstream output;
-    application.Play(script, "t.script", output);
-    return output.str();
+  struct Case {
+    const char* name;
+    void (*spoil)(const std::string& preferences);
+    bool lockHeld;       ///< By another instance, for the whole of the first start.
+    const char* before;  ///< What the user does before the alert opens.
+    const char* alert;   ///< `{0}` is the preferences file.
+    const char* kept;    ///< Where the damage is kept, as `{0}` again, and what it holds; none when nothing is.
+    const char* keptBytes;
+    const char* warning;  ///< What the standard error says, as `{0}` again.
   };
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(start("expect state alert enabled\nprint alert\nclick alert-ok\n"
-                  "click font-family-arrow\nclick sample-large\nkey Escape\nwait 1000\nprint state alert"),
-            "The preferences file " + preferences +
-                " was damaged, so the preferences it held are not in use. It is "
-                "kept as " +
-                preferences + ".damaged, and new preferences are saved in its place.\nabsent\n");
-  EXPECT_EQ(start("wait 500\nprint state alert\nclick font-family-arrow\nprint sample-large"), "absent\non\n");
-  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr(preferences + " is damaged"));
-  EXPECT_EQ(test::Contents(preferences + ".damaged"), "Folvane preferences, cut");
+  constexpr const char* kStar = "click font-family-arrow\nclick font-list Inter star\nkey Escape\nwait 1000\n";
+  const Case cases[] = {
+      {"a damaged file", [](auto& preferences) { test::WriteFile(preferences, "Folvane preferences, cut"); }, false, "",
+       "The preferences file {0} was damaged, so the preferences it held are not in use. It is kept as {0}.damaged, "
+       "and new preferences are saved in its place.",
+       "{0}.damaged", "Folvane preferences, cut", "warning: {0} is damaged"},
+      {"a folder at the lock", [](auto& preferences) { test::WriteFile(preferences + ".lock/kept", "the user's"); },
+       false, kStar,
+       "{0}.lock stood in the place of the lock that keeps two Folvanes from saving their preferences at the same "
+       "moment, and could not be locked. It is kept as {0}.lock.damaged, and the preferences are saved as before.",
+       "{0}.lock.damaged/kept", "the user's", ""},
+      {"a lock that another holds", [](auto&) {}, true, kStar,
+       "Another Folvane on this data folder held the lock {0}.lock for 5 seconds, so the preferences were saved "
+       "without it, and what the other one saves may be lost. Quit it, or end it if it does not respond.",
+       nullptr, nullptr, "warning: cannot lock {0}: another instance holds it; going on without"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const test::TempFolder folder;
+    const std::string preferences = folder / "Preferences";
+    test.spoil(preferences);
+    const auto start = [&](std::string_view script) {
+      Application application{{.dataFolder = folder.Path(), .offline = true}};
+      std::ostringstream output;
+      application.Play(script, "t.script", output);
+      return output.str();
+    };
+    testing::internal::CaptureStderr();
+    std::optional<os::FileLock> holder;
+    if (test.lockHeld) {
+      ASSERT_TRUE(holder.emplace(preferences + ".lock").TryLock());
+    }
+    EXPECT_EQ(start(std::string(test.before) +
+                    "expect state alert enabled\nprint alert\nclick alert-ok\n"
+                    "click font-family-arrow\nclick sample-large\nkey Escape\nwait 1000\nprint state alert"),
+              fmt::format(fmt::runtime(test.alert), preferences) + "\nabsent\n");
+    holder.reset();
+    EXPECT_EQ(start("wait 500\nprint state alert\nclick font-family-arrow\nprint sample-large"), "absent\non\n");
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(warnings, HasSubstr(fmt::format(fmt::runtime(test.warning), preferences)));
+    if (!test.lockHeld) {
+      EXPECT_THAT(warnings, testing::Not(HasSubstr("going on without")));
+    }
+    if (test.kept) {
+      EXPECT_EQ(test::Contents(fmt::format(fmt::runtime(test.kept), preferences)), test.keptBytes);
+    }
+  }
 }
 
 /// Plays `script` in a new application on `folder` and answers what it printed.

@@ -15,7 +15,7 @@ namespace {
 constexpr std::chrono::milliseconds kSaveDelay{250};
 
 /// Another instance holds the lock while it reads and writes a small file. Far longer means it is stuck, and then
-/// saving without the lock is better than not saving.
+/// saving without the lock, and telling so, is better than not saving.
 constexpr std::chrono::seconds kLockWait{5};
 
 /// Thousands of records take a few kilobytes; a longer file is damaged.
@@ -32,6 +32,23 @@ const StringTable kStrings{
      "(^2). Changes to preferences are not saved until it is moved away and Folvane is started again.",
      "設定ファイル ^1 が壊れていて、別名で残すこともできなかったため (^2)、その設定は使われていません。"
      "このファイルを移動して Folvane を起動し直すまで、設定の変更は保存されません。"},
+    {"PreferencesLockSetAsideAlert",
+     "^1 stood in the place of the lock that keeps two Folvanes from saving their preferences at the same moment, "
+     "and could not be locked. It is kept as ^2, and the preferences are saved as before.",
+     "^1 が、2 つの Folvane が同時に設定を保存しないためのロックの場所にあり、ロックできませんでした。"
+     "ファイルは ^2 として残してあり、設定はこれまでどおり保存されます。"},
+    {"PreferencesLockInTheWayAlert",
+     "The preferences are saved without their lock, because ^1 can be neither locked nor set aside (^2), so what "
+     "another Folvane on this data folder saves at the same moment may be lost. Move or remove ^1, then start "
+     "Folvane again.",
+     "^1 をロックすることも別名で残すこともできないため (^2)、設定はロックなしで保存されます。このデータフォルダー"
+     "の別の Folvane が同時に保存した内容は失われることがあります。^1 を移動または削除してから、Folvane "
+     "を起動し直してください。"},
+    {"PreferencesLockHeldAlert",
+     "Another Folvane on this data folder held the lock ^1 for ^2 seconds, so the preferences were saved without it, "
+     "and what the other one saves may be lost. Quit it, or end it if it does not respond.",
+     "このデータフォルダーの別の Folvane がロック ^1 を ^2 秒間保持したままのため、設定はロックなしで保存されました。"
+     "その Folvane が保存する内容は失われることがあります。それを終了するか、応答しない場合は強制終了してください。"},
 };
 
 /// Calls `visit(id, transfer)` for each persistent implementation; `transfer(stream)` runs its read/write hook.
@@ -106,21 +123,42 @@ void Convert(PreferenceFile& file) {
   file.format = PreferenceFile::kCurrentFormat;
 }
 
+}  // namespace
+
 /// Held from reading the file to writing it or setting it aside, so that no other instance's save falls between.
-class StoreLock {
+/// What stands at the lock's name and cannot be locked is set aside first.
+class PreferenceStore::StoreLock {
  public:
-  explicit StoreLock(const std::string& path) : lock_(path + ".lock") {
-    if (!lock_.Lock(kLockWait)) {
-      const std::string why = lock_.Error() ? lock_.Error().message() : "another instance holds it";
-      fmt::print(stderr, "warning: cannot lock {}: {}; going on without\n", path, why);
+  explicit StoreLock(const std::string& path) : path_(path + ".lock") {
+    if (Take() || !error_) return;
+    if (const auto error = os::FileLock::SetAsideObstacle(path_, &setAside_)) {
+      error_ = error;
+      return;
     }
+    Take();
   }
 
- private:
-  os::FileLock lock_;
-};
+  bool IsHeld() const { return held_; }
+  const std::string& Path() const { return path_; }
+  /// Where what stood at the lock's name is kept; empty when nothing was set aside.
+  const std::string& SetAside() const { return setAside_; }
+  /// Why the lock is not held: no error when another instance held it for all of `kLockWait`.
+  std::error_code Error() const { return error_; }
 
-}  // namespace
+ private:
+  bool Take() {
+    lock_.emplace(path_);
+    held_ = lock_->Lock(kLockWait);
+    error_ = held_ ? std::error_code() : lock_->Error();
+    return held_;
+  }
+
+  std::string path_;
+  std::optional<os::FileLock> lock_;
+  bool held_ = false;
+  std::error_code error_;
+  std::string setAside_;
+};
 
 PreferenceStore::PreferenceStore(Ref<IKvUnknown> preferences, std::string path)
     : preferences_(std::move(preferences)), path_(std::move(path)) {
@@ -170,6 +208,27 @@ void PreferenceStore::SetAside() {
   RunLater([message] { CAlert::ErrorAlert(message); });
 }
 
+void PreferenceStore::NoteLock(const StoreLock& lock) {
+  const std::error_code error = lock.Error();
+  if (!lock.IsHeld()) {
+    const std::string why = error ? error.message() : "another instance holds it";
+    fmt::print(stderr, "warning: cannot lock {}: {}; going on without\n", path_, why);
+  }
+  // Nothing to tell; or the folder's own alert tells of a folder that cannot be written and of a full disk, where no
+  // save gets through either.
+  if ((lock.IsHeld() && lock.SetAside().empty()) || os::MeansNotWritable(error) || os::MeansDiskFull(error)) return;
+  if (std::exchange(toldLock_, true)) return;
+  KvString message;
+  if (lock.IsHeld()) {
+    message = "PreferencesLockSetAsideAlert"_key.With({lock.Path(), lock.SetAside()});
+  } else if (error) {
+    message = "PreferencesLockInTheWayAlert"_key.With({lock.Path(), error.message()});
+  } else {
+    message = "PreferencesLockHeldAlert"_key.With({lock.Path(), std::to_string(kLockWait.count())});
+  }
+  RunLater([message] { CAlert::ErrorAlert(message); });
+}
+
 std::string PreferenceStore::Merge(ImplementationID id, const std::string& base, const std::string& mine,
                                    const std::string& theirs) const {
   if (theirs == base) return mine;
@@ -204,6 +263,7 @@ void PreferenceStore::Load() {
   Found found = ReadFile(file_);
   if (found == Found::kDamaged) {
     const StoreLock lock(path_);
+    NoteLock(lock);
     // Another instance may have saved a sound file in its place meanwhile.
     found = ReadFile(file_);
     if (found == Found::kDamaged) {
@@ -230,6 +290,7 @@ void PreferenceStore::Save() {
   unsaved_ = false;
   if (keepFile_) return;
   const StoreLock lock(path_);
+  NoteLock(lock);
 
   // The file as another instance may have left it; without one, this store's own copy.
   PreferenceFile merged = file_;

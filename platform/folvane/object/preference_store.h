@@ -11,7 +11,8 @@
 /// within each record, each value it changed and, of a list merged by element, each element it added or removed, so
 /// that what another instance saved meanwhile is kept, even in the same record. Where both changed one value, the
 /// later save wins. A merged record is stored as its implementation writes what it reads of it. Damage to the file is
-/// told once through an alert; other problems are warnings on standard error.
+/// told once through an alert; so is what stood at the lock's name and was set aside, and a save that went on without
+/// the lock. Other problems are warnings on standard error.
 class PreferenceStore {
  public:
   /// Reads the file into the boss. Without one, or with a damaged one, the defaults stand. A file that exists but
@@ -39,6 +40,10 @@ class PreferenceStore {
   /// aside is kept: nothing is saved over it.
   void SetAside();
 
+  /// Tells the user, the first time, what was set aside from the lock's name, or that a save goes on without it.
+  class StoreLock;
+  void NoteLock(const StoreLock& lock);
+
   /// The record `theirs`, as the file holds it now, with what this store changed from `base` to `mine`.
   std::string Merge(ImplementationID id, const std::string& base, const std::string& mine,
                     const std::string& theirs) const;
@@ -54,4 +59,5 @@ class PreferenceStore {
   bool unsaved_ = false;
   bool keepFile_ = false;
   bool toldDamage_ = false;
+  bool toldLock_ = false;
 };

@@ -161,6 +161,17 @@ void CatalogStore::RemoveStoredCatalog() const {
   }
 }
 
+void CatalogStore::SetStoredCatalogAside() const {
+  const std::string path = GetCatalogFilePath();
+  if (path.empty() || !utils::FileExists(path)) return;
+  const std::string aside = path + ".damaged";
+  if (const auto error = os::Replace(path, aside)) {
+    VL_LOG(VL_ERROR, "SetStoredCatalogAside: cannot keep ", path, " as ", aside, ": ", error.message());
+    return RemoveStoredCatalog();
+  }
+  VL_LOG(VL_WARN, "SetStoredCatalogAside: the stored catalogue is kept as ", aside);
+}
+
 std::shared_ptr<FileLock> CatalogStore::JsonDownloadLock() {
   VL_LOG(VL_TRACE, "JsonDownloadLock: Acquiring FontManager lock");
   const auto lock = mManager.Lock();
@@ -185,9 +196,9 @@ bool CatalogStore::DecRetryCountForJson() {
   return true;
 }
 
-bool CatalogStore::RetryCatalog() {
+bool CatalogStore::RetryCatalog(StoredCopy storedCopy) {
   if (!DecRetryCountForJson()) return false;
-  RemoveStoredCatalog();
+  storedCopy == StoredCopy::kSetAside ? SetStoredCatalogAside() : RemoveStoredCatalog();
   if (!IsVLBackgroundTerminated()) mManager.StartJob([this] { GetCatalog(/*force=*/false); });
   return true;
 }

@@ -52,14 +52,23 @@ class CatalogStore {
   CatalogText ReadStoredCatalog() const;
   void SaveJsonToDisk(const CatalogText& catalog) const;
   void RemoveStoredCatalog() const;
+  /// See `StoredCopy::kSetAside`. Removes the copy when it cannot be kept.
+  void SetStoredCatalogAside() const;
 
   /// Held by the process that downloads the catalogue until it has stored it. Created on first use.
   std::shared_ptr<FileLock> JsonDownloadLock();
   void ReleaseJsonLock();
 
+  /// What a retry does with the stored copy.
+  enum class StoredCopy {
+    kRemove,
+    /// Keeps it beside as the catalogue file + ".damaged", in the place of one kept before, for whoever wants to look.
+    kSetAside,
+  };
+
   /// Drops the stored copy and asks again. False, and it does neither, after three times without a good catalogue.
   /// Release the download lock first: the new request takes it anew.
-  bool RetryCatalog();
+  bool RetryCatalog(StoredCopy storedCopy = StoredCopy::kRemove);
   void SetJsonRetryCount(int count);
 
   /// Drops the stored copy and reports a fatal parse error, unless a fatal error stands. When the catalogue's folder

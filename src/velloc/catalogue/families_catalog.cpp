@@ -56,9 +56,6 @@ void FamiliesCatalog::ReceivedAllFamilies(std::string answer) {
     Publish(set, catalog);
   } else if (mManager.IsStopping()) {
     return;
-  } else {
-    // The service answers "not modified" to the date of this copy, so kept it would leave Explore empty for good.
-    RetryOrGiveUp("FontManager::ReceivedAllFamilies: No family in the stored families json: retry downloading it.");
   }
   VL_LOG(VL_TRACE, "FontManager::ReceivedAllFamilies: End processing full library json.");
 }
@@ -92,8 +89,26 @@ void FamiliesCatalog::RetryOrGiveUp(std::string_view reason) {
   VL_LOG(VL_INFO, "FontManager::ReceivedAllFamilies: Add a new task to get the json again");
 }
 
-/// Null when the library terminates meanwhile, and for a stored copy of which not one family can be read: that is
-/// no catalogue. The service's own answer may hold none.
+// The service answers "not modified" to the date of a stored copy, so kept, a copy that lost anything would lose it at
+// every start: a copy of which not one family can be read would leave Explore empty for good, and one that lost a
+// family would leave it out, and show a family of it that the user activated as inactive. Fetching the whole
+// catalogue again once a start mends the copy; a service whose own answer loses entries still serves what it holds.
+bool FamiliesCatalog::KeepStoredCopy(const FamilyReader& reader) {
+  if (reader.FamiliesRead() == 0) {
+    RetryOrGiveUp("FontManager::ReceivedAllFamilies: No family in the stored families json: retry downloading it.");
+    return false;
+  }
+  if (reader.EntriesLeftOut() == 0 || mStoredCopySetAside.exchange(true)) return true;
+  CatalogStore& store = mManager.Catalogs();
+  store.ReleaseJsonLock();
+  if (!store.RetryCatalog(CatalogStore::StoredCopy::kSetAside)) return true;
+  VL_LOG(VL_INFO, "FontManager::ReceivedAllFamilies: ", reader.EntriesLeftOut(),
+         " families or fonts of the stored families json cannot be read: set it aside and download it again.");
+  return false;
+}
+
+/// Null when the library terminates meanwhile, and for a stored copy that `KeepStoredCopy` refuses. The service's own
+/// answer may hold no family.
 std::shared_ptr<FontSet> FamiliesCatalog::BuildModel(plexar::serialize::JsonValue::List families, Source source) {
   const auto config = mManager.Config();
   const auto repo = FontRepo::GetInstance();
@@ -106,7 +121,7 @@ std::shared_ptr<FontSet> FamiliesCatalog::BuildModel(plexar::serialize::JsonValu
     reader.CreateFontFamilyFromJson(family.View());
   }
   families.clear();  // The fonts that are read next can have the memory of the text.
-  if (source == Source::kStoredCopy && reader.FamiliesRead() == 0) return nullptr;
+  if (source == Source::kStoredCopy && !KeepStoredCopy(reader)) return nullptr;
 
   auto set = FontSet::SortFamilies(repo->GetFamilies(), config->params);
   for (const FontFamilyPtr& family : set->Families()) {

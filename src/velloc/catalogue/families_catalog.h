@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ class FamiliesCatalog {
   CatalogText AcceptNewCatalog(std::string answer);
   CatalogText ReuseStoredCatalog();
   void RetryOrGiveUp(std::string_view reason);
+  /// False when the stored copy just read is dropped and the catalogue asked for again.
+  bool KeepStoredCopy(const FamilyReader& reader);
   std::shared_ptr<FontSet> BuildModel(plexar::serialize::JsonValue::List families, Source source);
   void PrepareFamily(const FontFamilyPtr& family, const FamilyReader& reader);
   void Publish(const std::shared_ptr<FontSet>& set, const CatalogText& catalog);
@@ -42,6 +45,7 @@ class FamiliesCatalog {
   FontManager& mManager;
   SerialJobs mParser;
   Guarded<std::shared_ptr<FontSet>> mExploreSet;
+  std::atomic<bool> mStoredCopySetAside = false;  ///< Once a start.
 };
 
 }  // namespace vl

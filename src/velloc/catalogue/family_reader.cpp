@@ -152,6 +152,7 @@ void FamilyReader::CreateFontFamilyFromJson(JsonView value) try {
 } catch (const JsonTypeError&) {
   VL_LOG(VL_ERROR, "Exception occurred while parsing json.");
   ReportUnreadable("FontManager::CreateFontFamilyFromJson");
+  ++mEntriesLeftOut;
 }
 
 void FamilyReader::ReadFamily(JsonView value) {
@@ -218,6 +219,7 @@ FontPtr FamilyReader::CreateFontFromJson(JsonView value, const FontMembers* know
     VL_LOG(VL_ERROR, "FontManager::CreateFontFromJson: Exception occurred while parsing json",
            name.empty() ? "" : " for font ", name, ".");
     ReportUnreadable("FontManager::CreateFontFromJson");
+    ++mEntriesLeftOut;
     return nullptr;
   }
 }

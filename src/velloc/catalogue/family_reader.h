@@ -28,6 +28,8 @@ class FamilyReader {
   void CreateFontFamilyFromJson(plexar::serialize::JsonView value);
   /// The families made so far, also those that lost fonts. None tells a text that is no catalogue.
   std::size_t FamiliesRead() const { return mFamiliesRead; }
+  /// The families and fonts left out so far, because they could not be read.
+  std::size_t EntriesLeftOut() const { return mEntriesLeftOut; }
 
   /// Whether the font's file lay in one of the cache's folders.
   bool IsCached(const Font& font) const { return IsCached(font.GetKey()); }
@@ -62,6 +64,7 @@ class FamilyReader {
   const std::unordered_set<std::string> mActivatedFiles;
   const std::unordered_set<std::string> mSyncedKeys;
   std::size_t mFamiliesRead = 0;
+  std::size_t mEntriesLeftOut = 0;
 };
 
 }  // namespace vl

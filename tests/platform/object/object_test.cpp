@@ -17,6 +17,7 @@
 #include "folvane/object/stream.h"
 #include "folvane/object/translation.h"
 #include "os/controls.h"
+#include "os/file_system.h"
 #include "support/test_support.h"
 
 namespace {
@@ -508,6 +509,64 @@ TEST(Preferences, WhatStandsInTheirPlaceIsSetAsideBesideEarlierDamageAndTheNextS
     EXPECT_EQ(GetData<IIntData>(GetSessionPreferences()), saved) << "the next save has taken its place";
   }
   for (std::size_t i = 0; i < asides.size(); ++i) EXPECT_TRUE(obstacles[i].isKept(asides[i])) << asides[i];
+}
+
+// Saves that go on without the lock lose what other instances save at the same moment. What stands at the lock's name
+// and cannot be locked is set aside, once, and every later save takes the lock again; only what cannot be set aside
+// leaves the saves without it, which is told.
+TEST(Preferences, WhatStandsAtTheirLockIsSetAsideAndTheSavesTakeTheLockAgain) {
+  const test::TempFolder outer;
+  const std::string data = outer / "data", outside = outer / "outside", path = data + "/Preferences";
+  const std::string lock = path + ".lock";
+  struct Obstacle {
+    const char* name;
+    void (*make)(const std::string& lock, const std::string& outside);
+    bool setAside;
+  };
+  const Obstacle obstacles[] = {
+      {"a folder", [](auto& at, auto&) { test::WriteFile(at + "/kept", "the user's"); }, true},
+      {"a link to someone's file", [](auto& at, auto& elsewhere) { std::filesystem::create_symlink(elsewhere, at); },
+       true},
+      {"a link to nowhere", [](auto& at, auto& elsewhere) { std::filesystem::create_symlink(elsewhere + ".gone", at); },
+       true},
+      {"a folder beside a hundred earlier ones",
+       [](auto& at, auto&) {
+         test::WriteFile(at + "/kept", "the user's");
+         for (int number = 1; number <= 100; ++number)
+           test::WriteFile(at + ".damaged" + (number == 1 ? "" : "-" + std::to_string(number)), "earlier");
+       },
+       false},
+  };
+  for (int saved = 42; const Obstacle& obstacle : obstacles) {
+    SCOPED_TRACE(obstacle.name);
+    std::filesystem::remove_all(data);
+    test::WriteFile(outside, "not a lock");
+    ASSERT_FALSE(os::CreateDirectories(data));
+    obstacle.make(lock, outside);
+    const auto kind = std::filesystem::symlink_status(lock).type();
+    testing::internal::CaptureStderr();
+    {
+      HostSession session(data);
+      session.Start();
+      SetData<IIntData>(GetSessionPreferences(), ++saved);
+    }
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    {
+      HostSession session(data);
+      session.Start();
+      EXPECT_EQ(GetData<IIntData>(GetSessionPreferences()), saved);
+    }
+    EXPECT_EQ(test::Contents(outside), "not a lock");
+    EXPECT_FALSE(os::NameExists(outside + ".gone"));
+    if (obstacle.setAside) {
+      EXPECT_EQ(warnings, "");
+      EXPECT_EQ(std::filesystem::symlink_status(lock + ".damaged").type(), kind);
+      EXPECT_FALSE(os::NameExists(lock)) << "the lock file is removed by the last that holds it";
+    } else {
+      EXPECT_THAT(warnings, testing::HasSubstr("warning: cannot lock " + path + ": File exists; going on without"));
+      EXPECT_EQ(std::filesystem::symlink_status(lock).type(), kind);
+    }
+  }
 }
 
 TEST(Stream, AListStopsAtTheEndWhateverItsCountSays) {

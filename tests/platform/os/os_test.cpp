@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <future>
+#include <latch>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -314,6 +315,42 @@ TEST(FileLock, LockWaitsForTheHolderOnlyAsLongAsItIsTold) {
   EXPECT_TRUE(waiter.Lock(30s));
   letGo.join();
   EXPECT_FALSE(holder.TryLock());
+}
+
+// Each finds the folder in the lock's place at once. Had two set aside what they each took for it, the second would
+// have moved the lock file that the first had made, and two would hold the lock.
+TEST(FileLock, WhatStandsInItsPlaceIsSetAsideOnceWhenManyFindItAtOnce) {
+  constexpr int kThreads = 8;
+  for (int round = 0; round < 10; ++round) {
+    const test::TempFolder folder;
+    const std::string path = folder / "lock";
+    test::WriteFile(path + "/kept", "the user's");
+    std::atomic<int> inside = 0, overlaps = 0, entered = 0;
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+      threads.emplace_back([&] {
+        start.arrive_and_wait();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+          os::FileLock lock(path);
+          if (lock.Lock(5s)) {
+            if (inside.fetch_add(1) != 0) ++overlaps;
+            std::this_thread::sleep_for(1ms);
+            inside.fetch_sub(1);
+            ++entered;
+            return;
+          }
+          ASSERT_TRUE(lock.Error());
+          ASSERT_FALSE(os::FileLock::SetAsideObstacle(path));
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(entered, kThreads);
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(test::Contents(path + ".damaged/kept"), "the user's");
+    EXPECT_THAT(os::ListDirectory(folder.Path()), Optional(ElementsAre("lock.damaged")));
+  }
 }
 
 TEST(FileSystem, ALinkToNothingIsANameThatExistsWithoutAFile) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <span>
 
 #include "fixtures.h"
 #include "mirrant/sync_service.h"
@@ -42,6 +43,26 @@ std::optional<JsonValue> SwapType(const JsonValue& value) {
   if (value.GetType() == JsonValue::Type::kString) return JsonValue(std::int64_t{7});
   if (value.GetType() == JsonValue::Type::kNumber) return JsonValue(std::to_string(value.GetNumber()));
   return std::nullopt;
+}
+
+/// The value with one entry swapped as `SwapType` swaps it, the rest as it was: `path` leads to the entry through the
+/// positions of lists and the names of members.
+JsonValue WithEntrySpoiled(const JsonValue& value, std::span<const std::string_view> path) {
+  if (path.empty()) return Replaced(value, SwapType);
+  if (value.GetType() == JsonValue::Type::kList) {
+    JsonValue::List elements = value.GetList();
+    JsonValue& element = elements.at(std::stoul(std::string(path.front())));
+    element = WithEntrySpoiled(element, path.subspan(1));
+    return JsonValue(elements);
+  }
+  JsonValue::Map members = value.GetMap();
+  JsonValue& member = members.at(std::string(path.front()));
+  member = WithEntrySpoiled(member, path.subspan(1));
+  return JsonValue(members);
+}
+
+JsonValue WithEntrySpoiled(const JsonValue& value, std::initializer_list<std::string_view> path) {
+  return WithEntrySpoiled(value, std::span(path.begin(), path.size()));
 }
 
 std::function<std::optional<JsonValue>(const JsonValue&)> EveryNumberAs(double number) {
@@ -152,27 +173,73 @@ TEST_F(VellocLifeCycle, DamagedOrOutdatedStoredFilesLeadToAFullDownload) {
     };
   };
   using Limits = std::numeric_limits<double>;
+  // A copy that lost one family or one font would lose it at every start, with the service answering "not modified".
   const std::function<void()> kDamages[] = {
       spoilChecksum,
       [&] { test::WriteFile(catalogFile, "not gzip"); },
       storeAsCatalogue([](const JsonValue&) { return std::string("null"); }),
       storeAsCatalogue([](const JsonValue&) { return std::string("[]"); }),
       storeAsCatalogue([](const JsonValue& catalog) { return JsonEncode(Replaced(catalog, SwapType)); }),
+      storeAsCatalogue([](const JsonValue& catalog) { return JsonEncode(WithEntrySpoiled(catalog, {"1"})); }),
+      storeAsCatalogue([](const JsonValue& catalog) {
+        return JsonEncode(WithEntrySpoiled(catalog, {"2", "fonts", "1"}));
+      }),
       storeAsCatalogue(
           [](const JsonValue& catalog) { return JsonEncode(Replaced(catalog, EveryNumberAs(Limits::max()))); }),
       storeAsCatalogue(
           [](const JsonValue& catalog) { return JsonEncode(Replaced(catalog, EveryNumberAs(Limits::lowest()))); }),
       [&] { test::WriteFile(cacheFolder + ".m/.md", "[1]"); },
       [&] { test::WriteFile(cacheFolder + ".m/.md", R"({"other":"kept","tracking_user_entitlement":"trial"})"); }};
+  const auto fonts = [] {
+    std::uint64_t count = 0;
+    const VLFontSet set = VLGetExploreFonts();
+    for (std::uint64_t family = 0; family < set.GetNumFontFamilies(); ++family)
+      count += set.GetNthFontFamily(family).GetNumFonts();
+    return count;
+  };
   Start();
-  for (const auto& damage : kDamages) {
+  for (std::size_t damage = 0; damage < std::size(kDamages); ++damage) {
+    SCOPED_TRACE(damage);
     Terminate();
-    damage();
+    kDamages[damage]();
     Start();
     EXPECT_THAT(service->Requests(RequestKind::kCatalog).back().subjects, ElementsAre(""));
     EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 3);
+    EXPECT_EQ(fonts(), 6);
   }
   EXPECT_EQ(test::Contents(cacheFolder + ".m/.md"), R"({"other":"kept","tracking_user_entitlement":"full"})");
+  // What lost entries is kept for whoever wants to look, in the place of the copy kept before.
+  std::string json;
+  EXPECT_TRUE(utils::DecompressGzip(test::Contents(catalogFile + ".damaged"), json));
+  EXPECT_THAT(json, HasSubstr(R"("fonts":[{)"));
+  EXPECT_FALSE(os::NameExists(catalogFile + ".damaged-2"));
+}
+
+// A service whose own catalogue loses an entry is not asked again and again: once a start, and what it answers serves.
+TEST_F(VellocLifeCycle, AStoredCopyThatLostEntriesIsFetchedAgainInFullOnceAStart) {
+  Start();
+  Terminate();
+  std::string json;
+  ASSERT_TRUE(utils::DecompressGzip(test::Contents(catalogFile), json));
+  const std::string spoiled = JsonEncode(WithEntrySpoiled(*plexar::serialize::JsonDecode(json), {"1"}));
+  service->AnswerNextWith(RequestKind::kCatalog, spoiled);
+  Start();
+  ASSERT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 2) << "what the service answers is what there is";
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    Terminate();
+    const std::size_t before = Count(RequestKind::kCatalog);
+    // "Not modified" to the stored copy's date, and then the service's catalogue as it is.
+    service->AnswerNextWith(RequestKind::kCatalog, "");
+    service->AnswerNextWith(RequestKind::kCatalog, spoiled);
+    Start();
+    AwaitLoop();
+    const auto requests = service->Requests(RequestKind::kCatalog);
+    ASSERT_EQ(requests.size(), before + 2);
+    EXPECT_THAT(requests.back().subjects, ElementsAre(""));
+    EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 2);
+  }
 }
 
 // A pipe would keep a reader waiting for good, also the termination that joins it; a huge file would exhaust memory.
