@@ -1,4 +1,5 @@
 #include <cairo.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "folvane/widgets/control_view.h"
 #include "folvane/widgets/popup_controls.h"
 #include "folvane/widgets/resource.h"
+#include "folvane/widgets/views.h"
 #include "folvane/widgets/window.h"
 #include "fontmenu/font_hierarchy.h"
 #include "fontmenu/font_menu_utils.h"
@@ -231,8 +233,8 @@ const qynui::UI_SearchResultView* FindResultView(const qynui::UI_Node& node) {
   return nullptr;
 }
 
-// The host sizes the popup's window by a height in pixels, so the same list gets the same popup at any scale.
-TEST(FontPopup, AsksForAHeightThatIsTallerByTheScaleAndAWidthThatIsNot) {
+// The host sizes the popup's window in units, as it does every other window, whatever the screen's density.
+TEST(FontPopup, AsksForAHeightThatIsTallerByTheScaleAndAWidthThatIsNotAndGetsIt) {
   struct Asked {
     KvPoint recommended;
     std::string popup;
@@ -241,17 +243,19 @@ TEST(FontPopup, AsksForAHeightThatIsTallerByTheScaleAndAWidthThatIsNot) {
     const test::TempFolder folder;
     Application app({.dataFolder = folder.Path(), .offline = true, .scale = scale});
     std::ostringstream size;
-    app.Play("click font-family\ntype \"vollk\"\nexpect count font-list 12\nprint size-of font-popup", "size", size);
+    // Two rows, so that the popup is not as tall as it can be at any of the scales.
+    app.Play("click font-family\ntype \"vollkorn black\"\nexpect count font-list 2\nprint size-of font-popup", "size",
+             size);
     const qynui::UI_SearchResultView* view = FindResultView(*qynui::Desktop::Current());
     return Asked{view ? view->UI_GetRecommendedSize() : KvPoint(), size.str()};
   };
   const Asked one = askedAt(1);
   ASSERT_GT(one.recommended.y, 0);
-  for (const double scale : {1.5, 2.0}) {
+  for (const double scale : {1.0, 1.5, 2.0}) {
     const Asked scaled = askedAt(scale);
     EXPECT_EQ(scaled.recommended.x, one.recommended.x) << scale;
     EXPECT_NEAR(scaled.recommended.y, one.recommended.y * scale, 1e-9) << scale;
-    EXPECT_EQ(scaled.popup, one.popup) << scale;
+    EXPECT_EQ(scaled.popup, fmt::format("{} x {}\n", scaled.recommended.x, scaled.recommended.y)) << scale;
   }
 }
 
@@ -286,6 +290,35 @@ TEST(FontPopup, ARowsBackgroundReachesHalfAUnitFurtherAtOneAndAHalfPixelsToTheUn
     const KvReal filled = (kRowHeight + (scale == 1.5 ? 0.5 : 0)) * scale;
     EXPECT_EQ(touched, std::ceil(filled)) << scale;
   }
+}
+
+TEST(FontPopup, ARowFillsItsBackgroundWithTheColoursOfItsColourSettings) {
+  const test::TempFolder folder;
+  Application app({.dataFolder = folder.Path(), .offline = true});
+  const Ref row = CreateWidgetNoInit({.boss = NamedID("FontSearchRowBoss"), .frame = KvRect::At(0, 0, 40, 25)});
+  Query<IColorSettings>(row)->SetColors(InterfaceColor::kBorder, InterfaceColor::kListBackground);
+  const Ref colors = QuerySession<IInterfaceColors>();
+  // The colour in the middle of the row, as 0xRRGGBB.
+  const auto drawn = [&] {
+    const std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 25), cairo_surface_destroy);
+    const std::unique_ptr<cairo_t, void (*)(cairo_t*)> context(cairo_create(surface.get()), cairo_destroy);
+    qynui::Painter painter(context.get());
+    row->Get_UI_Node().UI_GetHost()->DrawNode(painter);
+    cairo_surface_flush(surface.get());
+    const auto* pixels = cairo_image_surface_get_data(surface.get());
+    return *reinterpret_cast<const std::uint32_t*>(pixels + 12 * cairo_image_surface_get_stride(surface.get()) +
+                                                   20 * 4) &
+           0xFFFFFF;
+  };
+  const auto hex = [](KvColor color) {
+    const auto channel = [](KvReal value) { return static_cast<std::uint32_t>(std::lround(value * 255)); };
+    return channel(color.red) << 16 | channel(color.green) << 8 | channel(color.blue);
+  };
+  row->Hilite(false);
+  EXPECT_EQ(drawn(), hex(colors->GetColor(InterfaceColor::kBorder)));
+  row->Hilite(true);
+  EXPECT_EQ(drawn(), hex(colors->GetColor(InterfaceColor::kListBackground)));
 }
 
 TEST(AxisPopup, OpensBelowItsButtonWithTheRightEdgesAlignedWhereTheScreenHasRoomForItsScaledSize) {

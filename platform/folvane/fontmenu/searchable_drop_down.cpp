@@ -227,8 +227,7 @@ void QYSearchableDropDownListView::SetSearchPolicy(SearchPolicy policy) {
 
 KvRect QYSearchableDropDownListView::PlacePopup() const {
   const KvPoint wanted = GetResultView()->UI_GetRecommendedSize();
-  const KvReal height = wanted.y / FV::os_utils::GetViewScaleFactorReal(*this);
-  return UI_Window::PlaceNear(Get_UI_Node().UI_GetGlobalRect(), {wanted.x, std::min(height, kTallestPopup)});
+  return UI_Window::PlaceNear(Get_UI_Node().UI_GetGlobalRect(), {wanted.x, std::min(wanted.y, kTallestPopup)});
 }
 
 void QYSearchableDropDownListView::OpenPopup() {

@@ -5,6 +5,7 @@
 #include "folvane/object/implementations.h"
 #include "folvane/object/observer.h"
 #include "folvane/widgets/resource.h"
+#include "folvane/widgets/views.h"
 
 using qynui::Key;
 
@@ -17,6 +18,7 @@ constexpr ImplementationID kTreeViewEventHandlerImpl = NamedID("TreeViewEventHan
 constexpr ImplementationID kQYTreeNodeControlViewImpl = NamedID("QYTreeNodeControlView");
 constexpr ImplementationID kTreeNodeIDDataImpl = NamedID("TreeNodeIDData");
 constexpr ImplementationID kRowPanelViewImpl = NamedID("RowPanelView");
+constexpr ImplementationID kRowColorSettingsImpl = NamedID("RowColorSettings");
 
 const BossTable kBosses{
     {.id = kTreeViewWidgetBoss,
@@ -29,8 +31,26 @@ const BossTable kBosses{
      .parent = kPanelWidgetBoss,
      .with = {{IControlView::kIID, kQYTreeNodeControlViewImpl},
               {ITreeNodeIDData::kIID, kTreeNodeIDDataImpl},
-              {IIntData::kIID, kIntDataImpl}}},
+              {IIntData::kIID, kIntDataImpl},
+              {IColorSettings::kIID, kRowColorSettingsImpl}}},
 };
+
+class RowColorSettings final : public CKvUnknown<IColorSettings> {
+ public:
+  using CKvUnknown::CKvUnknown;
+
+  InterfaceColor GetBackgroundColor() const override { return background_; }
+  InterfaceColor GetHighlightColor() const override { return highlight_; }
+  void SetColors(InterfaceColor background, InterfaceColor highlight) override {
+    background_ = background;
+    highlight_ = highlight;
+  }
+
+ private:
+  InterfaceColor background_ = InterfaceColor::kListBackground;
+  InterfaceColor highlight_ = InterfaceColor::kHighlight;
+};
+HOST_IMPLEMENTATION(RowColorSettings);
 
 class TreeNode final : public qynui::UI_Node {
  public:
@@ -167,7 +187,11 @@ void QYTreeWidgetControlView::WindowHidden() {
 }
 
 void QYTreeNodeControlView::DrawNodeBackground(qynui::Painter& painter) const {
-  painter.FillRect(GetBounds(), IsHilited() ? theme::kHighlight : theme::kField);
+  const Ref colors = QuerySession<IInterfaceColors>();
+  const Ref settings = Query<IColorSettings>(this);
+  if (!colors || !settings) return;
+  painter.FillRect(GetBounds(),
+                   colors->GetColor(IsHilited() ? settings->GetHighlightColor() : settings->GetBackgroundColor()));
 }
 
 bool TreeViewEventHandler::SelectRowAt(KvPoint global) {

@@ -93,8 +93,8 @@ KvReal FontFlyout::TreeTop() const {
 KvPoint FontFlyout::UI_GetRecommendedSize() const {
   const KvPoint rows = Tree<ITreeViewMgr>()->GetSizeNeededWihtoutScrollbar();
   const KvReal height = HasNoResults() ? kLeastListHeight : std::max(rows.y, kLeastListHeight);
-  // The host takes the height in pixels, and the width in units. The top is where the list goes, below the filter
-  // band when there is one, so the band is always counted in it.
+  // The top is where the list goes, below the filter band when there is one, so the band is always counted in it. On
+  // a screen of high density the height, and only the height, grows with the scale.
   const KvReal scale = FV::os_utils::GetViewScaleFactorReal(host_);
   return {rows.x + theme::kScrollBarWidth, (TreeTop() + height) * scale};
 }

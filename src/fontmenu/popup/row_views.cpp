@@ -74,8 +74,10 @@ class QYFontSearchtreeNodeView final : public QYTreeNodeControlView {
     if (!colors) return;
     KvRect frame = GetBounds();
     if (FV::os_utils::GetViewScaleFactorReal(*this) == kSeamScale) frame.bottom += kSeamCover;
+    const Ref settings = Query<IColorSettings>(this);
+    if (!settings) return;
     painter.FillRect(frame,
-                     colors->GetColor(IsHilited() ? InterfaceColor::kHighlight : InterfaceColor::kListBackground));
+                     colors->GetColor(IsHilited() ? settings->GetHighlightColor() : settings->GetBackgroundColor()));
   }
 
  private:

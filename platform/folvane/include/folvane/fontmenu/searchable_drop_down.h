@@ -34,8 +34,7 @@ class UI_SearchResultView : public UI_Node {
 
   /// What the box is to show for the selection.
   virtual KvString GetSelectedText() const = 0;
-  /// The width in units, and the height in the screen's pixels, which are more than units on a screen of high
-  /// density: the popup's window, as a system's, is as tall as that many pixels.
+  /// The size of the popup's window, in units like every window's, as far as the host allows.
   virtual KvPoint UI_GetRecommendedSize() const = 0;
   virtual void MoveSelection(int delta) = 0;
 

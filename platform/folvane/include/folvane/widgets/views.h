@@ -98,6 +98,17 @@ class IInterfaceColors : public IKvUnknown {
   virtual KvColor GetColor(InterfaceColor color) const = 0;
 };
 
+/// Which interface colours a widget fills its background with, plain and highlighted. On every row of a tree, where it
+/// starts as the list's background and the highlight.
+class IColorSettings : public IKvUnknown {
+ public:
+  static constexpr KvIID kIID{0x66E};
+
+  virtual InterfaceColor GetBackgroundColor() const = 0;
+  virtual InterfaceColor GetHighlightColor() const = 0;
+  virtual void SetColors(InterfaceColor background, InterfaceColor highlight) = 0;
+};
+
 namespace qy_utils {
 
 /// The kinds of widget whose least size the host sets.
