@@ -44,6 +44,15 @@ class IKeyboardFocusMgr : public IKvUnknown {
   virtual Ref<IControlView> GetFocusWidget() const = 0;
 };
 
+/// What the application is busy with. On the session.
+class IApplicationState : public IKvUnknown {
+ public:
+  static constexpr KvIID kIID{0x10B};
+
+  /// Yes while a modal dialog or popup runs its own loop: what the pointer does then is the dialog's.
+  virtual bool IsInModalRun() const = 0;
+};
+
 /// Widget utilities. A utility.
 class IWidgetUtils : public IKvUnknown {
  public:
