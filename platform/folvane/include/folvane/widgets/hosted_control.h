@@ -22,7 +22,8 @@ class IWidgetState : public IKvUnknown {
   /// The widget whose view hosts this very node; null once the view has gone.
   virtual Ref<IControlView> GetMappedWidget(const qynui::UI_Node& node) const = 0;
 
-  /// By the widget's own flag, or an ancestor's: `IControlView::Hide` and `Disable`, or the resource.
+  /// By the widget's own flag, which `IControlView::Hide` and `Disable` or the resource set. Its parents' flags count
+  /// through the node's own parents.
   virtual bool IsWidgetHidden(const IControlView& widget) const = 0;
   virtual bool IsWidgetDisabled(const IControlView& widget) const = 0;
 };
