@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "app/application.h"
 #include "folvane/object/boss_table.h"
 #include "folvane/object/data.h"
 #include "folvane/object/implementations.h"
 #include "folvane/object/session.h"
+#include "folvane/object/timer.h"
 #include "folvane/ui/controls.h"
 #include "folvane/ui/desktop.h"
 #include "folvane/widgets/action.h"
@@ -150,6 +152,31 @@ TEST_F(HostedControl, DrawsItsHostsViewFirstAndItselfOverIt) {
   EXPECT_NEAR(channel(16), (1 + under.red) / 2 * 255, 2);
   EXPECT_NEAR(channel(8), under.green / 2 * 255, 2);
   EXPECT_NEAR(channel(0), under.blue / 2 * 255, 2);
+}
+
+// A press on the result view between its rows must not reach the popup's window, except while a dialog runs its loop.
+TEST_F(HostedControl, TakesAPressThatNothingInsideTookButNotWhileADialogRuns) {
+  const Ref control = Control(Open(Separator(kQYControlEventHandlerImpl)));
+  UI_Node& node = control->Get_UI_Node();
+  using Action = qynui::MouseEvent::Action;
+  const auto takes = [&](Action action) {
+    return node.UI_DoMouseEvent({.action = action, .position = node.UI_GetGlobalRect().Center()});
+  };
+  EXPECT_TRUE(takes(Action::kDown));
+  for (const Action other : {Action::kUp, Action::kMove, Action::kWheel}) EXPECT_FALSE(takes(other));
+
+  std::optional<bool> tookInDialog;
+  RunLater([&] {
+    RunLater([&] {
+      tookInDialog = takes(Action::kDown);
+      qynui::Desktop::Current()->Post(qynui::KeyEvent{.key = qynui::Key::kEscape});
+    });
+    qynui::UI_MessageBox{.message = "kDontShowAgainStr"_key}.RunModal();
+  });
+  app_.Play("wait 50");
+  EXPECT_EQ(tookInDialog, false);
+  EXPECT_FALSE(QuerySession<IApplicationState>()->IsInModalRun());
+  EXPECT_TRUE(takes(Action::kDown));
 }
 
 TEST_F(HostedControl, TakesItsMnemonicOnlyInTheActiveWindowAndWithAlt) {

@@ -338,6 +338,8 @@ bool IsUserStartingDrag(const MouseEvent& press) { return current && current->Pe
 
 UI_Node* GetFocus() { return current ? current->Focus() : nullptr; }
 
+bool IsInModalRun() { return current && current->IsInModalRun(); }
+
 bool IsInputBlockedFor(const UI_Node& node) {
   if (!current) return false;
   for (auto windows = current->Windows(); !windows.empty() && !windows.back()->IsInside(&node); windows.pop_back()) {

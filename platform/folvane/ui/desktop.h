@@ -43,6 +43,10 @@ class Desktop final : public UI_Node {
   /// Runs until `Quit`, which also ends every modal loop.
   void Run(InputSource& source);
   void RunUntil(const std::function<bool()>& done);
+
+  /// `UI_Window::RunModal` counts its loops here.
+  void CountModalRun(int change) { modalRuns_ += change; }
+  bool IsInModalRun() const { return modalRuns_ > 0; }
   void Quit() { quitting_ = true; }
 
   /// A source posts `kMove`; while a node holds the pointer, it gets that as `kDrag`.
@@ -115,6 +119,7 @@ class Desktop final : public UI_Node {
   std::optional<std::uint64_t> pressedAt_;  ///< The events posted before the key press being handled began.
   std::function<bool(const KeyEvent&)> shortcuts_;
   bool quitting_ = false;
+  int modalRuns_ = 0;
 
   KvPoint pointer_{-1, -1};
   Modifiers modifiers_;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "folvane/object/scoped.h"
 #include "folvane/ui/desktop.h"
 
 namespace qynui {
@@ -42,7 +43,11 @@ void UI_Window::Open(const KvRect& frame) {
 void UI_Window::RunModal(const KvRect& frame) {
   const NodePtr self = shared_from_this();
   Open(frame);
-  if (Desktop* desktop = Desktop::Current()) desktop->RunUntil([this] { return !IsOpen(); });
+  if (Desktop* desktop = Desktop::Current()) {
+    desktop->CountModalRun(1);
+    const OnScopeExit counted([desktop] { desktop->CountModalRun(-1); });
+    desktop->RunUntil([this] { return !IsOpen(); });
+  }
   Close();
 }
 

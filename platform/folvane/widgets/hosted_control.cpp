@@ -11,10 +11,13 @@ namespace {
 constexpr ImplementationID kWidgetStateImpl = NamedID("WidgetState");
 constexpr ImplementationID kKeyboardFocusMgrImpl = NamedID("KeyboardFocusMgr");
 constexpr ImplementationID kWidgetUtilsImpl = NamedID("WidgetUtils");
+constexpr ImplementationID kApplicationStateImpl = NamedID("ApplicationState");
 
 const BossTable kBosses{
     {.addTo = kSessionBoss,
-     .with = {{IWidgetState::kIID, kWidgetStateImpl}, {IKeyboardFocusMgr::kIID, kKeyboardFocusMgrImpl}}},
+     .with = {{IWidgetState::kIID, kWidgetStateImpl},
+              {IKeyboardFocusMgr::kIID, kKeyboardFocusMgrImpl},
+              {IApplicationState::kIID, kApplicationStateImpl}}},
     {.addTo = kUtilsBoss, .with = {{IWidgetUtils::kIID, kWidgetUtilsImpl}}},
 };
 
@@ -61,6 +64,14 @@ class KeyboardFocusMgr final : public CKvUnknown<IKeyboardFocusMgr> {
   WeakRef<IControlView> focus_;
 };
 HOST_IMPLEMENTATION(KeyboardFocusMgr);
+
+class ApplicationState final : public CKvUnknown<IApplicationState> {
+ public:
+  using CKvUnknown::CKvUnknown;
+
+  bool IsInModalRun() const override { return qynui::IsInModalRun(); }
+};
+HOST_IMPLEMENTATION(ApplicationState);
 
 class WidgetUtils final : public CKvUnknown<IWidgetUtils> {
  public:

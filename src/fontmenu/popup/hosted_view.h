@@ -97,9 +97,11 @@ class FV_UI_ControlView : public FV_UIView<Node> {
  public:
   using FV_UIView<Node>::FV_UIView;
 
-  /// A press that nothing inside has taken ends here.
+  /// A press that nothing inside has taken ends here, unless a modal dialog runs: then the press is the dialog's.
   bool UI_DoMouseEvent(const qynui::MouseEvent& event) override {
-    return event.action == qynui::MouseEvent::Action::kDown;
+    if (event.action != qynui::MouseEvent::Action::kDown) return false;
+    const Ref application = QuerySession<IApplicationState>();
+    return application && !application->IsInModalRun();
   }
 
   /// A mnemonic reaches the control from anywhere in its window while that window is the active one: a control that

@@ -215,6 +215,9 @@ bool IsUserStartingDrag(const MouseEvent& press);
 /// The node with the keyboard focus, or null.
 UI_Node* GetFocus();
 
+/// A modal window runs its own loop within the outer one, as a message box does.
+bool IsInModalRun();
+
 /// A dialog or a popup above the node's window takes the input, so neither the pointer nor the keys reach it.
 bool IsInputBlockedFor(const UI_Node& node);
 

@@ -22,7 +22,8 @@ class IWidgetState : public IKvUnknown {
   /// The widget whose view hosts this very node; null once the view has gone.
   virtual Ref<IControlView> GetMappedWidget(const qynui::UI_Node& node) const = 0;
 
-  /// By the widget's own flag, or an ancestor's: `IControlView::Hide` and `Disable`, or the resource.
+  /// By the widget's own flag, which `IControlView::Hide` and `Disable` or the resource set. Its parents' flags count
+  /// through the node's own parents.
   virtual bool IsWidgetHidden(const IControlView& widget) const = 0;
   virtual bool IsWidgetDisabled(const IControlView& widget) const = 0;
 };
@@ -42,6 +43,15 @@ class IKeyboardFocusMgr : public IKvUnknown {
 
   /// The widget that took the focus last and has not given it up, or null.
   virtual Ref<IControlView> GetFocusWidget() const = 0;
+};
+
+/// What the application is busy with. On the session.
+class IApplicationState : public IKvUnknown {
+ public:
+  static constexpr KvIID kIID{0x10B};
+
+  /// Yes while a modal dialog or popup runs its own loop: what the pointer does then is the dialog's.
+  virtual bool IsInModalRun() const = 0;
 };
 
 /// Widget utilities. A utility.
