@@ -215,8 +215,9 @@ void Desktop::Dispatch(const MouseEvent& event) {
 
   const NodePtr captor = captor_.lock();
   if (!event.IsLeftButton()) {
-    // Another button works no control, but its press closes what lies outside it, as any press does.
-    if (event.action == Action::kDown) DismissWindowsOutside(pointer_);
+    // Another button works no control, but its press closes what lies outside it, as any press does; not while the
+    // left button holds the pointer for a drag.
+    if (event.action == Action::kDown && !buttonDown_) DismissWindowsOutside(pointer_);
   } else if (event.action == Action::kDown) {
     buttonDown_ = true;
     if (!DismissWindowsOutside(pointer_)) {

@@ -138,4 +138,41 @@ TEST(DesktopScale, TextAndIconsAreDrawnAtTheResolutionOfTheScreen) {
   EXPECT_NE(PixelsOf(scaled.get()), PixelsOf(enlarged.get()));
 }
 
+/// Takes every press of the left button, and so what follows it until the release.
+class Grip final : public qynui::UI_Node {
+ public:
+  bool UI_DoMouseEvent(const qynui::MouseEvent& event) override {
+    seen.push_back(event.action);
+    return true;
+  }
+
+  std::vector<qynui::MouseEvent::Action> seen;
+};
+
+// The left button holds the pointer until it is released, as it does for a drag of a scroll bar's thumb.
+TEST(DesktopButtons, AnotherButtonPressedDuringADragClosesNothing) {
+  using Action = qynui::MouseEvent::Action;
+  using Button = qynui::MouseEvent::Button;
+  const auto shared = std::make_shared<qynui::Desktop>(KvPoint{200, 100});
+  qynui::Desktop& desktop = *shared;
+  const auto popup = std::make_shared<qynui::UI_Window>(qynui::UI_Window::Kind::kPopup);
+  auto& grip = popup->UI_Add<Grip>(KvRect::At(0, 0, 100, 100));
+  popup->Open(KvRect::At(0, 0, 100, 100));
+
+  const auto post = [&desktop](Action action, KvReal x, Button button = Button::kLeft) {
+    return [&desktop, action, x, button] {
+      desktop.Post(qynui::MouseEvent{.action = action, .position = {x, 50}, .button = button});
+    };
+  };
+  std::vector<bool> open;
+  const auto look = [&] { open.push_back(popup->IsOpen()); };
+  Steps steps(desktop, {post(Action::kDown, 50), post(Action::kMove, 150), post(Action::kDown, 150, Button::kRight),
+                        post(Action::kUp, 150, Button::kRight), look, post(Action::kUp, 150), look,
+                        post(Action::kDown, 150, Button::kRight), look});
+  desktop.Run(steps);
+  // Once the left button is up, a press of another one outside closes the popup, as a press of the left one does.
+  EXPECT_THAT(open, testing::ElementsAre(true, true, false));
+  EXPECT_THAT(grip.seen, testing::ElementsAre(Action::kDown, Action::kDrag, Action::kUp));
+}
+
 }  // namespace

@@ -62,7 +62,9 @@ class ITip : public IKvUnknown {
 };
 
 /// The pointer is over a widget while it is over any of its descendants. `RollIn` comes as it arrives, `RollMove` at
-/// each move while it is over the widget, the first right after `RollIn`, and `RollOut` as it leaves.
+/// each move of the pointer while it is over the widget, the move that brought it there included, and `RollOut` as it
+/// leaves. A widget that comes under a pointer at rest, as rows do when a list scrolls, rolls in without a move, and
+/// has its first `RollMove` when the pointer moves.
 class IMouseRollOver : public IKvUnknown {
  public:
   static constexpr KvIID kIID = NamedID("IMouseRollOver");
