@@ -241,12 +241,8 @@ void QYSearchableDropDownListView::OpenPopup() {
   previewRequests_ = std::make_shared<const Listener>(GetExecutionContextSession(), IDeferredCallService::kIID,
                                                       kShowPreviewMsg, [this] { Preview(); });
   // A layout may deselect a row and select it again within one event, and that must not make the text flicker.
-  selectionChanges_ =
-      std::make_shared<const Listener>(Tree(), ITreeViewController::kIID, kListSelectionChangedMsg, [this] {
-        RunLater(this, [this] {
-          if (!HasPreviewedChoice()) EndPreview();
-        });
-      });
+  selectionChanges_ = std::make_shared<const Listener>(Tree(), ITreeViewController::kIID, kListSelectionChangedMsg,
+                                                       [this] { RunLater(this, [this] { DropUnselectedChoice(); }); });
   GetResultView()->ClearSearch();
   GetResultView()->UI_Show(true);
   popup_->OpenWindow(PlacePopup());
@@ -389,6 +385,14 @@ void QYSearchableDropDownListView::Preview() {
   const auto keep = ScopedValue(keepsEntry_, true);
   previewed_ = QueryActiveStory();
   previewed_->ShowPreview(SelectionEditsForFont(NameOfChoice()));
+}
+
+void QYSearchableDropDownListView::DropUnselectedChoice() {
+  if (!open_ || HasPreviewedChoice()) return;
+  EndPreview();
+  // What the user typed stays. A name that a row had put into the box goes with the row, so that Return, like the
+  // text, shows that nothing has been chosen.
+  if (!IsBeingTyped()) ShowTarget();
 }
 
 void QYSearchableDropDownListView::EndPreview() {

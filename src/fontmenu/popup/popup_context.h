@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+
 #include "filters/filters.h"
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/fontmenu/searchable_drop_down.h"
@@ -29,13 +32,17 @@ inline const FilterIDs& ActiveFilters() { return QuerySessionPreferences<IActive
 inline bool IsActive(FilterID id) { return QuerySessionPreferences<IActiveFontFilterListData>()->Contains(id); }
 inline bool IsExploring() { return IsActive(FilterID::kExploreTab); }
 
-/// Where every opening of the popup starts. The similar-fonts filter goes first: removing it brings back the filters
-/// that it had put aside, the tab among them.
+/// What every opening of the popup takes away. The similar-fonts filter goes first: removing it brings back the
+/// filters that it had put aside, the tab among them.
+inline constexpr std::array kFiltersOffFindTab{FilterID::kSimilar, FilterID::kCloudSimilar, FilterID::kExploreTab};
+
+/// Where every opening of the popup starts.
 inline void ReturnToFindTab(IFontFilterManager& filters) {
-  for (const FilterID id : {FilterID::kSimilar, FilterID::kCloudSimilar, FilterID::kExploreTab})
-    filters.RemoveFilter(id);
+  for (const FilterID id : kFiltersOffFindTab) filters.RemoveFilter(id);
   filters.AddFilter(FilterID::kFindTab);
 }
+
+inline bool IsOffFindTab() { return std::ranges::any_of(kFiltersOffFindTab, IsActive); }
 
 inline bool IsSearching(AnyInterface widget) {
   const Ref filters = QueryFromOwner<IFontFilterManager>(widget);

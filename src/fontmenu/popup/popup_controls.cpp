@@ -23,9 +23,14 @@ class FontMenuButtonBarObserver final : public CObserver {
     Observe(this, kButtonBarProtocol);
     Observe(GetSessionPreferences(), IActiveFontFilterListData::kIID);
     IVellocUtils::Get()->LogAnalytics("font_menu_opened", "findOpened");
-    // The popup was laid out for Explore, which selects no installed font. Find starts at the current one.
-    if (FontFlyout* flyout = FontFlyout::Of(this); flyout && IsExploring()) flyout->SelectCurrentFontInList();
+    const bool shownOffFindTab = IsOffFindTab();
     ReturnToFindTab(*QueryFromOwner<IFontFilterManager>(this));
+    // The popup was shown on Explore or on similar fonts, and so with no installed font selected. Back on Find it
+    // starts at the current one, as a showing does.
+    if (FontFlyout* flyout = FontFlyout::Of(this); flyout && shownOffFindTab) {
+      flyout->SelectCurrentFontInList();
+      flyout->UpdateLayout();
+    }
   }
 
   void Update(const Notification& notification) override {

@@ -18,8 +18,8 @@ class ITreeViewController;
 // What the box shows is only a proposal. It is applied, as a broadcast of the list's selection, when the popup closes
 // with a choice and on Return while it is closed. However else the user leaves, the box shows the target again.
 // While the popup is open, the deferred-call service's `ShowPreview` shows the proposal on the selected text, without
-// applying it. The preview goes when the popup's tree is left without a selected row, and as the popup closes, before
-// it applies a choice.
+// applying it. The preview goes as the popup closes, before it applies a choice, and when the popup's tree is left
+// without a selected row; the box then shows the target again, unless the user has typed in it.
 // Scripts address the parts as `name`-arrow, `name`-clear, `name`-policy and `name`-policy-list.
 
 namespace qynui {
@@ -174,6 +174,10 @@ class QYSearchableDropDownListView final : public QYControlView, public FontPopu
   /// open, and only over the selection.
   void Preview();
   void EndPreview();
+
+  /// Once the tree is left without a selected row, the proposal that the row made goes: its preview, and its name
+  /// in the box.
+  void DropUnselectedChoice();
 
   // What the user does.
   void TogglePopup();
