@@ -147,6 +147,14 @@ TEST(FontPopup, TheSampleFromTheLayoutLeavesOutReservedCharactersAndIsFlaggedByI
   EXPECT_EQ(flag(), Value(std::int32_t{1}));
   app.Play("key Escape");
   EXPECT_EQ(flag(), std::nullopt);
+
+  // Reserved characters and white space alone pick nothing. A selected frame gives its first 30 characters, of which
+  // a letter beyond the basic plane is one.
+  app.Play("text \"\xEF\xBF\xBC \xEF\xBB\xBF\"\nselect all\nclick font-family-arrow\nkey Escape");
+  EXPECT_EQ(GetFontMenuPrefs().sampleText.Utf8(), FontMenuValues::kDefaultSample);
+  const std::string fraktur = "\xF0\x9D\x94\x84";
+  app.Play("text \"" + fraktur + std::string(40, 'a') + "\"\nselect frame\nclick font-family-arrow\nkey Escape");
+  EXPECT_EQ(GetFontMenuPrefs().sampleText.Utf8(), fraktur + std::string(29, 'a'));
 }
 
 TEST(FontPopup, FontsThatChangeWhileThePopupIsOpenAreListedAndNoRowItShowsChangesItsNumber) {

@@ -67,8 +67,10 @@ LibraryTest::LibraryTest() {
 
 LibraryTest::~LibraryTest() {
   Terminate();
-  // A termination forgets only the client that it names. The others that a test has left, and what they capture, go
-  // as they would with the library's unload, before the next test.
+  // A termination forgets only the client that it names, so a client that a test starts must be ended by its own
+  // identifier, as the host ends its own. One that is left would hear the next test's library with what it captured
+  // gone; it is cleared after the failure, so that it fails this test alone.
+  EXPECT_TRUE(StatusCallbacks().IsEmpty()) << "a client's status callback outlives the test that started it";
   StatusCallbacks().Clear();
 }
 

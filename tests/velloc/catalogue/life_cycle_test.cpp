@@ -424,7 +424,8 @@ TEST_F(VellocLifeCycle, ASecondStartInOneProcessIsLikeTheFirstAndOnlyTheEndedCli
     heardByOther->Add(status);
     return true;
   };
-  ASSERT_FALSE(VLInitialize(other).empty());
+  const std::string otherId = VLInitialize(other);
+  ASSERT_FALSE(otherId.empty());
   Terminate();
   EXPECT_EQ(heardByOther->All().back(), Uninitialized);
   const std::size_t heardBefore = heardByOther->All().size();
@@ -442,6 +443,7 @@ TEST_F(VellocLifeCycle, ASecondStartInOneProcessIsLikeTheFirstAndOnlyTheEndedCli
   };
   EXPECT_TRUE(Eventually([&] { return heardAfter() == statuses.All(); }));
   EXPECT_THAT(heardAfter(), Contains(Done_Initialized).Times(1));
+  VLTerminate(otherId);
 }
 
 TEST_F(VellocLifeCycle, AUserWithoutTheFullEntitlementIsGrantedASubscriptionFirst) {
@@ -490,9 +492,11 @@ TEST_F(VellocLifeCycle, ACallbackMayTerminateTheLibraryFromItsOwnThread) {
       if (status == trigger && !*ended) VLTerminate({}), *ended = true;
       return true;
     };
-    VLInitialize(selfEnding);
+    const std::string selfEndingId = VLInitialize(selfEnding);
     EXPECT_TRUE(Eventually([&] { return ended->load(); }));
     EXPECT_EQ(GetVlStatus(), Uninitialized);
+    // It ended the library without naming itself, and leaves as a client that ended the library does.
+    VLTerminate(selfEndingId);
   }
   Start();
 }
@@ -513,7 +517,7 @@ TEST_F(VellocLifeCycle, TheParserMayTerminateTheLibraryWhileAnotherCatalogueWait
     *ended = true;
     return true;
   };
-  VLInitialize(params);
+  Initialize();
   ASSERT_TRUE(Eventually([&] { return ended->load(); }));
   WaitForAsyncJobs();  // The parser still has fonts to give back to the engine.
   EXPECT_EQ(GetVlStatus(), Uninitialized);
@@ -548,8 +552,15 @@ TEST_F(VellocLifeCycle, SurvivesItsOperationsInAnyOrder) {
   };
   std::mt19937 random(GTEST_FLAG_GET(random_seed));
   VLFontFamily family;
+  // The status reads as uninitialised for a moment during a refresh. A start then answers no identifier, and the client
+  // keeps its own, as the host does, to end it by.
+  const auto start = [&] {
+    if (std::string id = VLInitialize(params); !id.empty()) clientId = std::move(id);
+  };
   const std::function<void()> kSteps[] = {
-      [&] { clientId = GetVlStatus() == Uninitialized ? VLInitialize(params) : clientId; },
+      [&] {
+        if (GetVlStatus() == Uninitialized) start();
+      },
       [&] { random() % 3 == 0 ? Terminate() : VLRefresh("token"); },
       [&] { random() % 3 == 0 ? VLPause(random() % 2) : VLResume(random() % 2); },
       [&] { random() % 2 ? family.Sync(true) : family.GetNthFont(0).UnSync(true); },
@@ -562,7 +573,7 @@ TEST_F(VellocLifeCycle, SurvivesItsOperationsInAnyOrder) {
       [&] { VLPurgeCacheTask(static_cast<VLPurgeKind>(random() % 4), {}); },
       [&] { service->FailNext(random() % 2 ? RequestKind::kFont : RequestKind::kSync, ErrorKind::kInvalidToken); },
       [&] { os::AdvanceClocks(1h); }};
-  Initialize();
+  start();
   for (int step = 0; step < 300; ++step) {
     kSteps[random() % std::size(kSteps)]();
     std::this_thread::sleep_for(random() % 12 * 1ms);
