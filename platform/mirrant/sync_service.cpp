@@ -69,16 +69,25 @@ void SyncService::NeverDeliver() {
   delay_.reset();
 }
 
+// Only what both lists say is acted on: a list that could not be read removes nothing.
 void SyncService::CatchUp() {
-  const auto names = os::ListDirectory(folder_).value_or(std::vector<std::string>());
-  std::set<std::string> unwanted(names.begin(), names.end());
+  std::error_code error;
+  const auto names = os::ListDirectory(folder_, &error);
+  if (!names) {
+    fmt::print(stderr, "warning: cannot list {}: {}; the fonts are brought in line at a later start\n", folder_,
+               error.message());
+    return;
+  }
+  std::set<std::string> unwanted(names->begin(), names->end());
   // Where the service lost its record of the wishes, the fonts that it delivered are what is left of them.
   const bool known = service_.RestoreSyncWishes(userID_, [&](const nimbra::OfferedFont& font) {
     const std::string name = FileNameOf(font);
     return !name.empty() && unwanted.contains(name);
   });
   if (!known) return;
-  for (const nimbra::OfferedFont& font : service_.SyncWishes(userID_)) {
+  const auto wishes = service_.SyncWishes(userID_);
+  if (!wishes) return;
+  for (const nimbra::OfferedFont& font : *wishes) {
     if (unwanted.erase(FileNameOf(font)) == 0) Deliver(font, true);
   }
   for (const std::string& name : unwanted)

@@ -89,15 +89,32 @@ void SetMember(const std::string& folder, const std::string& name, bool member) 
   }
 }
 
-std::vector<std::string> Members(const std::string& folder) {
-  auto names = os::ListDirectory(folder).value_or(std::vector<std::string>());
-  for (std::string& name : names) {
-    if (name.starts_with(kLongNameMark)) name = os::ReadFile(folder + "/" + name, kLongestHeldName).value_or("");
+/// None when the folder cannot be listed or a long name cannot be read, which is never an empty set; a missing folder
+/// is one.
+std::optional<std::vector<std::string>> Members(const std::string& folder) {
+  std::error_code error;
+  auto names = os::ListDirectory(folder, &error);
+  if (!names) {
+    if (error == std::errc::no_such_file_or_directory) return std::vector<std::string>();
+    fmt::print(stderr, "warning: cannot list {}: {}\n", folder, error.message());
+    return std::nullopt;
   }
-  std::erase(names, "");
-  std::ranges::sort(names);
+  for (std::string& name : *names) {
+    if (!name.starts_with(kLongNameMark)) continue;
+    auto held = os::ReadFile(folder + "/" + name, kLongestHeldName, &error);
+    if (!held) {
+      fmt::print(stderr, "warning: cannot read {}/{}: {}\n", folder, name, error.message());
+      return std::nullopt;
+    }
+    name = std::move(*held);
+  }
+  std::erase(*names, "");
+  std::ranges::sort(*names);
   return names;
 }
+
+/// Whether something that is no folder of its own stands at `path`: a file, a link or a pipe.
+bool IsInTheWay(const std::string& path) { return os::NameExists(path) && !os::IsDirectory(path); }
 
 }  // namespace
 
@@ -134,7 +151,7 @@ bool Backend::MarkRecordsLost() const {
   // A folder in its place would stand for a loss at every start, and take the fonts on the computer for each new user.
   if (const auto info = os::Inspect(mark); info && !info->isRegularFile) error = os::SetAside(mark);
   // Durable, so that a start which cannot restore them, such as one signed out, leaves them to a later one.
-  if (!error) error = os::WriteFileAtomically(mark, "");
+  if (!error) error = os::WriteFileAtomically(mark, "", os::Durability::kSurvivesPowerLoss);
   if (!error) return true;
   fmt::print(stderr, "warning: cannot note that the records in {} are lost: {}; they are left for a later start\n",
              folder_, error.message());
@@ -242,9 +259,24 @@ std::string Backend::UserFolder(const std::string& userID) const {
   return fmt::format("{}/users/{:x}", folder_, Fingerprint(userID));
 }
 
+bool Backend::SetAsideLostRecords(const std::string& userID) const {
+  const std::string user = UserFolder(userID);
+  const std::string wishes = user + "/wishes";
+  const std::string& inTheWay = IsInTheWay(user) ? user : wishes;
+  if (!IsInTheWay(inTheWay)) return false;
+  // The mark comes first: without it, the records set aside would read as no wishes at all.
+  if (!MarkRecordsLost()) return true;
+  if (const auto error = os::SetAsideObstacle(inTheWay))
+    fmt::print(stderr, "warning: cannot set {} aside: {}\n", inTheWay, error.message());
+  return true;
+}
+
 std::vector<plexar::nimbra::NimbraTaskResult> Backend::Sync(const Request& request, bool wanted) {
   const auto catalog = CurrentEdition().catalog;
   const std::scoped_lock lock(syncMutex_);
+  // A record made now, beside no others, would pass for all of the user's wishes at the next start.
+  if (SetAsideLostRecords(request.userID))
+    Refuse(ErrorKind::kUnreachable, "The records of the wishes were lost and are restored at the next start.");
   std::vector<plexar::nimbra::NimbraTaskResult> results;
   for (const std::string& id : request.subjects) {
     auto& result = results.emplace_back();
@@ -258,10 +290,12 @@ std::vector<plexar::nimbra::NimbraTaskResult> Backend::Sync(const Request& reque
   return results;
 }
 
-std::vector<OfferedFont> Backend::SyncWishes(const std::string& userID) const {
+std::optional<std::vector<OfferedFont>> Backend::SyncWishes(const std::string& userID) const {
   const auto catalog = CurrentEdition().catalog;
+  const auto ids = Members(UserFolder(userID) + "/wishes");
+  if (!ids) return std::nullopt;
   std::vector<OfferedFont> fonts;
-  for (const std::string& id : Members(UserFolder(userID) + "/wishes")) {
+  for (const std::string& id : *ids) {
     if (const OfferedFont* font = catalog->FindById(id)) fonts.push_back(*font);
   }
   return fonts;
@@ -269,6 +303,10 @@ std::vector<OfferedFont> Backend::SyncWishes(const std::string& userID) const {
 
 bool Backend::RestoreSyncWishes(const std::string& userID, const std::function<bool(const OfferedFont&)>& isDelivered) {
   if (!os::IsDirectory(folder_ + "/users")) return false;
+  {
+    const std::scoped_lock lock(syncMutex_);
+    SetAsideLostRecords(userID);
+  }
   // Only the file that the service writes is the mark.
   if (const auto mark = os::Inspect(LostRecordsMark()); !mark || !mark->isRegularFile) return true;
   const std::string wishes = UserFolder(userID) + "/wishes";
@@ -301,7 +339,7 @@ void Backend::SetFavorite(const std::string& userID, const std::string& slug, bo
 }
 
 std::vector<std::string> Backend::Favorites(const std::string& userID) const {
-  return Members(UserFolder(userID) + "/favorites");
+  return Members(UserFolder(userID) + "/favorites").value_or(std::vector<std::string>());
 }
 
 std::string Backend::FavoritesPage(const std::string& userID, std::uint64_t page) const {

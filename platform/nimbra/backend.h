@@ -36,7 +36,7 @@ class Backend {
   std::string CatalogText(const std::string& token, const std::string& modifiedSince, const std::string& url) const;
   std::string FontBytes(const std::string& token, const std::string& fontId, const std::string& url) const;
   std::vector<plexar::nimbra::NimbraTaskResult> Sync(const Request& request, bool wanted);
-  std::vector<OfferedFont> SyncWishes(const std::string& userID) const;
+  std::optional<std::vector<OfferedFont>> SyncWishes(const std::string& userID) const;
   bool RestoreSyncWishes(const std::string& userID, const std::function<bool(const OfferedFont&)>& isDelivered);
   void SetFavorite(const std::string& userID, const std::string& slug, bool favorite);
   std::vector<std::string> Favorites(const std::string& userID) const;
@@ -65,6 +65,9 @@ class Backend {
   void CreateFolder(const std::string& folder) const;
   /// False, with a warning on standard error, when the mark cannot be made.
   bool MarkRecordsLost() const;
+  /// Where a file, a link or a pipe stands in the place of the user's folder or of their wishes, marks the records
+  /// as lost and then sets it aside, telling the user. True when something stood there. Holding `syncMutex_`.
+  bool SetAsideLostRecords(const std::string& userID) const;
 
   void Publish(std::vector<OfferedFont> fonts);
   Edition CurrentEdition() const;

@@ -22,6 +22,12 @@ std::error_code InjectedFault(const std::string& path);
 /// they reach every change.
 std::error_code RefusedChange(const std::string& path);
 
+/// What the injected faults of reading (`ReadFaults`) answer for opening `path` to read it or listing it.
+std::error_code RefusedRead(const std::string& path);
+
+/// Tells whoever listens (`OnSetAside`) that what stood at `path` in the way of the data folder's own is now `aside`.
+void NoteSetAside(const std::string& path, const std::string& aside);
+
 /// Makes a change at `path` with a system call that answers 0 on success, unless an injected fault refuses it. Either
 /// failure is noted as a failed write is.
 template <class Call>

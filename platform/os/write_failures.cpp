@@ -14,6 +14,7 @@ std::mutex noticeMutex;
 std::function<void(const std::string&)> diskFullNotice;
 std::function<void(const std::string&, const std::error_code&)> notWritableNotice;
 std::string notWritableFolder;  ///< Ends in "/".
+std::function<void(const std::string&, const std::string&)> setAsideNotice;  ///< Kept: each is told.
 
 }  // namespace
 
@@ -38,6 +39,20 @@ void OnFolderNotWritable(std::string folder,
   const std::scoped_lock lock(noticeMutex);
   notWritableNotice = std::move(tell);
   notWritableFolder = std::move(folder);
+}
+
+void OnSetAside(std::function<void(const std::string& path, const std::string& aside)> tell) {
+  const std::scoped_lock lock(noticeMutex);
+  setAsideNotice = std::move(tell);
+}
+
+void NoteSetAside(const std::string& path, const std::string& aside) {
+  std::function<void(const std::string&, const std::string&)> tell;
+  {
+    const std::scoped_lock lock(noticeMutex);
+    tell = setAsideNotice;
+  }
+  if (tell) tell(path, aside);
 }
 
 std::error_code NoteWriteFailure(const std::string& path, std::error_code error) {

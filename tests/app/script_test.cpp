@@ -241,21 +241,18 @@ TEST(ScriptOnAReadOnlyFolder, AFirstStartOpensTheWindowAndTellsWhyNothingCanBeSa
       std::runtime_error);
 }
 
-TEST(ScriptOnALongPath, TheUserIsToldThatTheDataFolderCannotHoldTheFilesInAnAlertThatFitsTheScreen) {
+TEST(ScriptOnALongPath, TheFilesDeepInsideADataFolderOfAlmostTheLongestPathAreWrittenAndRead) {
   const test::TempFolder folder;
-  // Short enough for the folder and the account beside it, too long for the cloud client's files deep inside.
+  // Short enough for the folder and the account beside it; the cloud client's files deep inside are longer than a
+  // path that the system takes, and are reached from the data folder by their names below it.
   std::string dataFolder = folder.Path();
   // Of one length wherever the temporary folders lie.
   constexpr std::size_t kLength = 4040;
   while (dataFolder.size() + 1 + 200 < kLength) dataFolder += "/" + std::string(200, 'd');
   dataFolder += "/" + std::string(kLength - dataFolder.size() - 1, 'd');
   ASSERT_FALSE(os::CreateDirectories(dataFolder));
-  const std::string output =
-      PlayIn(dataFolder, "expect state alert enabled\nprint alert\nclick alert-ok\nwait 1000\nprint state alert");
-  EXPECT_THAT(output,
-              AllOf(StartsWith("The path of the data folder /"), HasSubstr("…"),
-                    HasSubstr("dddd is too long for the system, so fonts and settings cannot be saved in "
-                              "it. Choose a data folder with a shorter path, then start Folvane again.\nabsent\n")));
+  EXPECT_EQ(PlayIn(dataFolder, "expect cloud-client ready\nwait 1000\nprint state alert"), "absent\n");
+  EXPECT_EQ(PlayIn(dataFolder, "expect cloud-client ready\nprint state alert"), "absent\n");
 }
 
 TEST(ScriptOnALongPath, AFullDiskIsToldInAnAlertThatFitsTheScreenToo) {

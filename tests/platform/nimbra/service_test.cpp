@@ -165,9 +165,9 @@ TEST_F(Nimbra, KeepsEachUsersFavoritesAndWishesAcrossRestarts) {
   Ask<bool>([&](auto done) { client.SetFavorite("family-2", true, [done](auto error) { done(true, error); }); });
   StartService();
   EXPECT_THAT(service->Favorites("ann"), ElementsAre("family-2"));
-  EXPECT_THAT(service->SyncWishes("ann"), ElementsAre(testing::Field(&OfferedFont::id, "nb-a2-v1")));
+  EXPECT_THAT(service->SyncWishes("ann"), testing::Optional(ElementsAre(testing::Field(&OfferedFont::id, "nb-a2-v1"))));
   EXPECT_THAT(service->Favorites("bob"), IsEmpty());
-  EXPECT_THAT(service->SyncWishes("bob"), IsEmpty());
+  EXPECT_THAT(service->SyncWishes("bob"), testing::Optional(IsEmpty()));
 }
 
 TEST_F(Nimbra, KeepsAFavoriteWhoseNameIsTooLongForAFileName) {
@@ -230,7 +230,8 @@ std::vector<std::string> SyncedFiles() {
 TEST_F(Nimbra, AUsersFolderThatIsGoneOrHasSomethingInItsPlaceLeavesTheDeliveredFontsWished) {
   const auto wishes = [&] {
     std::vector<std::string> ids;
-    for (const OfferedFont& font : service->SyncWishes("ann")) ids.push_back(font.id);
+    const auto fonts = service->SyncWishes("ann");
+    for (const OfferedFont& font : fonts.value()) ids.push_back(font.id);
     return ids;
   };
   const std::string outside = folder / "outside";
@@ -274,7 +275,7 @@ TEST_F(Nimbra, AUsersFolderThatIsGoneOrHasSomethingInItsPlaceLeavesTheDeliveredF
     EXPECT_THAT(wishes(), ElementsAre("nb-a1-v1", "nb-a2-v1", "nb-a3-v1")) << place;
     // Only the first catch-up after the loss takes the fonts for wishes: they are not another user's.
     sync.emplace(*service, "bob");
-    EXPECT_THAT(service->SyncWishes("bob"), IsEmpty()) << place;
+    EXPECT_THAT(service->SyncWishes("bob"), testing::Optional(IsEmpty())) << place;
     sync.reset();
 
     std::filesystem::remove_all(folder / "Nimbra");
@@ -309,14 +310,14 @@ TEST_F(Nimbra, OnlyTheServicesOwnMarkOfLostRecordsRestoresTheWishes) {
   sync.reset();
   StartService();
   sync.emplace(*service, "ann");
-  EXPECT_THAT(service->SyncWishes("ann"), testing::SizeIs(1));
+  EXPECT_THAT(service->SyncWishes("ann"), testing::Optional(testing::SizeIs(1)));
   sync.reset();
 
   // Without a loss, bob's catch-up takes nothing of ann's.
   test::WriteFile(mark + "/kept", "the user's");
   StartService();
   sync.emplace(*service, "bob");
-  EXPECT_THAT(service->SyncWishes("bob"), IsEmpty());
+  EXPECT_THAT(service->SyncWishes("bob"), testing::Optional(IsEmpty()));
   EXPECT_THAT(SyncedFiles(), IsEmpty());
   sync.reset();
 
@@ -326,7 +327,7 @@ TEST_F(Nimbra, OnlyTheServicesOwnMarkOfLostRecordsRestoresTheWishes) {
   EXPECT_EQ(os::ReadFile(mark + ".damaged/kept", 1 << 10), "the user's");
   sync.emplace(*service, "ann");
   EXPECT_THAT(SyncedFiles(), ElementsAre("a1"));
-  EXPECT_THAT(service->SyncWishes("ann"), testing::SizeIs(1));
+  EXPECT_THAT(service->SyncWishes("ann"), testing::Optional(testing::SizeIs(1)));
 }
 
 TEST_F(Nimbra, NeitherTheServiceNorMirrantFollowsALinkOutOfTheDataFolderOrWaitsForAPipe) {
