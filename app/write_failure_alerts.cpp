@@ -1,6 +1,8 @@
 #include "app/write_failure_alerts.h"
 
+#include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "folvane/object/string.h"
 #include "folvane/object/timer.h"
@@ -30,7 +32,17 @@ const StringTable kStrings{
      "Choose a data folder with a shorter path, then start Folvane again.",
      "データフォルダー ^1 "
      "のパスがシステムには長すぎるため、フォントと設定を保存できません。パスの短いデータフォルダーを"
-     "選んでから、Folvane を起動し直してください。"}};
+     "選んでから、Folvane を起動し直してください。"},
+    {"SetAsideAlert",
+     "^1 was not what Folvane keeps there: a link, a file, a folder or a pipe in its place. Folvane has set it aside, "
+     "unchanged, as ^2, and goes on without it.",
+     "^1 は Folvane がそこに置くものではありませんでした (リンク、ファイル、フォルダー、パイプのいずれか)。"
+     "Folvane はそれを変更せずに ^2 として残し、それを使わずに続けます。"},
+    {"SetAsideManyAlert",
+     "^1 and ^2 more were not what Folvane keeps there: links, files, folders or pipes in their places. Folvane has set "
+     "each aside, unchanged, under its name with \".damaged\" added, and goes on without them.",
+     "^1 ほか ^2 件は Folvane がそこに置くものではありませんでした (リンク、ファイル、フォルダー、パイプのいずれか)。"
+     "Folvane はそれぞれを変更せずに名前に \".damaged\" を付けて残し、それらを使わずに続けます。"}};
 
 /// The start and the end of a long path, which would otherwise push the alert's button off the screen.
 std::string Shortened(const std::string& path) {
@@ -50,6 +62,24 @@ KvString NotWritableMessage(const std::string& dataFolder, const std::error_code
   return key.With({KvString(Shortened(dataFolder))});
 }
 
+/// What has been set aside since the last alert that told of it.
+std::mutex setAsideMutex;
+std::vector<std::pair<std::string, std::string>> setAside;
+
+/// One alert tells of everything set aside before it opens.
+void TellSetAside() {
+  std::vector<std::pair<std::string, std::string>> told;
+  {
+    const std::scoped_lock lock(setAsideMutex);
+    told.swap(setAside);
+  }
+  if (told.empty()) return;
+  const auto& [path, aside] = told.front();
+  CAlert::ErrorAlert(told.size() == 1
+                         ? "SetAsideAlert"_key.With({KvString(Shortened(path)), KvString(Shortened(aside))})
+                         : "SetAsideManyAlert"_key.With({KvString(Shortened(path)), KvString(std::to_string(told.size() - 1))}));
+}
+
 }  // namespace
 
 // Once a run, since every later write fails the same way.
@@ -66,4 +96,22 @@ WriteFailureAlerts::WriteFailureAlerts(const std::string& dataFolder) {
 WriteFailureAlerts::~WriteFailureAlerts() {
   os::OnDiskFull({});
   os::OnFolderNotWritable({}, {});
+}
+
+SetAsideAlerts::SetAsideAlerts() {
+  os::OnSetAside([](const std::string& path, const std::string& aside) {
+    bool first = false;
+    {
+      const std::scoped_lock lock(setAsideMutex);
+      first = setAside.empty();
+      setAside.emplace_back(path, aside);
+    }
+    if (first) RunLater(TellSetAside);
+  });
+}
+
+SetAsideAlerts::~SetAsideAlerts() {
+  os::OnSetAside({});
+  const std::scoped_lock lock(setAsideMutex);
+  setAside.clear();
 }

@@ -12,3 +12,14 @@ class WriteFailureAlerts {
   WriteFailureAlerts(const WriteFailureAlerts&) = delete;
   WriteFailureAlerts& operator=(const WriteFailureAlerts&) = delete;
 };
+
+/// Tells the user through an alert of everything that is set aside while it lives because it stood in the place of
+/// one of the data folder's own names: one alert tells of all that was set aside before it opens. The alert opens
+/// from the event loop, whichever thread set it aside. Made before the host makes its folders.
+class SetAsideAlerts {
+ public:
+  SetAsideAlerts();
+  ~SetAsideAlerts();
+  SetAsideAlerts(const SetAsideAlerts&) = delete;
+  SetAsideAlerts& operator=(const SetAsideAlerts&) = delete;
+};

@@ -88,7 +88,13 @@ void SyncService::CatchUp() {
   const auto wishes = service_.SyncWishes(userID_);
   if (!wishes) return;
   for (const nimbra::OfferedFont& font : *wishes) {
-    if (unwanted.erase(FileNameOf(font)) == 0) Deliver(font, true);
+    const std::string name = FileNameOf(font);
+    if (unwanted.erase(name) == 0) {
+      Deliver(font, true);
+    } else if (const auto found = os::Inspect(folder_ + "/" + name); !found || !found->isRegularFile) {
+      // A link, a folder or a pipe by the font's name is no font, and the font is delivered in its place.
+      if (!os::SetAsideObstacle(folder_ + "/" + name)) Deliver(font, true);
+    }
   }
   for (const std::string& name : unwanted)
     std::ignore = os::RemoveFile(folder_ + "/" + name);  // tried again next start
