@@ -14,6 +14,9 @@ namespace {
 /// The injected clock can jump, so a wait for it is cut into short real ones.
 constexpr std::chrono::milliseconds kClockPoll(5);
 
+/// In the names that `os::SetAside` gives.
+constexpr std::string_view kSetAsideMark = ".damaged";
+
 std::string PlugInFolder() { return os::RoamingFolder() + "/Orvik/Mirrant/plugins/wendle"; }
 
 /// "a1" for the id "nb-a1-v1". Empty when that is no plain name.
@@ -96,8 +99,11 @@ void SyncService::CatchUp() {
       if (!os::SetAsideObstacle(folder_ + "/" + name)) Deliver(font, true);
     }
   }
-  for (const std::string& name : unwanted)
+  for (const std::string& name : unwanted) {
+    // What was set aside is kept for whoever wants to look.
+    if (name.find(kSetAsideMark) != std::string::npos) continue;
     std::ignore = os::RemoveFile(folder_ + "/" + name);  // tried again next start
+  }
 }
 
 void SyncService::OnWish(const std::string& userID, const nimbra::OfferedFont& font, bool wanted) {

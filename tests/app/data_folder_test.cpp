@@ -140,33 +140,35 @@ Start StartOn(const std::string& folder) {
 
 struct Obstacle {
   const char* name;
+  /// Whether it stands in the way of a folder too; a folder is one only where a file belongs.
+  bool forFolders;
   /// Puts it at `path`, where the original stood; a link leads to `outside`, where the original now lies.
   void (*put)(const std::string& path, const std::string& outside);
   bool unreadable = false;
 };
 
 const Obstacle kObstacles[] = {
-    {"a link out of the folder",
+    {"a link out of the folder", true,
      [](const std::string& path, const std::string& outside) {
        fs::rename(path, outside);
        fs::create_symlink(outside, path);
      }},
-    {"a plain file",
+    {"a plain file", true,
      [](const std::string& path, const std::string&) {
        fs::remove_all(path);
        test::WriteFile(path, "in the way\n");
      }},
-    {"a folder",
+    {"a folder", false,
      [](const std::string& path, const std::string&) {
        fs::remove_all(path);
        test::WriteFile(path + "/kept", "the user's\n");
      }},
-    {"a pipe",
+    {"a pipe", true,
      [](const std::string& path, const std::string&) {
        fs::remove_all(path);
        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
      }},
-    {"no read permission", [](const std::string&, const std::string&) {}, true},
+    {"no read permission", true, [](const std::string&, const std::string&) {}, true},
 };
 
 /// The data folder after the activation scenario, made once for every case of one obstacle.
@@ -215,7 +217,7 @@ TEST_P(Activated, AtEveryNameTheSyncedFontsStayNothingOutsideIsTouchedAndWhatIsS
   const Picture synced = SyncedFonts(Pristine());
   ASSERT_EQ(synced.size(), 6U) << "the activation scenario synced another number of fonts";
   ASSERT_GE(names.size(), 30U);
-  std::cout << names.size() << " names, one case each for " << obstacle.name << "\n";
+  int cases = 0;
 
   const test::TempFolder folder;
   // Every case starts on the same path, so that nothing that the folder records of its own place differs.
@@ -223,6 +225,8 @@ TEST_P(Activated, AtEveryNameTheSyncedFontsStayNothingOutsideIsTouchedAndWhatIsS
   const std::string outside = folder / "outside";
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
+    if (!obstacle.forFolders && fs::is_directory(fs::symlink_status(Pristine() + "/" + name))) continue;
+    ++cases;
     fs::remove_all(data);
     fs::remove_all(outside);
     fs::copy(Pristine(), data, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
@@ -273,6 +277,7 @@ TEST_P(Activated, AtEveryNameTheSyncedFontsStayNothingOutsideIsTouchedAndWhatIsS
       EXPECT_THAT(first.alerts, testing::Contains(alert)) << "a new alert at the next start";
     EXPECT_EQ(SyncedFonts(data).size(), 6U);
   }
+  std::cout << names.size() << " names, " << cases << " cases of " << obstacle.name << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, Activated, testing::ValuesIn(kObstacles),
