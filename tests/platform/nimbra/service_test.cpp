@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <future>
+#include <set>
 
 #include "mirrant/sync_service.h"
 #include "nimbra/json.h"
@@ -328,6 +329,103 @@ TEST_F(Nimbra, OnlyTheServicesOwnMarkOfLostRecordsRestoresTheWishes) {
   sync.emplace(*service, "ann");
   EXPECT_THAT(SyncedFiles(), ElementsAre("a1"));
   EXPECT_THAT(service->SyncWishes("ann"), testing::Optional(testing::SizeIs(1)));
+}
+
+/// Every name below `top`, none when nothing is there.
+std::set<std::string> NamesBelow(const std::string& top) {
+  std::set<std::string> names;
+  if (!std::filesystem::exists(top)) return names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) names.insert(entry.path());
+  return names;
+}
+
+// A mark lost in a power cut would leave the next start to take every delivered font for unwanted.
+TEST_F(Nimbra, TheMarkOfLostRecordsReachesTheDiskWithItsName) {
+  std::filesystem::remove_all(folder / "Nimbra");
+  const os::SyncRecord record;
+  StartService();
+  const std::vector<std::string> synced = record.Synced();
+  const auto named = std::ranges::find(synced, folder / "Nimbra/records-lost");
+  ASSERT_NE(named, synced.end());
+  EXPECT_NE(std::find(named, synced.end(), folder / "Nimbra/"), synced.end());
+}
+
+// The record of one user's wishes is a folder of the service's own. Whatever stands in its place, or in the place of
+// the user's folder, the delivered fonts stay; nothing is read, written or removed where a link leads; and what was
+// set aside is told.
+TEST_F(Nimbra, WhatStandsInThePlaceOfAUsersWishesNeitherUnwantsTheFontsNorLeadsOutOfTheDataFolder) {
+  const std::string outside = folder / "outside";
+  struct Case {
+    const char* what;
+    std::string place;  ///< Below the user's folder; empty for the user's folder itself.
+    void (*put)(const std::string& path, const std::string& outside);
+    bool unreadable = false;
+  };
+  const auto file = [](const std::string& path, const std::string&) {
+    std::filesystem::remove_all(path);
+    test::WriteFile(path, "in the way");
+  };
+  const auto pipe = [](const std::string& path, const std::string&) {
+    std::filesystem::remove_all(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  };
+  const auto link = [](const std::string& path, const std::string& to) {
+    std::filesystem::rename(path, to);
+    std::filesystem::create_directory_symlink(to, path);
+  };
+  const Case kCases[] = {
+      {"a file", "/wishes", file},   {"a pipe", "/wishes", pipe},
+      {"a link", "/wishes", link},   {"a file", "", file},
+      {"a link", "", link},          {"unreadable", "/wishes", [](auto&, auto&) {}, true},
+  };
+  std::vector<std::pair<std::string, std::string>> told;
+  os::OnSetAside([&](const std::string& path, const std::string& aside) { told.emplace_back(path, aside); });
+  for (const Case& tried : kCases) {
+    SCOPED_TRACE(std::string(tried.what) + " at " + tried.place);
+    told.clear();
+    Sync("nb-a1-v1", true);
+    Sync("nb-a2-v1", true);
+    std::optional<mirrant::SyncService> sync(std::in_place, *service, "ann");
+    ASSERT_THAT(SyncedFiles(), ElementsAre("a1", "a2"));
+    sync.reset();
+
+    const std::string users = folder / "Nimbra/users";
+    const std::string path = users + "/" + os::ListDirectory(users).value().at(0) + tried.place;
+    tried.put(path, outside);
+    const std::set<std::string> outsideBefore = NamesBelow(outside);
+    {
+      std::optional<os::ReadFaults> unreadable;
+      if (tried.unreadable) {
+        unreadable.emplace([&](const std::string& read) {
+          return read == path ? std::make_error_code(std::errc::permission_denied) : std::error_code();
+        });
+      }
+      StartService();
+      sync.emplace(*service, "ann");
+      EXPECT_THAT(SyncedFiles(), ElementsAre("a1", "a2"));
+      if (!tried.unreadable) {
+        EXPECT_THAT(told, ElementsAre(testing::Pair(path, path + ".damaged")));
+        EXPECT_THAT(service->SyncWishes("ann"), testing::Optional(testing::SizeIs(2)));
+      } else {
+        EXPECT_EQ(service->SyncWishes("ann"), std::nullopt);
+      }
+      // An activation and a deactivation afterwards act inside the data folder alone.
+      Sync("nb-a3-v1", true);
+      Sync("nb-a1-v1", false);
+      sync.reset();
+    }
+    EXPECT_EQ(NamesBelow(outside), outsideBefore);
+    StartService();
+    sync.emplace(*service, "ann");
+    EXPECT_THAT(SyncedFiles(), ElementsAre("a2", "a3"));
+    sync.reset();
+
+    std::filesystem::remove_all(folder / "Nimbra");
+    std::filesystem::remove_all(mirrant::SystemFontsFolder());
+    std::filesystem::remove_all(outside);
+    StartService();
+  }
+  os::OnSetAside({});
 }
 
 TEST_F(Nimbra, NeitherTheServiceNorMirrantFollowsALinkOutOfTheDataFolderOrWaitsForAPipe) {
