@@ -39,7 +39,8 @@ const StringTable kStrings{
      "^1 は Folvane がそこに置くものではありませんでした (リンク、ファイル、フォルダー、パイプのいずれか)。"
      "Folvane はそれを変更せずに ^2 として残し、それを使わずに続けます。"},
     {"SetAsideManyAlert",
-     "^1 and ^2 more were not what Folvane keeps there: links, files, folders or pipes in their places. Folvane has set "
+     "^1 and ^2 more were not what Folvane keeps there: links, files, folders or pipes in their places. Folvane has "
+     "set "
      "each aside, unchanged, under its name with \".damaged\" added, and goes on without them.",
      "^1 ほか ^2 件は Folvane がそこに置くものではありませんでした (リンク、ファイル、フォルダー、パイプのいずれか)。"
      "Folvane はそれぞれを変更せずに名前に \".damaged\" を付けて残し、それらを使わずに続けます。"}};
@@ -75,9 +76,10 @@ void TellSetAside() {
   }
   if (told.empty()) return;
   const auto& [path, aside] = told.front();
-  CAlert::ErrorAlert(told.size() == 1
-                         ? "SetAsideAlert"_key.With({KvString(Shortened(path)), KvString(Shortened(aside))})
-                         : "SetAsideManyAlert"_key.With({KvString(Shortened(path)), KvString(std::to_string(told.size() - 1))}));
+  CAlert::ErrorAlert(
+      told.size() == 1
+          ? "SetAsideAlert"_key.With({KvString(Shortened(path)), KvString(Shortened(aside))})
+          : "SetAsideManyAlert"_key.With({KvString(Shortened(path)), KvString(std::to_string(told.size() - 1))}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "nimbra/catalog.h"
 #include "nimbra/service.h"
 #include "os/clock.h"
+#include "os/file_lock.h"
 
 namespace nimbra {
 
@@ -51,6 +52,13 @@ class Backend {
     std::chrono::sys_seconds published;
   };
 
+  /// A change to several wishes at once, under way: the record that the next start completes should it end midway.
+  struct WishesChange {
+    bool wanted = false;
+    std::string record;
+    std::shared_ptr<os::FileLock> lock;  ///< Held while the change is under way.
+  };
+
   struct ScriptedAnswer {
     plexar::nimbra::NimbraTaskError error;
     std::string text;
@@ -68,6 +76,15 @@ class Backend {
   /// Where a file, a link or a pipe stands in the place of the user's folder or of their wishes, marks the records
   /// as lost and then sets it aside, telling the user. True when something stood there. Holding `syncMutex_`.
   bool SetAsideLostRecords(const std::string& userID) const;
+
+  /// A family's wishes are recorded one font at a time, so a durable record of the whole change comes first; an end
+  /// midway, such as a kill, leaves it for the next start to complete. None for a single font. Holding `syncMutex_`.
+  std::optional<WishesChange> BeginChange(const std::string& userID, bool wanted,
+                                          const std::vector<const OfferedFont*>& fonts);
+  void EndChange(const std::optional<WishesChange>& change);
+  /// Completes the changes that their writers left midway; those still under way in another process are left to it.
+  /// Holding `syncMutex_`.
+  void CompleteChanges(const std::string& userID);
 
   void Publish(std::vector<OfferedFont> fonts);
   Edition CurrentEdition() const;

@@ -165,8 +165,8 @@ std::error_code CreateDirectoriesWithin(const std::string& root, const std::stri
     }
     // Another process may have made it meanwhile, which is as good.
     const Place place(path);
-    const auto error =
-        place.Error() ? NoteWriteFailure(path, place.Error()) : Change(path, [&] { return mkdir(place.c_str(), 0777); });
+    const auto error = place.Error() ? NoteWriteFailure(path, place.Error())
+                                     : Change(path, [&] { return mkdir(place.c_str(), 0777); });
     if (error && (error != std::errc::file_exists || TypeOf(path) != S_IFDIR)) return error;
   }
   return {};
@@ -216,8 +216,8 @@ std::error_code Rename(const std::string& from, const std::string& to) {
   const Place source(from);
   const Place target(to);
   if (source.Error() || target.Error()) return NoteWriteFailure(to, source.Error() ? source.Error() : target.Error());
-  const auto error = Change(
-      to, [&] { return renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE); });
+  const auto error =
+      Change(to, [&] { return renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE); });
   if (error != std::errc::invalid_argument) return error;
 
   // This file system does not know the flag. A new link refuses an existing target just as well.

@@ -13,7 +13,7 @@ namespace {
 std::mutex noticeMutex;
 std::function<void(const std::string&)> diskFullNotice;
 std::function<void(const std::string&, const std::error_code&)> notWritableNotice;
-std::string notWritableFolder;  ///< Ends in "/".
+std::string notWritableFolder;                                               ///< Ends in "/".
 std::function<void(const std::string&, const std::string&)> setAsideNotice;  ///< Kept: each is told.
 
 }  // namespace

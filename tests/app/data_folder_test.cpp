@@ -78,7 +78,8 @@ class Witness {
     for (ssize_t size; (size = read(notifications_, buffer, sizeof buffer)) > 0;) {
       for (ssize_t offset = 0; offset < size; ++heard) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-        std::cerr << "DEBUG event " << std::hex << event->mask << std::dec << " " << (event->len ? event->name : "") << "\n";
+        std::cerr << "DEBUG event " << std::hex << event->mask << std::dec << " " << (event->len ? event->name : "")
+                  << "\n";
         offset += sizeof(inotify_event) + event->len;
       }
     }

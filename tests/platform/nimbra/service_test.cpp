@@ -2,10 +2,13 @@
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <set>
 
 #include "mirrant/sync_service.h"
@@ -374,9 +377,8 @@ TEST_F(Nimbra, WhatStandsInThePlaceOfAUsersWishesNeitherUnwantsTheFontsNorLeadsO
     std::filesystem::create_directory_symlink(to, path);
   };
   const Case kCases[] = {
-      {"a file", "/wishes", file},   {"a pipe", "/wishes", pipe},
-      {"a link", "/wishes", link},   {"a file", "", file},
-      {"a link", "", link},          {"unreadable", "/wishes", [](auto&, auto&) {}, true},
+      {"a file", "/wishes", file}, {"a pipe", "/wishes", pipe}, {"a link", "/wishes", link},
+      {"a file", "", file},        {"a link", "", link},        {"unreadable", "/wishes", [](auto&, auto&) {}, true},
   };
   std::vector<std::pair<std::string, std::string>> told;
   os::OnSetAside([&](const std::string& path, const std::string& aside) { told.emplace_back(path, aside); });
@@ -426,6 +428,58 @@ TEST_F(Nimbra, WhatStandsInThePlaceOfAUsersWishesNeitherUnwantsTheFontsNorLeadsO
     StartService();
   }
   os::OnSetAside({});
+}
+
+// A kill between the fonts of a family leaves the family neither partly active for good, nor at the next start.
+TEST(NimbraKilled, AFamilyThatWasWishedWhenTheServiceWasKilledMidwayIsWishedWholeAtTheNextStart) {
+  const test::TempFolder folder;
+  const std::vector<OfferedFont> fonts = GenerateFonts(1, 3, test::kCffFontFile);
+  const std::vector<std::string> family = {"nb-a1-v1", "nb-a2-v1", "nb-a3-v1"};
+  for (const bool wanted : {true, false}) {
+    SCOPED_TRACE(wanted ? "activated" : "deactivated");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      os::SetDataFolder(folder.Path());
+      Service service(fonts);
+      NBDTaskManager client;
+      client.InitializeV2({.userID = "ann", .accessToken = "token"});
+      // Killed as the second font's wish is about to be recorded, once the first one's is.
+      std::mutex mutex;
+      std::set<std::string> recorded;
+      const os::WriteFaults kill(
+          [&](const std::string& path) {
+            const std::size_t member = path.find("/wishes/nb-");
+            if (member == std::string::npos) return std::error_code();
+            const std::scoped_lock lock(mutex);
+            recorded.insert(path.substr(member, path.find('-', member + 11) - member));
+            if (recorded.size() == 2) _exit(0);
+            return std::error_code();
+          },
+          os::WriteFaults::Reach::kEveryChange);
+      std::promise<void> answered;
+      client.SyncFamily(family, wanted, [&](auto&&...) { answered.set_value(); });
+      answered.get_future().wait();
+      _exit(1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not killed midway";
+
+    os::SetDataFolder(folder.Path());
+    Service service(fonts);
+    const mirrant::SyncService sync(service, "ann");
+    std::vector<std::string> wished;
+    const auto wishes = service.SyncWishes("ann");
+    for (const OfferedFont& font : wishes.value()) wished.push_back(font.id);
+    EXPECT_EQ(wished, wanted ? family : std::vector<std::string>());
+    const std::vector<std::string> delivered = {"a1", "a2", "a3"};
+    EXPECT_EQ(SyncedFiles(), wanted ? delivered : std::vector<std::string>());
+    const std::string user = folder / "Nimbra/users";
+    EXPECT_THAT(os::ListDirectory(user + "/" + os::ListDirectory(user).value().at(0)),
+                testing::Optional(testing::UnorderedElementsAre("wishes")))
+        << "the record of the change is left";
+  }
 }
 
 TEST_F(Nimbra, NeitherTheServiceNorMirrantFollowsALinkOutOfTheDataFolderOrWaitsForAPipe) {
