@@ -34,16 +34,17 @@ const StringTable kStrings{
      "のパスがシステムには長すぎるため、フォントと設定を保存できません。パスの短いデータフォルダーを"
      "選んでから、Folvane を起動し直してください。"},
     {"SetAsideAlert",
-     "^1 was not what Folvane keeps there: a link, a file, a folder or a pipe in its place. Folvane has set it aside, "
-     "unchanged, as ^2, and goes on without it.",
-     "^1 は Folvane がそこに置くものではありませんでした (リンク、ファイル、フォルダー、パイプのいずれか)。"
-     "Folvane はそれを変更せずに ^2 として残し、それを使わずに続けます。"},
+     "Folvane found something of another kind at ^1: a link, a file where a folder belongs, a folder where a file "
+     "belongs, or a pipe. It is kept, unchanged, as ^2, and Folvane keeps its own in that place from now on.",
+     "^1 に種類の異なるもの (リンク、フォルダーの場所にあるファイル、ファイルの場所にあるフォルダー、パイプ) が"
+     "ありました。それは変更せずに ^2 として残し、今後はその場所に Folvane 自身のものを置きます。"},
     {"SetAsideManyAlert",
-     "^1 and ^2 more were not what Folvane keeps there: links, files, folders or pipes in their places. Folvane has "
-     "set "
-     "each aside, unchanged, under its name with \".damaged\" added, and goes on without them.",
-     "^1 ほか ^2 件は Folvane がそこに置くものではありませんでした (リンク、ファイル、フォルダー、パイプのいずれか)。"
-     "Folvane はそれぞれを変更せずに名前に \".damaged\" を付けて残し、それらを使わずに続けます。"}};
+     "Folvane found something of another kind at ^1 and at ^2 more places: links, files where folders belong, folders "
+     "where files belong, or pipes. Each is kept, unchanged, under its name with \".damaged\" added, and Folvane "
+     "keeps its own in those places from now on.",
+     "^1 ほか ^2 か所に種類の異なるもの (リンク、フォルダーの場所にあるファイル、ファイルの場所にあるフォルダー、"
+     "パイプ) がありました。それぞれ変更せずに名前に \".damaged\" を付けて残し、今後はその場所に Folvane "
+     "自身のものを置きます。"}};
 
 /// The start and the end of a long path, which would otherwise push the alert's button off the screen.
 std::string Shortened(const std::string& path) {
