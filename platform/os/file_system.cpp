@@ -11,7 +11,6 @@
 #include <memory>
 #include <tuple>
 
-#include "os/controls.h"
 #include "os/errors.h"
 #include "os/place.h"
 #include "os/process.h"
@@ -73,10 +72,6 @@ std::error_code GiveName(const File& nameless, const std::string& path) {
   const Place place(path);
   if (place.Error()) return NoteWriteFailure(path, place.Error());
   return ErrorOf(linkat(AT_FDCWD, source.c_str(), AT_FDCWD, place.c_str(), AT_SYMLINK_FOLLOW));
-}
-
-std::error_code SetAsideInTheWay(const std::string& path, std::string* newPath = nullptr) {
-  return SetAsideObstacle(path, newPath);
 }
 
 }  // namespace
@@ -160,7 +155,7 @@ std::error_code CreateDirectoriesWithin(const std::string& root, const std::stri
     if (type == S_IFDIR) continue;
     if (type) {
       std::string aside;
-      if (const auto error = SetAsideInTheWay(path, &aside)) return error;
+      if (const auto error = SetAsideObstacle(path, &aside)) return error;
       if (setAside) setAside->push_back(std::move(aside));
     }
     // Another process may have made it meanwhile, which is as good.
@@ -275,7 +270,7 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view by
   }
   if (!error) error = Replace(temporary, path);
   // A folder where the file belongs would refuse it at every write.
-  if (error == std::errc::is_a_directory && Place(path).IsBeneathDataFolder() && !SetAsideInTheWay(path))
+  if (error == std::errc::is_a_directory && Place(path).IsBeneathDataFolder() && !SetAsideObstacle(path))
     error = Replace(temporary, path);
   if (error) {
     std::ignore = RemoveFile(temporary);  // the first error is the one to report

@@ -54,6 +54,7 @@ Place::Place(const std::string& path) : at_(path) {
   const std::string root = RoamingFolder();
   if (root.empty() || !path.starts_with(root + "/")) return;
   std::string below = path.substr(root.size() + 1);
+  below.erase(0, below.find_first_not_of('/'));
   while (below.ends_with('/')) below.pop_back();
   if (below.empty()) return;
   beneath_ = true;

@@ -301,6 +301,9 @@ TEST(FileSystem, BeneathTheDataFolderNoFunctionReachesThroughALink) {
   EXPECT_FALSE(os::FileLock(data + "/link/keep.lock").IsOpen());
   EXPECT_EQ(os::SetModifiedTime(data + "/link/keep", os::WallTimePoint()), std::errc::not_a_directory);
 
+  // A doubled separator names the same file, as it always did.
+  EXPECT_EQ(os::ReadFile(data + "//real//file", 1 << 10), "ours");
+
   // At the name.
   EXPECT_FALSE(os::Inspect(data + "/real/file-link")->isRegularFile);
   EXPECT_FALSE(os::IsDirectory(data + "/link"));
