@@ -332,11 +332,11 @@ std::optional<Backend::WishesChange> Backend::BeginChange(const std::string& use
                                                           const std::vector<const OfferedFont*>& fonts) {
   if (fonts.size() < 2) return std::nullopt;
   const std::string user = UserFolder(userID);
-  WishesChange change{.wanted = wanted, .record = fmt::format("{}/{}{}", user, kChangePrefix, os::NewGuid())};
+  WishesChange change{.record = fmt::format("{}/{}{}", user, kChangePrefix, os::NewGuid())};
   std::vector<std::string> ids;
   for (const OfferedFont* font : fonts) ids.push_back(font->id);
   std::ignore = os::CreateDirectories(user);  // the lock reports a folder that cannot be made
-  change.lock = std::make_shared<os::FileLock>(change.record + std::string(kLockSuffix));
+  change.lock = std::make_unique<os::FileLock>(change.record + std::string(kLockSuffix));
   if (!change.lock->TryLock()) Refuse(ErrorKind::kUnreachable, change.lock->Error().message());
   // Durable, so that the next start after a power cut completes the change as well.
   if (const auto error =

@@ -54,9 +54,8 @@ class Backend {
 
   /// A change to several wishes at once, under way: the record that the next start completes should it end midway.
   struct WishesChange {
-    bool wanted = false;
     std::string record;
-    std::shared_ptr<os::FileLock> lock;  ///< Held while the change is under way.
+    std::unique_ptr<os::FileLock> lock;  ///< Held while the change is under way.
   };
 
   struct ScriptedAnswer {

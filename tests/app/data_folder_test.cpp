@@ -71,15 +71,14 @@ class Witness {
   Witness(const Witness&) = delete;
   Witness& operator=(const Witness&) = delete;
 
-  /// How many events were heard since it began.
-  int Heard() const {
+  /// The names of what was opened, read or changed since it began; "." for a watched folder itself.
+  std::vector<std::string> Heard() const {
     alignas(inotify_event) char buffer[16384];
-    int heard = 0;
+    std::vector<std::string> heard;
     for (ssize_t size; (size = read(notifications_, buffer, sizeof buffer)) > 0;) {
-      for (ssize_t offset = 0; offset < size; ++heard) {
+      for (ssize_t offset = 0; offset < size;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-        std::cerr << "DEBUG event " << std::hex << event->mask << std::dec << " " << (event->len ? event->name : "")
-                  << "\n";
+        heard.emplace_back(event->len > 0 ? event->name : ".");
         offset += sizeof(inotify_event) + event->len;
       }
     }
@@ -250,7 +249,7 @@ TEST_P(Activated, AtEveryNameTheSyncedFontsStayNothingOutsideIsTouchedAndWhatIsS
       first = StartOn(data);
     }
     if (witness) {
-      EXPECT_EQ(witness->Heard(), 0) << "what the link leads to was opened, read or changed";
+      EXPECT_THAT(witness->Heard(), testing::IsEmpty()) << "what the link leads to was opened, read or changed";
       EXPECT_EQ(PictureOf(outside), outsideBefore);
     }
     const Picture kept = SyncedFonts(data);
