@@ -33,6 +33,11 @@ const StringTable kStrings{
      "データフォルダー ^1 "
      "のパスがシステムには長すぎるため、フォントと設定を保存できません。パスの短いデータフォルダーを"
      "選んでから、Folvane を起動し直してください。"},
+    {"NotReadableAlert",
+     "Folvane may not read ^1, so it leaves it as it is and goes on without what it holds. Give yourself permission "
+     "to read it, then start Folvane again.",
+     "^1 を読み取る権限がないため、Folvane はそれをそのままにして、その内容を使わずに続けます。読み取りの権限を"
+     "付与してから、Folvane を起動し直してください。"},
     {"SetAsideAlert",
      "Folvane found something of another kind at ^1: a link, a file where a folder belongs, a folder where a file "
      "belongs, or a pipe. It is kept, unchanged, as ^2, and Folvane keeps its own in that place from now on.",
@@ -94,11 +99,15 @@ WriteFailureAlerts::WriteFailureAlerts(const std::string& dataFolder) {
   os::OnFolderNotWritable(os::RoamingFolder(), [dataFolder](const std::string&, const std::error_code& error) {
     RunLater([message = NotWritableMessage(dataFolder, error)] { CAlert::ErrorAlert(message); });
   });
+  os::OnNotReadable(os::RoamingFolder(), [](const std::string& path) {
+    RunLater([path] { CAlert::ErrorAlert("NotReadableAlert"_key.With({KvString(Shortened(path))})); });
+  });
 }
 
 WriteFailureAlerts::~WriteFailureAlerts() {
   os::OnDiskFull({});
   os::OnFolderNotWritable({}, {});
+  os::OnNotReadable({}, {});
 }
 
 SetAsideAlerts::SetAsideAlerts() {

@@ -3,8 +3,8 @@
 #include <string>
 
 /// Tells the user through an alert, once each while it lives, when a write first finds the disk full or the data
-/// folder not writable. The alert opens from the event loop, whichever thread wrote. Made once the host has set the
-/// data folder.
+/// folder not writable, and when something in the data folder first cannot be read for a missing permission. The
+/// alert opens from the event loop, whichever thread wrote or read. Made once the host has set the data folder.
 class WriteFailureAlerts {
  public:
   explicit WriteFailureAlerts(const std::string& dataFolder);

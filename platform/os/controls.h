@@ -56,6 +56,11 @@ void OnDiskFull(std::function<void(const std::string& path)> tell);
 void OnFolderNotWritable(std::string folder,
                          std::function<void(const std::string& path, const std::error_code& error)> tell);
 
+/// Calls `tell` once, on the reading thread, when a file or folder within `folder` is first refused to be opened for
+/// reading or listed for a missing permission (an injected refusal counts too). Later refusals tell nobody. Another
+/// call, or an empty function, replaces it.
+void OnNotReadable(std::string folder, std::function<void(const std::string& path)> tell);
+
 /// Calls `tell` on the thread that met it whenever something that stood in the way of a folder or a file beneath the
 /// data folder has been set aside: `path` is where it stood and `aside` where it is kept. Another call, or an empty
 /// function, replaces it.

@@ -173,7 +173,8 @@ File::File(std::string path, Mode mode) : path_(std::move(path)) {
   if (mode != Mode::kRead) openError_ = RefusedChange(path_);
   if (openError_) return;
   std::tie(handle_, openError_) = OpenRegularFile(path_, mode);
-  if (!handle_ && mode != Mode::kRead) openError_ = NoteWriteFailure(path_, openError_);
+  if (!handle_)
+    openError_ = mode == Mode::kRead ? NoteReadFailure(path_, openError_) : NoteWriteFailure(path_, openError_);
 }
 
 std::optional<std::uint64_t> File::Size() const {

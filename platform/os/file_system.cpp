@@ -101,6 +101,7 @@ bool IsDirectory(const std::string& path) { return Inspect(path).value_or(FileIn
 
 std::optional<std::vector<std::string>> ListDirectory(const std::string& path, std::error_code* error) {
   const auto fail = [&](std::error_code why) {
+    why = NoteReadFailure(path, why);
     if (error) *error = why;
     return std::nullopt;
   };
