@@ -47,6 +47,7 @@ class Application {
   /// reaches the next one in the same process. First, so that it ends after everything that the application runs.
   os::WallClockScope skippedTime_;
   ApplicationOptions options_;
+  SetAsideAlerts setAside_;
   HostSession session_;
   WriteFailureAlerts writeFailures_;
   std::optional<CloudDriver> cloud_;

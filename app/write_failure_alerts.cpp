@@ -1,6 +1,8 @@
 #include "app/write_failure_alerts.h"
 
+#include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "folvane/object/string.h"
 #include "folvane/object/timer.h"
@@ -30,7 +32,24 @@ const StringTable kStrings{
      "Choose a data folder with a shorter path, then start Folvane again.",
      "データフォルダー ^1 "
      "のパスがシステムには長すぎるため、フォントと設定を保存できません。パスの短いデータフォルダーを"
-     "選んでから、Folvane を起動し直してください。"}};
+     "選んでから、Folvane を起動し直してください。"},
+    {"NotReadableAlert",
+     "Folvane may not read ^1, so it leaves it as it is and goes on without what it holds. Give yourself permission "
+     "to read it, then start Folvane again.",
+     "^1 を読み取る権限がないため、Folvane はそれをそのままにして、その内容を使わずに続けます。読み取りの権限を"
+     "付与してから、Folvane を起動し直してください。"},
+    {"SetAsideAlert",
+     "Folvane found something of another kind at ^1: a link, a file where a folder belongs, a folder where a file "
+     "belongs, or a pipe. It is kept, unchanged, as ^2, and Folvane keeps its own in that place from now on.",
+     "^1 に種類の異なるもの (リンク、フォルダーの場所にあるファイル、ファイルの場所にあるフォルダー、パイプ) が"
+     "ありました。それは変更せずに ^2 として残し、今後はその場所に Folvane 自身のものを置きます。"},
+    {"SetAsideManyAlert",
+     "Folvane found something of another kind at ^1 and at ^2 more places: links, files where folders belong, folders "
+     "where files belong, or pipes. Each is kept, unchanged, under its name with \".damaged\" added, and Folvane "
+     "keeps its own in those places from now on.",
+     "^1 ほか ^2 か所に種類の異なるもの (リンク、フォルダーの場所にあるファイル、ファイルの場所にあるフォルダー、"
+     "パイプ) がありました。それぞれ変更せずに名前に \".damaged\" を付けて残し、今後はその場所に Folvane "
+     "自身のものを置きます。"}};
 
 /// The start and the end of a long path, which would otherwise push the alert's button off the screen.
 std::string Shortened(const std::string& path) {
@@ -50,6 +69,25 @@ KvString NotWritableMessage(const std::string& dataFolder, const std::error_code
   return key.With({KvString(Shortened(dataFolder))});
 }
 
+/// What has been set aside since the last alert that told of it.
+std::mutex setAsideMutex;
+std::vector<std::pair<std::string, std::string>> setAside;
+
+/// One alert tells of everything set aside before it opens.
+void TellSetAside() {
+  std::vector<std::pair<std::string, std::string>> told;
+  {
+    const std::scoped_lock lock(setAsideMutex);
+    told.swap(setAside);
+  }
+  if (told.empty()) return;
+  const auto& [path, aside] = told.front();
+  CAlert::ErrorAlert(
+      told.size() == 1
+          ? "SetAsideAlert"_key.With({KvString(Shortened(path)), KvString(Shortened(aside))})
+          : "SetAsideManyAlert"_key.With({KvString(Shortened(path)), KvString(std::to_string(told.size() - 1))}));
+}
+
 }  // namespace
 
 // Once a run, since every later write fails the same way.
@@ -61,9 +99,31 @@ WriteFailureAlerts::WriteFailureAlerts(const std::string& dataFolder) {
   os::OnFolderNotWritable(os::RoamingFolder(), [dataFolder](const std::string&, const std::error_code& error) {
     RunLater([message = NotWritableMessage(dataFolder, error)] { CAlert::ErrorAlert(message); });
   });
+  os::OnNotReadable(os::RoamingFolder(), [](const std::string& path) {
+    RunLater([path] { CAlert::ErrorAlert("NotReadableAlert"_key.With({KvString(Shortened(path))})); });
+  });
 }
 
 WriteFailureAlerts::~WriteFailureAlerts() {
   os::OnDiskFull({});
   os::OnFolderNotWritable({}, {});
+  os::OnNotReadable({}, {});
+}
+
+SetAsideAlerts::SetAsideAlerts() {
+  os::OnSetAside([](const std::string& path, const std::string& aside) {
+    bool first = false;
+    {
+      const std::scoped_lock lock(setAsideMutex);
+      first = setAside.empty();
+      setAside.emplace_back(path, aside);
+    }
+    if (first) RunLater(TellSetAside);
+  });
+}
+
+SetAsideAlerts::~SetAsideAlerts() {
+  os::OnSetAside({});
+  const std::scoped_lock lock(setAsideMutex);
+  setAside.clear();
 }

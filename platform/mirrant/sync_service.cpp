@@ -14,6 +14,9 @@ namespace {
 /// The injected clock can jump, so a wait for it is cut into short real ones.
 constexpr std::chrono::milliseconds kClockPoll(5);
 
+/// In the names that `os::SetAside` gives.
+constexpr std::string_view kSetAsideMark = ".damaged";
+
 std::string PlugInFolder() { return os::RoamingFolder() + "/Orvik/Mirrant/plugins/wendle"; }
 
 /// "a1" for the id "nb-a1-v1". Empty when that is no plain name.
@@ -69,20 +72,38 @@ void SyncService::NeverDeliver() {
   delay_.reset();
 }
 
+// Only what both lists say is acted on: a list that could not be read removes nothing.
 void SyncService::CatchUp() {
-  const auto names = os::ListDirectory(folder_).value_or(std::vector<std::string>());
-  std::set<std::string> unwanted(names.begin(), names.end());
+  std::error_code error;
+  const auto names = os::ListDirectory(folder_, &error);
+  if (!names) {
+    fmt::print(stderr, "warning: cannot list {}: {}; the fonts are brought in line at a later start\n", folder_,
+               error.message());
+    return;
+  }
+  std::set<std::string> unwanted(names->begin(), names->end());
   // Where the service lost its record of the wishes, the fonts that it delivered are what is left of them.
   const bool known = service_.RestoreSyncWishes(userID_, [&](const nimbra::OfferedFont& font) {
     const std::string name = FileNameOf(font);
     return !name.empty() && unwanted.contains(name);
   });
   if (!known) return;
-  for (const nimbra::OfferedFont& font : service_.SyncWishes(userID_)) {
-    if (unwanted.erase(FileNameOf(font)) == 0) Deliver(font, true);
+  const auto wishes = service_.SyncWishes(userID_);
+  if (!wishes) return;
+  for (const nimbra::OfferedFont& font : *wishes) {
+    const std::string name = FileNameOf(font);
+    if (unwanted.erase(name) == 0) {
+      Deliver(font, true);
+    } else if (const auto found = os::Inspect(folder_ + "/" + name); !found || !found->isRegularFile) {
+      // A link, a folder or a pipe by the font's name is no font, and the font is delivered in its place.
+      if (!os::SetAsideObstacle(folder_ + "/" + name)) Deliver(font, true);
+    }
   }
-  for (const std::string& name : unwanted)
+  for (const std::string& name : unwanted) {
+    // What was set aside is kept for whoever wants to look.
+    if (name.find(kSetAsideMark) != std::string::npos) continue;
     std::ignore = os::RemoveFile(folder_ + "/" + name);  // tried again next start
+  }
 }
 
 void SyncService::OnWish(const std::string& userID, const nimbra::OfferedFont& font, bool wanted) {

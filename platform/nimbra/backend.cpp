@@ -9,6 +9,7 @@
 
 #include "nimbra/fingerprint.h"
 #include "nimbra/json.h"
+#include "os/file_lock.h"
 #include "os/file_system.h"
 #include "os/process.h"
 
@@ -89,15 +90,62 @@ void SetMember(const std::string& folder, const std::string& name, bool member) 
   }
 }
 
-std::vector<std::string> Members(const std::string& folder) {
-  auto names = os::ListDirectory(folder).value_or(std::vector<std::string>());
-  for (std::string& name : names) {
-    if (name.starts_with(kLongNameMark)) name = os::ReadFile(folder + "/" + name, kLongestHeldName).value_or("");
+/// None when the folder cannot be listed or a long name cannot be read, which is never an empty set; a missing folder
+/// is one.
+std::optional<std::vector<std::string>> Members(const std::string& folder) {
+  std::error_code error;
+  auto names = os::ListDirectory(folder, &error);
+  if (!names) {
+    if (error == std::errc::no_such_file_or_directory) return std::vector<std::string>();
+    fmt::print(stderr, "warning: cannot list {}: {}\n", folder, error.message());
+    return std::nullopt;
   }
-  std::erase(names, "");
-  std::ranges::sort(names);
+  for (std::string& name : *names) {
+    if (!name.starts_with(kLongNameMark)) continue;
+    auto held = os::ReadFile(folder + "/" + name, kLongestHeldName, &error);
+    if (!held) {
+      fmt::print(stderr, "warning: cannot read {}/{}: {}\n", folder, name, error.message());
+      return std::nullopt;
+    }
+    name = std::move(*held);
+  }
+  std::erase(*names, "");
+  std::ranges::sort(*names);
   return names;
 }
+
+/// Begins the name of the record of a change to several wishes at once, in the user's folder. It holds "+" or "-",
+/// for wanted or not, and then the fonts' ids, each on a line of its own. Its writer holds the lock file of its name
+/// and ".lock" while the change is under way.
+constexpr std::string_view kChangePrefix = "wishes-change-";
+constexpr std::string_view kLockSuffix = ".lock";
+constexpr std::uint64_t kLongestChange = 1 << 20;
+
+std::string ChangeRecord(bool wanted, const std::vector<std::string>& ids) {
+  std::string record = wanted ? "+\n" : "-\n";
+  for (const std::string& id : ids) record.append(id).append("\n");
+  return record;
+}
+
+struct ParsedChange {
+  bool wanted = false;
+  std::vector<std::string> ids;
+};
+
+std::optional<ParsedChange> ParseChange(std::string_view record) {
+  if (!record.ends_with('\n') || (!record.starts_with("+\n") && !record.starts_with("-\n"))) return std::nullopt;
+  ParsedChange change{.wanted = record.front() == '+'};
+  for (std::size_t start = 2; start < record.size();) {
+    const std::size_t end = record.find('\n', start);
+    if (end == start) return std::nullopt;
+    change.ids.emplace_back(record.substr(start, end - start));
+    start = end + 1;
+  }
+  return change;
+}
+
+/// Whether something that is no folder of its own stands at `path`: a file, a link or a pipe.
+bool IsInTheWay(const std::string& path) { return os::NameExists(path) && !os::IsDirectory(path); }
 
 }  // namespace
 
@@ -134,7 +182,7 @@ bool Backend::MarkRecordsLost() const {
   // A folder in its place would stand for a loss at every start, and take the fonts on the computer for each new user.
   if (const auto info = os::Inspect(mark); info && !info->isRegularFile) error = os::SetAside(mark);
   // Durable, so that a start which cannot restore them, such as one signed out, leaves them to a later one.
-  if (!error) error = os::WriteFileAtomically(mark, "");
+  if (!error) error = os::WriteFileAtomically(mark, "", os::Durability::kSurvivesPowerLoss);
   if (!error) return true;
   fmt::print(stderr, "warning: cannot note that the records in {} are lost: {}; they are left for a later start\n",
              folder_, error.message());
@@ -242,26 +290,102 @@ std::string Backend::UserFolder(const std::string& userID) const {
   return fmt::format("{}/users/{:x}", folder_, Fingerprint(userID));
 }
 
+bool Backend::SetAsideLostRecords(const std::string& userID) const {
+  const std::string user = UserFolder(userID);
+  const std::string wishes = user + "/wishes";
+  const std::string& inTheWay = IsInTheWay(user) ? user : wishes;
+  if (!IsInTheWay(inTheWay)) return false;
+  // The mark comes first: without it, the records set aside would read as no wishes at all.
+  if (!MarkRecordsLost()) return true;
+  if (const auto error = os::SetAsideObstacle(inTheWay))
+    fmt::print(stderr, "warning: cannot set {} aside: {}\n", inTheWay, error.message());
+  return true;
+}
+
 std::vector<plexar::nimbra::NimbraTaskResult> Backend::Sync(const Request& request, bool wanted) {
   const auto catalog = CurrentEdition().catalog;
   const std::scoped_lock lock(syncMutex_);
+  // A record made now, beside no others, would pass for all of the user's wishes at the next start.
+  if (SetAsideLostRecords(request.userID))
+    Refuse(ErrorKind::kUnreachable, "The records of the wishes were lost and are restored at the next start.");
   std::vector<plexar::nimbra::NimbraTaskResult> results;
+  std::vector<const OfferedFont*> fonts;
   for (const std::string& id : request.subjects) {
     auto& result = results.emplace_back();
     if (const OfferedFont* font = catalog->FindById(id); font && id.find('/') == std::string::npos) {
-      SetMember(UserFolder(request.userID) + "/wishes", id, wanted);
-      if (syncListener_) syncListener_(request.userID, *font, wanted);
+      fonts.push_back(font);
     } else {
       result.error = MakeError(ErrorKind::kNotFound, "There is no such font.");
     }
   }
+  const std::string wishes = UserFolder(request.userID) + "/wishes";
+  const std::optional<WishesChange> change = BeginChange(request.userID, wanted, fonts);
+  for (const OfferedFont* font : fonts) {
+    SetMember(wishes, font->id, wanted);
+    if (syncListener_) syncListener_(request.userID, *font, wanted);
+  }
+  EndChange(change);
   return results;
 }
 
-std::vector<OfferedFont> Backend::SyncWishes(const std::string& userID) const {
+std::optional<Backend::WishesChange> Backend::BeginChange(const std::string& userID, bool wanted,
+                                                          const std::vector<const OfferedFont*>& fonts) {
+  if (fonts.size() < 2) return std::nullopt;
+  const std::string user = UserFolder(userID);
+  WishesChange change{.record = fmt::format("{}/{}{}", user, kChangePrefix, os::NewGuid())};
+  std::vector<std::string> ids;
+  for (const OfferedFont* font : fonts) ids.push_back(font->id);
+  std::ignore = os::CreateDirectories(user);  // the lock reports a folder that cannot be made
+  change.lock = std::make_unique<os::FileLock>(change.record + std::string(kLockSuffix));
+  if (!change.lock->TryLock()) Refuse(ErrorKind::kUnreachable, change.lock->Error().message());
+  // Durable, so that the next start after a power cut completes the change as well.
+  if (const auto error =
+          os::WriteFileAtomically(change.record, ChangeRecord(wanted, ids), os::Durability::kSurvivesPowerLoss))
+    Refuse(ErrorKind::kUnreachable, error.message());
+  return change;
+}
+
+void Backend::EndChange(const std::optional<WishesChange>& change) {
+  if (change) std::ignore = os::RemoveFile(change->record);  // a record left is completed again, to no harm
+}
+
+void Backend::CompleteChanges(const std::string& userID) {
+  const std::string user = UserFolder(userID);
+  const auto names = os::ListDirectory(user);
+  if (!names) return;
+  for (const std::string& name : *names) {
+    if (!name.starts_with(kChangePrefix) || name.ends_with(kLockSuffix)) continue;
+    const std::string record = user + "/" + name;
+    os::FileLock lock(record + std::string(kLockSuffix));
+    if (!lock.TryLock()) continue;  // its writer is still at work
+    std::error_code error;
+    const auto bytes = os::ReadFile(record, kLongestChange, &error);
+    if (!bytes) {
+      if (error != std::errc::no_such_file_or_directory)
+        fmt::print(stderr, "warning: cannot read {}: {}\n", record, error.message());
+      continue;
+    }
+    const std::optional<ParsedChange> change = ParseChange(*bytes);
+    if (!change) {
+      fmt::print(stderr, "warning: {} is damaged; it is set aside\n", record);
+      std::ignore = os::SetAside(record);
+      continue;
+    }
+    try {
+      for (const std::string& id : change->ids) SetMember(user + "/wishes", id, change->wanted);
+      std::ignore = os::RemoveFile(record);
+    } catch (const NimbraTaskError& failure) {
+      fmt::print(stderr, "warning: cannot complete {}: {}\n", record, failure.message);
+    }
+  }
+}
+
+std::optional<std::vector<OfferedFont>> Backend::SyncWishes(const std::string& userID) const {
   const auto catalog = CurrentEdition().catalog;
+  const auto ids = Members(UserFolder(userID) + "/wishes");
+  if (!ids) return std::nullopt;
   std::vector<OfferedFont> fonts;
-  for (const std::string& id : Members(UserFolder(userID) + "/wishes")) {
+  for (const std::string& id : *ids) {
     if (const OfferedFont* font = catalog->FindById(id)) fonts.push_back(*font);
   }
   return fonts;
@@ -269,6 +393,11 @@ std::vector<OfferedFont> Backend::SyncWishes(const std::string& userID) const {
 
 bool Backend::RestoreSyncWishes(const std::string& userID, const std::function<bool(const OfferedFont&)>& isDelivered) {
   if (!os::IsDirectory(folder_ + "/users")) return false;
+  {
+    const std::scoped_lock lock(syncMutex_);
+    SetAsideLostRecords(userID);
+    CompleteChanges(userID);
+  }
   // Only the file that the service writes is the mark.
   if (const auto mark = os::Inspect(LostRecordsMark()); !mark || !mark->isRegularFile) return true;
   const std::string wishes = UserFolder(userID) + "/wishes";
@@ -301,7 +430,7 @@ void Backend::SetFavorite(const std::string& userID, const std::string& slug, bo
 }
 
 std::vector<std::string> Backend::Favorites(const std::string& userID) const {
-  return Members(UserFolder(userID) + "/favorites");
+  return Members(UserFolder(userID) + "/favorites").value_or(std::vector<std::string>());
 }
 
 std::string Backend::FavoritesPage(const std::string& userID, std::uint64_t page) const {

@@ -10,6 +10,7 @@
 #include "nimbra/catalog.h"
 #include "nimbra/service.h"
 #include "os/clock.h"
+#include "os/file_lock.h"
 
 namespace nimbra {
 
@@ -36,7 +37,7 @@ class Backend {
   std::string CatalogText(const std::string& token, const std::string& modifiedSince, const std::string& url) const;
   std::string FontBytes(const std::string& token, const std::string& fontId, const std::string& url) const;
   std::vector<plexar::nimbra::NimbraTaskResult> Sync(const Request& request, bool wanted);
-  std::vector<OfferedFont> SyncWishes(const std::string& userID) const;
+  std::optional<std::vector<OfferedFont>> SyncWishes(const std::string& userID) const;
   bool RestoreSyncWishes(const std::string& userID, const std::function<bool(const OfferedFont&)>& isDelivered);
   void SetFavorite(const std::string& userID, const std::string& slug, bool favorite);
   std::vector<std::string> Favorites(const std::string& userID) const;
@@ -49,6 +50,12 @@ class Backend {
   struct Edition {
     std::shared_ptr<const Catalog> catalog;
     std::chrono::sys_seconds published;
+  };
+
+  /// A change to several wishes at once, under way: the record that the next start completes should it end midway.
+  struct WishesChange {
+    std::string record;
+    std::unique_ptr<os::FileLock> lock;  ///< Held while the change is under way.
   };
 
   struct ScriptedAnswer {
@@ -65,6 +72,18 @@ class Backend {
   void CreateFolder(const std::string& folder) const;
   /// False, with a warning on standard error, when the mark cannot be made.
   bool MarkRecordsLost() const;
+  /// Where a file, a link or a pipe stands in the place of the user's folder or of their wishes, marks the records
+  /// as lost and then sets it aside, telling the user. True when something stood there. Holding `syncMutex_`.
+  bool SetAsideLostRecords(const std::string& userID) const;
+
+  /// A family's wishes are recorded one font at a time, so a durable record of the whole change comes first; an end
+  /// midway, such as a kill, leaves it for the next start to complete. None for a single font. Holding `syncMutex_`.
+  std::optional<WishesChange> BeginChange(const std::string& userID, bool wanted,
+                                          const std::vector<const OfferedFont*>& fonts);
+  void EndChange(const std::optional<WishesChange>& change);
+  /// Completes the changes that their writers left midway; those still under way in another process are left to it.
+  /// Holding `syncMutex_`.
+  void CompleteChanges(const std::string& userID);
 
   void Publish(std::vector<OfferedFont> fonts);
   Edition CurrentEdition() const;

@@ -67,7 +67,9 @@ void Service::SetFavorite(const std::string& userID, const std::string& slug, bo
   backend_->SetFavorite(userID, slug, favorite);
 }
 
-std::vector<OfferedFont> Service::SyncWishes(const std::string& userID) const { return backend_->SyncWishes(userID); }
+std::optional<std::vector<OfferedFont>> Service::SyncWishes(const std::string& userID) const {
+  return backend_->SyncWishes(userID);
+}
 
 bool Service::RestoreSyncWishes(const std::string& userID, const std::function<bool(const OfferedFont&)>& isDelivered) {
   return backend_->RestoreSyncWishes(userID, isDelivered);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,9 @@ class Service {
   std::vector<std::string> Favorites(const std::string& userID) const;
   void SetFavorite(const std::string& userID, const std::string& slug, bool favorite);
 
-  /// The fonts that the user wants on their computers.
-  std::vector<OfferedFont> SyncWishes(const std::string& userID) const;
+  /// The fonts that the user wants on their computers. None when their record cannot be read, which is never a record
+  /// of no wishes: then no font is unwanted.
+  std::optional<std::vector<OfferedFont>> SyncWishes(const std::string& userID) const;
   /// Once the service has found its users' records gone or set them aside, the first call after takes the fonts that
   /// are on the computer, as `isDelivered` tells, for the wishes of its user, unless they have wished since. Later
   /// calls, also for another user, change nothing. False while the wishes stay unknown, as when the records cannot be

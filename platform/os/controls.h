@@ -56,6 +56,29 @@ void OnDiskFull(std::function<void(const std::string& path)> tell);
 void OnFolderNotWritable(std::string folder,
                          std::function<void(const std::string& path, const std::error_code& error)> tell);
 
+/// Calls `tell` once, on the reading thread, when a file or folder within `folder` is first refused to be opened for
+/// reading or listed for a missing permission (an injected refusal counts too). Later refusals tell nobody. Another
+/// call, or an empty function, replaces it.
+void OnNotReadable(std::string folder, std::function<void(const std::string& path)> tell);
+
+/// Calls `tell` on the thread that met it whenever something that stood in the way of a folder or a file beneath the
+/// data folder has been set aside: `path` is where it stood and `aside` where it is kept. Another call, or an empty
+/// function, replaces it.
+void OnSetAside(std::function<void(const std::string& path, const std::string& aside)> tell);
+
+/// While it lives, `decide` is asked before a file is opened for reading and before a folder is listed, as a missing
+/// permission would refuse them, for the superuser too. When it answers an error, the opening or listing fails with
+/// it. Asked as `WriteFaults` asks, by several threads at once and holding no lock. One at a time.
+class ReadFaults {
+ public:
+  using Decide = std::function<std::error_code(const std::string& path)>;
+
+  explicit ReadFaults(Decide decide);
+  ~ReadFaults();
+  ReadFaults(const ReadFaults&) = delete;
+  ReadFaults& operator=(const ReadFaults&) = delete;
+};
+
 /// While it lives, `decide` is asked on the changing thread, before every write of bytes to a file, and with
 /// `Reach::kEveryChange` also before every other change of the file system. It is asked holding no lock of this seam:
 /// it may write or take locks itself, is asked by several threads at once, and must not throw. When it answers an

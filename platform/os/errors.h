@@ -22,6 +22,16 @@ std::error_code InjectedFault(const std::string& path);
 /// they reach every change.
 std::error_code RefusedChange(const std::string& path);
 
+/// What the injected faults of reading (`ReadFaults`) answer for opening `path` to read it or listing it.
+std::error_code RefusedRead(const std::string& path);
+
+/// Passes a failed read's error through, and tells whoever waits to hear of something in the data folder that cannot
+/// be read (`OnNotReadable`).
+std::error_code NoteReadFailure(const std::string& path, std::error_code error);
+
+/// Tells whoever listens (`OnSetAside`) that what stood at `path` in the way of the data folder's own is now `aside`.
+void NoteSetAside(const std::string& path, const std::string& aside);
+
 /// Makes a change at `path` with a system call that answers 0 on success, unless an injected fault refuses it. Either
 /// failure is noted as a failed write is.
 template <class Call>

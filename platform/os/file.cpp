@@ -13,6 +13,7 @@
 #include "os/controls.h"
 #include "os/errors.h"
 #include "os/file_system.h"
+#include "os/place.h"
 
 namespace os {
 namespace {
@@ -23,6 +24,11 @@ WriteFaults::Decide decideFault;
 WriteFaults::Reach faultsReach = WriteFaults::Reach::kWrites;
 int decisionsUnderWay = 0;
 thread_local int decisionsOnThisThread = 0;  ///< Of `decisionsUnderWay`: a hook may end its own faults.
+
+std::mutex readFaultsMutex;
+std::condition_variable readFaultsIdle;
+ReadFaults::Decide decideReadFault;
+int readDecisionsUnderWay = 0;
 
 std::mutex syncedMutex;
 std::optional<std::vector<std::string>> synced;  ///< While a `SyncRecord` lives.
@@ -65,7 +71,14 @@ int FlagsOf(File::Mode mode) {
 /// Opening without waiting is what keeps a pipe from blocking: its other end may never come. Only a regular file is
 /// let through, and it is then read and written as usual.
 std::pair<Handle, std::error_code> OpenRegularFile(const std::string& path, File::Mode mode) {
-  Handle handle(open(path.c_str(), FlagsOf(mode) | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (mode == File::Mode::kRead) {
+    if (const auto refused = RefusedRead(path)) return {Handle(), refused};
+  }
+  const Place place(path);
+  if (place.Error()) return {Handle(), place.Error()};
+  const int noLink = place.IsBeneathDataFolder() ? O_NOFOLLOW : 0;
+  Handle handle(open(place.c_str(), FlagsOf(mode) | O_CLOEXEC | O_NONBLOCK | noLink, 0666));
+  if (!handle && noLink && errno == ELOOP) return {Handle(), FileError::kNotRegularFile};
   if (!handle) return {Handle(), LastError()};
   struct stat status {};
   if (fstat(handle.Get(), &status) != 0) return {Handle(), LastError()};
@@ -83,6 +96,35 @@ std::error_code InjectedFault(const std::string& path) { return AskHook(path, Wr
 std::error_code RefusedChange(const std::string& path) {
   const std::error_code refused = AskHook(path, WriteFaults::Reach::kEveryChange);
   return refused ? NoteWriteFailure(path, refused) : refused;
+}
+
+std::error_code RefusedRead(const std::string& path) {
+  ReadFaults::Decide decide;
+  {
+    const std::scoped_lock lock(readFaultsMutex);
+    if (!decideReadFault) return {};
+    decide = decideReadFault;
+    ++readDecisionsUnderWay;
+  }
+  const std::error_code fault = decide(path);
+  {
+    const std::scoped_lock lock(readFaultsMutex);
+    --readDecisionsUnderWay;
+  }
+  readFaultsIdle.notify_all();
+  return fault;
+}
+
+ReadFaults::ReadFaults(Decide decide) {
+  const std::scoped_lock lock(readFaultsMutex);
+  decideReadFault = std::move(decide);
+}
+
+// What the hook captures may end with it, so it returns only once nobody is still asking.
+ReadFaults::~ReadFaults() {
+  std::unique_lock lock(readFaultsMutex);
+  decideReadFault = nullptr;
+  readFaultsIdle.wait(lock, [] { return readDecisionsUnderWay == 0; });
 }
 
 std::error_code SyncToDisk(int descriptor, const std::string& path) {
@@ -131,7 +173,8 @@ File::File(std::string path, Mode mode) : path_(std::move(path)) {
   if (mode != Mode::kRead) openError_ = RefusedChange(path_);
   if (openError_) return;
   std::tie(handle_, openError_) = OpenRegularFile(path_, mode);
-  if (!handle_ && mode != Mode::kRead) openError_ = NoteWriteFailure(path_, openError_);
+  if (!handle_)
+    openError_ = mode == Mode::kRead ? NoteReadFailure(path_, openError_) : NoteWriteFailure(path_, openError_);
 }
 
 std::optional<std::uint64_t> File::Size() const {

@@ -9,6 +9,7 @@
 
 #include "os/errors.h"
 #include "os/file_system.h"
+#include "os/place.h"
 
 namespace os {
 namespace {
@@ -27,15 +28,18 @@ bool SetLock(const Handle& file, short type) {
 }
 
 bool IsNamed(const Handle& file, const std::string& path) {
+  const Place place(path);
   struct stat opened {};
   struct stat named {};
-  return fstat(file.Get(), &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-         opened.st_ino == named.st_ino;
+  return !place.Error() && fstat(file.Get(), &opened) == 0 && lstat(place.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 /// Only the exclusive holder may unlink: anyone else would pull the file from under a holder.
 bool RemoveUnderLock(const Handle& file, const std::string& path) {
-  return file && SetLock(file, F_WRLCK) && IsNamed(file, path) && unlink(path.c_str()) == 0;
+  if (!file || !SetLock(file, F_WRLCK) || !IsNamed(file, path)) return false;
+  const Place place(path);
+  return !place.Error() && unlink(place.c_str()) == 0;
 }
 
 }  // namespace
@@ -65,7 +69,8 @@ void FileLock::Unlock() {
 }
 
 bool FileLock::RemoveIfUnused(const std::string& path) {
-  return RemoveUnderLock(Handle(open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW)), path);
+  const Place place(path);
+  return RemoveUnderLock(Handle(place.Error() ? -1 : open(place.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW)), path);
 }
 
 std::error_code FileLock::SetAsideObstacle(const std::string& path, std::string* newPath) {
@@ -91,8 +96,11 @@ void FileLock::Open() {
     handle_ = Handle();
     return;
   }
-  Handle opened(open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
-  error_ = opened ? std::error_code() : NoteWriteFailure(path_, LastError());
+  const Place place(path_);
+  Handle opened(place.Error() ? -1 : open(place.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
+  error_ = place.Error() ? NoteWriteFailure(path_, place.Error())
+           : opened      ? std::error_code()
+                         : NoteWriteFailure(path_, LastError());
   handle_ = std::move(opened);
 }
 

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "os/errors.h"
+#include "os/place.h"
 #include "os/process.h"
 
 namespace os {
@@ -39,7 +40,8 @@ void SyncFolderOf(const std::string& path, Durability durability) {
   const std::string folder = FolderOf(path);
   const std::string name = folder.ends_with('/') ? folder : folder + "/";
   if (RefusedChange(name)) return;
-  const Handle opened(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const Place place(folder);
+  const Handle opened(place.Error() ? -1 : open(place.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   std::ignore = NoteWriteFailure(name, opened ? SyncToDisk(opened.Get(), name) : LastError());
 }
 
@@ -61,14 +63,15 @@ std::optional<std::vector<std::string>> NamesBelow(const std::string& root, cons
 
 /// Without following a link.
 std::optional<mode_t> TypeOf(const std::string& path) {
-  struct stat status {};
-  if (lstat(path.c_str(), &status) != 0) return std::nullopt;
-  return status.st_mode & S_IFMT;
+  const unsigned type = TypeAt(Place(path));
+  return type == 0 ? std::nullopt : std::optional<mode_t>(type);
 }
 
 std::error_code GiveName(const File& nameless, const std::string& path) {
   const std::string source = "/proc/self/fd/" + std::to_string(nameless.Descriptor());
-  return ErrorOf(linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
+  const Place place(path);
+  if (place.Error()) return NoteWriteFailure(path, place.Error());
+  return ErrorOf(linkat(AT_FDCWD, source.c_str(), AT_FDCWD, place.c_str(), AT_SYMLINK_FOLLOW));
 }
 
 }  // namespace
@@ -78,8 +81,11 @@ Handle::~Handle() {
 }
 
 std::optional<FileInfo> Inspect(const std::string& path) {
+  const Place place(path);
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  if (place.Error()) return std::nullopt;
+  const int found = place.IsBeneathDataFolder() ? lstat(place.c_str(), &status) : stat(place.c_str(), &status);
+  if (found != 0) return std::nullopt;
   return FileInfo{.isDirectory = S_ISDIR(status.st_mode),
                   .isRegularFile = S_ISREG(status.st_mode),
                   .size = static_cast<std::uint64_t>(status.st_size),
@@ -89,16 +95,24 @@ std::optional<FileInfo> Inspect(const std::string& path) {
 
 bool Exists(const std::string& path) { return Inspect(path).has_value(); }
 
-bool NameExists(const std::string& path) {
-  struct stat status {};
-  return lstat(path.c_str(), &status) == 0;
-}
+bool NameExists(const std::string& path) { return TypeOf(path).has_value(); }
 
 bool IsDirectory(const std::string& path) { return Inspect(path).value_or(FileInfo()).isDirectory; }
 
-std::optional<std::vector<std::string>> ListDirectory(const std::string& path) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(path.c_str()), closedir);
-  if (!folder) return std::nullopt;
+std::optional<std::vector<std::string>> ListDirectory(const std::string& path, std::error_code* error) {
+  const auto fail = [&](std::error_code why) {
+    why = NoteReadFailure(path, why);
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  if (const auto refused = RefusedRead(path)) return fail(refused);
+  const Place place(path);
+  if (place.Error()) return fail(place.Error());
+  Handle opened(open(place.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!opened) return fail(errno == ELOOP ? std::make_error_code(std::errc::not_a_directory) : LastError());
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(fdopendir(opened.Get()), closedir);
+  if (!folder) return fail(LastError());
+  std::ignore = opened.Release();
   std::vector<std::string> names;
   while (const dirent* entry = readdir(folder.get())) {
     const std::string_view name = entry->d_name;
@@ -109,6 +123,11 @@ std::optional<std::vector<std::string>> ListDirectory(const std::string& path) {
 
 std::error_code CreateDirectories(const std::string& path) {
   if (IsDirectory(path)) return {};
+  if (Place(path).IsBeneathDataFolder()) {
+    const std::string root = RoamingFolder();
+    if (const auto error = CreateDirectories(root)) return error;
+    return CreateDirectoriesWithin(root, path);
+  }
   if (const auto refused = RefusedChange(path)) return refused;
   std::error_code error;
   std::filesystem::create_directories(path, error);
@@ -137,11 +156,13 @@ std::error_code CreateDirectoriesWithin(const std::string& root, const std::stri
     if (type == S_IFDIR) continue;
     if (type) {
       std::string aside;
-      if (const auto error = SetAside(path, &aside)) return error;
+      if (const auto error = SetAsideObstacle(path, &aside)) return error;
       if (setAside) setAside->push_back(std::move(aside));
     }
     // Another process may have made it meanwhile, which is as good.
-    const auto error = Change(path, [&] { return mkdir(path.c_str(), 0777); });
+    const Place place(path);
+    const auto error = place.Error() ? NoteWriteFailure(path, place.Error())
+                                     : Change(path, [&] { return mkdir(place.c_str(), 0777); });
     if (error && (error != std::errc::file_exists || TypeOf(path) != S_IFDIR)) return error;
   }
   return {};
@@ -160,8 +181,18 @@ std::error_code SetAside(const std::string& path, std::string* newPath) {
   return error;
 }
 
+std::error_code SetAsideObstacle(const std::string& path, std::string* newPath) {
+  std::string aside;
+  const std::error_code error = SetAside(path, &aside);
+  if (!error) NoteSetAside(path, aside);
+  if (newPath) *newPath = aside;
+  return error;
+}
+
 std::error_code RemoveFile(const std::string& path) {
-  return Change(path, [&] { return unlink(path.c_str()); });
+  const Place place(path);
+  if (place.Error()) return NoteWriteFailure(path, place.Error());
+  return Change(path, [&] { return unlink(place.c_str()); });
 }
 
 std::error_code RemoveTree(const std::string& path) {
@@ -169,31 +200,42 @@ std::error_code RemoveTree(const std::string& path) {
   const std::string name = path.substr(0, path.find_last_not_of('/') + 1);
   if (name.empty()) return std::make_error_code(std::errc::invalid_argument);
   if (const auto refused = RefusedChange(name)) return refused;
+  const Place place(name);
+  if (place.Error()) return NoteWriteFailure(name, place.Error());
   std::error_code error;
-  if (std::filesystem::remove_all(name, error) == 0 && !error)
+  if (std::filesystem::remove_all(place.Path(), error) == 0 && !error)
     return std::make_error_code(std::errc::no_such_file_or_directory);
   return NoteWriteFailure(name, error);
 }
 
 std::error_code Rename(const std::string& from, const std::string& to) {
+  const Place source(from);
+  const Place target(to);
+  if (source.Error() || target.Error()) return NoteWriteFailure(to, source.Error() ? source.Error() : target.Error());
   const auto error =
-      Change(to, [&] { return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE); });
+      Change(to, [&] { return renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE); });
   if (error != std::errc::invalid_argument) return error;
 
   // This file system does not know the flag. A new link refuses an existing target just as well.
-  if (const auto linkError = Change(to, [&] { return link(from.c_str(), to.c_str()); })) return linkError;
+  if (const auto linkError = Change(to, [&] { return link(source.c_str(), target.c_str()); })) return linkError;
   return RemoveFile(from);
 }
 
 std::error_code Replace(const std::string& from, const std::string& to) {
-  return Change(to, [&] { return std::rename(from.c_str(), to.c_str()); });
+  const Place source(from);
+  const Place target(to);
+  if (source.Error() || target.Error()) return NoteWriteFailure(to, source.Error() ? source.Error() : target.Error());
+  return Change(to, [&] { return std::rename(source.c_str(), target.c_str()); });
 }
 
 std::error_code SetModifiedTime(const std::string& path, WallTimePoint time) {
   const auto seconds = std::chrono::floor<std::chrono::seconds>(time);
   const timespec times[] = {{.tv_nsec = UTIME_OMIT},
                             {.tv_sec = seconds.time_since_epoch().count(), .tv_nsec = (time - seconds).count()}};
-  return Change(path, [&] { return utimensat(AT_FDCWD, path.c_str(), times, 0); });
+  const Place place(path);
+  if (place.Error()) return NoteWriteFailure(path, place.Error());
+  const int flags = place.IsBeneathDataFolder() ? AT_SYMLINK_NOFOLLOW : 0;
+  return Change(path, [&] { return utimensat(AT_FDCWD, place.c_str(), times, flags); });
 }
 
 std::optional<std::string> ReadFile(const std::string& path, std::uint64_t limit, std::error_code* error) {
@@ -212,7 +254,9 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view by
   // A file without a name leaves nothing behind when the process is killed. Where that cannot be made, or named, the
   // named file below reports why.
   std::error_code error = std::make_error_code(std::errc::not_supported);
-  if (File file(path, Handle(open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666))); file.IsOpen()) {
+  const Place folder(FolderOf(path));
+  if (File file(path, Handle(folder.Error() ? -1 : open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)));
+      file.IsOpen()) {
     error = Fill(file, path, bytes, durability);
     if (error) return error;
     if (!GiveName(file, path)) {
@@ -226,6 +270,9 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view by
     error = Fill(file, path, bytes, durability);
   }
   if (!error) error = Replace(temporary, path);
+  // A folder where the file belongs would refuse it at every write.
+  if (error == std::errc::is_a_directory && Place(path).IsBeneathDataFolder() && !SetAsideObstacle(path))
+    error = Replace(temporary, path);
   if (error) {
     std::ignore = RemoveFile(temporary);  // the first error is the one to report
     return error;

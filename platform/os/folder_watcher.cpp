@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "os/place.h"
 #include "os/process.h"
 
 namespace os {
@@ -21,7 +22,7 @@ constexpr std::pair<std::uint32_t, Action> kActions[] = {
 };
 
 constexpr std::uint32_t WatchedEvents() {
-  std::uint32_t events = IN_ONLYDIR | IN_EXCL_UNLINK;
+  std::uint32_t events = IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
   for (const auto& entry : kActions) events |= entry.first;
   return events;
 }
@@ -47,7 +48,10 @@ FolderWatcher::FolderWatcher(const std::string& folder, Callback onChanges)
     : onChanges_(std::move(onChanges)),
       notifications_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)),
       stop_(eventfd(0, EFD_CLOEXEC)) {
-  if (!notifications_ || !stop_ || inotify_add_watch(notifications_.Get(), folder.c_str(), WatchedEvents()) < 0) return;
+  const Place place(folder);
+  if (!notifications_ || !stop_ || place.Error() ||
+      inotify_add_watch(notifications_.Get(), place.c_str(), WatchedEvents()) < 0)
+    return;
   thread_ = std::thread(&FolderWatcher::Watch, this);
 }
 

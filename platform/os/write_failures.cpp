@@ -13,7 +13,10 @@ namespace {
 std::mutex noticeMutex;
 std::function<void(const std::string&)> diskFullNotice;
 std::function<void(const std::string&, const std::error_code&)> notWritableNotice;
-std::string notWritableFolder;  ///< Ends in "/".
+std::string notWritableFolder;                                               ///< Ends in "/".
+std::function<void(const std::string&, const std::string&)> setAsideNotice;  ///< Kept: each is told.
+std::function<void(const std::string&)> notReadableNotice;
+std::string notReadableFolder;  ///< Ends in "/".
 
 }  // namespace
 
@@ -38,6 +41,39 @@ void OnFolderNotWritable(std::string folder,
   const std::scoped_lock lock(noticeMutex);
   notWritableNotice = std::move(tell);
   notWritableFolder = std::move(folder);
+}
+
+void OnNotReadable(std::string folder, std::function<void(const std::string& path)> tell) {
+  if (!folder.ends_with('/')) folder += '/';
+  const std::scoped_lock lock(noticeMutex);
+  notReadableNotice = std::move(tell);
+  notReadableFolder = std::move(folder);
+}
+
+std::error_code NoteReadFailure(const std::string& path, std::error_code error) {
+  if (error != std::errc::permission_denied && error != std::errc::operation_not_permitted) return error;
+  std::function<void(const std::string&)> tell;
+  {
+    const std::scoped_lock lock(noticeMutex);
+    if (notReadableNotice && (path + "/").starts_with(notReadableFolder))
+      tell = std::exchange(notReadableNotice, nullptr);
+  }
+  if (tell) tell(path);
+  return error;
+}
+
+void OnSetAside(std::function<void(const std::string& path, const std::string& aside)> tell) {
+  const std::scoped_lock lock(noticeMutex);
+  setAsideNotice = std::move(tell);
+}
+
+void NoteSetAside(const std::string& path, const std::string& aside) {
+  std::function<void(const std::string&, const std::string&)> tell;
+  {
+    const std::scoped_lock lock(noticeMutex);
+    tell = setAsideNotice;
+  }
+  if (tell) tell(path, aside);
 }
 
 std::error_code NoteWriteFailure(const std::string& path, std::error_code error) {

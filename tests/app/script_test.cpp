@@ -282,21 +282,40 @@ TEST(ScriptOnAReadOnlyFolder, AFirstStartOpensTheWindowAndTellsWhyNothingCanBeSa
       std::runtime_error);
 }
 
-TEST(ScriptOnALongPath, TheUserIsToldThatTheDataFolderCannotHoldTheFilesInAnAlertThatFitsTheScreen) {
+TEST(ScriptOnAnUnreadableFile, TheUserIsToldOnceWhatCannotBeReadAndThatItIsLeftAsItIs) {
   const test::TempFolder folder;
-  // Short enough for the folder and the account beside it, too long for the cloud client's files deep inside.
+  PlayIn(folder.Path(), "click font-family-arrow\nclick font-list Inter star\nkey Escape");
+  const std::string preferences = folder / "Preferences";
+  const std::string before = test::Contents(preferences);
+  {
+    // What a missing permission refuses, for the superuser too.
+    const os::ReadFaults unreadable([&](const std::string& path) {
+      return path == preferences || path.ends_with("/wishes") ? std::make_error_code(std::errc::permission_denied)
+                                                              : std::error_code();
+    });
+    // The service's record of the wishes is read first, and the preferences after it tell nobody.
+    EXPECT_THAT(
+        PlayIn(folder.Path(), "expect state alert enabled\nprint alert\nclick alert-ok\nwait 500\nprint state alert"),
+        AllOf(StartsWith("Folvane may not read " + (folder / "Nimbra/users/")),
+              testing::EndsWith("/wishes, so it leaves it as it is and goes on without what it holds. Give yourself "
+                                "permission to read it, then start Folvane again.\nabsent\n")));
+  }
+  EXPECT_EQ(test::Contents(preferences), before);
+  EXPECT_EQ(PlayIn(folder.Path(), "wait 500\nprint state alert"), "absent\n");
+}
+
+TEST(ScriptOnALongPath, TheFilesDeepInsideADataFolderOfAlmostTheLongestPathAreWrittenAndRead) {
+  const test::TempFolder folder;
+  // Short enough for the folder and the account beside it; the cloud client's files deep inside are longer than a
+  // path that the system takes, and are reached from the data folder by their names below it.
   std::string dataFolder = folder.Path();
   // Of one length wherever the temporary folders lie.
   constexpr std::size_t kLength = 4040;
   while (dataFolder.size() + 1 + 200 < kLength) dataFolder += "/" + std::string(200, 'd');
   dataFolder += "/" + std::string(kLength - dataFolder.size() - 1, 'd');
   ASSERT_FALSE(os::CreateDirectories(dataFolder));
-  const std::string output =
-      PlayIn(dataFolder, "expect state alert enabled\nprint alert\nclick alert-ok\nwait 1000\nprint state alert");
-  EXPECT_THAT(output,
-              AllOf(StartsWith("The path of the data folder /"), HasSubstr("…"),
-                    HasSubstr("dddd is too long for the system, so fonts and settings cannot be saved in "
-                              "it. Choose a data folder with a shorter path, then start Folvane again.\nabsent\n")));
+  EXPECT_EQ(PlayIn(dataFolder, "expect cloud-client ready\nwait 1000\nprint state alert"), "absent\n");
+  EXPECT_EQ(PlayIn(dataFolder, "expect cloud-client ready\nprint state alert"), "absent\n");
 }
 
 TEST(ScriptOnALongPath, AFullDiskIsToldInAnAlertThatFitsTheScreenToo) {

@@ -154,7 +154,7 @@ void CatalogStore::RemoveStoredCatalog() const {
   if (utils::RemoveFile(path) || !utils::DirectoryExists(path)) return;
   // A folder cannot be removed as a file, and would stand in the way of every later copy.
   std::string aside;
-  if (const auto error = os::SetAside(path, &aside)) {
+  if (const auto error = os::SetAsideObstacle(path, &aside)) {
     VL_LOG(VL_ERROR, "RemoveStoredCatalog: cannot set aside the folder ", path, ": ", error.message());
   } else {
     VL_LOG(VL_WARN, "RemoveStoredCatalog: a folder stood in the place of the catalogue; it is kept as ", aside);

@@ -80,7 +80,7 @@ bool File::Write(std::string_view bytes) {
   if (!lock) return false;
   if (utils::DirectoryExists(mPath)) {
     std::string aside;
-    if (const auto error = os::SetAside(mPath, &aside)) {
+    if (const auto error = os::SetAsideObstacle(mPath, &aside)) {
       VL_LOG(VL_ERROR, "File::Write cannot set aside the folder ", mPath, ": ", error.message());
       return false;
     }

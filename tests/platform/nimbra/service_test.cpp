@@ -2,10 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
 #include <future>
+#include <mutex>
+#include <set>
 
 #include "mirrant/sync_service.h"
 #include "nimbra/json.h"
@@ -165,9 +169,9 @@ TEST_F(Nimbra, KeepsEachUsersFavoritesAndWishesAcrossRestarts) {
   Ask<bool>([&](auto done) { client.SetFavorite("family-2", true, [done](auto error) { done(true, error); }); });
   StartService();
   EXPECT_THAT(service->Favorites("ann"), ElementsAre("family-2"));
-  EXPECT_THAT(service->SyncWishes("ann"), ElementsAre(testing::Field(&OfferedFont::id, "nb-a2-v1")));
+  EXPECT_THAT(service->SyncWishes("ann"), testing::Optional(ElementsAre(testing::Field(&OfferedFont::id, "nb-a2-v1"))));
   EXPECT_THAT(service->Favorites("bob"), IsEmpty());
-  EXPECT_THAT(service->SyncWishes("bob"), IsEmpty());
+  EXPECT_THAT(service->SyncWishes("bob"), testing::Optional(IsEmpty()));
 }
 
 TEST_F(Nimbra, KeepsAFavoriteWhoseNameIsTooLongForAFileName) {
@@ -230,7 +234,8 @@ std::vector<std::string> SyncedFiles() {
 TEST_F(Nimbra, AUsersFolderThatIsGoneOrHasSomethingInItsPlaceLeavesTheDeliveredFontsWished) {
   const auto wishes = [&] {
     std::vector<std::string> ids;
-    for (const OfferedFont& font : service->SyncWishes("ann")) ids.push_back(font.id);
+    const auto fonts = service->SyncWishes("ann");
+    for (const OfferedFont& font : fonts.value()) ids.push_back(font.id);
     return ids;
   };
   const std::string outside = folder / "outside";
@@ -274,7 +279,7 @@ TEST_F(Nimbra, AUsersFolderThatIsGoneOrHasSomethingInItsPlaceLeavesTheDeliveredF
     EXPECT_THAT(wishes(), ElementsAre("nb-a1-v1", "nb-a2-v1", "nb-a3-v1")) << place;
     // Only the first catch-up after the loss takes the fonts for wishes: they are not another user's.
     sync.emplace(*service, "bob");
-    EXPECT_THAT(service->SyncWishes("bob"), IsEmpty()) << place;
+    EXPECT_THAT(service->SyncWishes("bob"), testing::Optional(IsEmpty())) << place;
     sync.reset();
 
     std::filesystem::remove_all(folder / "Nimbra");
@@ -309,14 +314,14 @@ TEST_F(Nimbra, OnlyTheServicesOwnMarkOfLostRecordsRestoresTheWishes) {
   sync.reset();
   StartService();
   sync.emplace(*service, "ann");
-  EXPECT_THAT(service->SyncWishes("ann"), testing::SizeIs(1));
+  EXPECT_THAT(service->SyncWishes("ann"), testing::Optional(testing::SizeIs(1)));
   sync.reset();
 
   // Without a loss, bob's catch-up takes nothing of ann's.
   test::WriteFile(mark + "/kept", "the user's");
   StartService();
   sync.emplace(*service, "bob");
-  EXPECT_THAT(service->SyncWishes("bob"), IsEmpty());
+  EXPECT_THAT(service->SyncWishes("bob"), testing::Optional(IsEmpty()));
   EXPECT_THAT(SyncedFiles(), IsEmpty());
   sync.reset();
 
@@ -326,7 +331,155 @@ TEST_F(Nimbra, OnlyTheServicesOwnMarkOfLostRecordsRestoresTheWishes) {
   EXPECT_EQ(os::ReadFile(mark + ".damaged/kept", 1 << 10), "the user's");
   sync.emplace(*service, "ann");
   EXPECT_THAT(SyncedFiles(), ElementsAre("a1"));
-  EXPECT_THAT(service->SyncWishes("ann"), testing::SizeIs(1));
+  EXPECT_THAT(service->SyncWishes("ann"), testing::Optional(testing::SizeIs(1)));
+}
+
+/// Every name below `top`, none when nothing is there.
+std::set<std::string> NamesBelow(const std::string& top) {
+  std::set<std::string> names;
+  if (!std::filesystem::exists(top)) return names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) names.insert(entry.path());
+  return names;
+}
+
+// A mark lost in a power cut would leave the next start to take every delivered font for unwanted.
+TEST_F(Nimbra, TheMarkOfLostRecordsReachesTheDiskWithItsName) {
+  std::filesystem::remove_all(folder / "Nimbra");
+  const os::SyncRecord record;
+  StartService();
+  const std::vector<std::string> synced = record.Synced();
+  const auto named = std::ranges::find(synced, folder / "Nimbra/records-lost");
+  ASSERT_NE(named, synced.end());
+  EXPECT_NE(std::find(named, synced.end(), folder / "Nimbra/"), synced.end());
+}
+
+// The record of one user's wishes is a folder of the service's own. Whatever stands in its place, or in the place of
+// the user's folder, the delivered fonts stay; nothing is read, written or removed where a link leads; and what was
+// set aside is told.
+TEST_F(Nimbra, WhatStandsInThePlaceOfAUsersWishesNeitherUnwantsTheFontsNorLeadsOutOfTheDataFolder) {
+  const std::string outside = folder / "outside";
+  struct Case {
+    const char* what;
+    std::string place;  ///< Below the user's folder; empty for the user's folder itself.
+    void (*put)(const std::string& path, const std::string& outside);
+    bool unreadable = false;
+  };
+  const auto file = [](const std::string& path, const std::string&) {
+    std::filesystem::remove_all(path);
+    test::WriteFile(path, "in the way");
+  };
+  const auto pipe = [](const std::string& path, const std::string&) {
+    std::filesystem::remove_all(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  };
+  const auto link = [](const std::string& path, const std::string& to) {
+    std::filesystem::rename(path, to);
+    std::filesystem::create_directory_symlink(to, path);
+  };
+  const Case kCases[] = {
+      {"a file", "/wishes", file}, {"a pipe", "/wishes", pipe}, {"a link", "/wishes", link},
+      {"a file", "", file},        {"a link", "", link},        {"unreadable", "/wishes", [](auto&, auto&) {}, true},
+  };
+  std::vector<std::pair<std::string, std::string>> told;
+  os::OnSetAside([&](const std::string& path, const std::string& aside) { told.emplace_back(path, aside); });
+  for (const Case& tried : kCases) {
+    SCOPED_TRACE(std::string(tried.what) + " at " + tried.place);
+    told.clear();
+    Sync("nb-a1-v1", true);
+    Sync("nb-a2-v1", true);
+    std::optional<mirrant::SyncService> sync(std::in_place, *service, "ann");
+    ASSERT_THAT(SyncedFiles(), ElementsAre("a1", "a2"));
+    sync.reset();
+
+    const std::string users = folder / "Nimbra/users";
+    const std::string path = users + "/" + os::ListDirectory(users).value().at(0) + tried.place;
+    tried.put(path, outside);
+    const std::set<std::string> outsideBefore = NamesBelow(outside);
+    {
+      std::optional<os::ReadFaults> unreadable;
+      if (tried.unreadable) {
+        unreadable.emplace([&](const std::string& read) {
+          return read == path ? std::make_error_code(std::errc::permission_denied) : std::error_code();
+        });
+      }
+      StartService();
+      sync.emplace(*service, "ann");
+      EXPECT_THAT(SyncedFiles(), ElementsAre("a1", "a2"));
+      if (!tried.unreadable) {
+        EXPECT_THAT(told, ElementsAre(testing::Pair(path, path + ".damaged")));
+        EXPECT_THAT(service->SyncWishes("ann"), testing::Optional(testing::SizeIs(2)));
+      } else {
+        EXPECT_EQ(service->SyncWishes("ann"), std::nullopt);
+      }
+      // An activation and a deactivation afterwards act inside the data folder alone.
+      Sync("nb-a3-v1", true);
+      Sync("nb-a1-v1", false);
+      sync.reset();
+    }
+    EXPECT_EQ(NamesBelow(outside), outsideBefore);
+    StartService();
+    sync.emplace(*service, "ann");
+    EXPECT_THAT(SyncedFiles(), ElementsAre("a2", "a3"));
+    sync.reset();
+
+    std::filesystem::remove_all(folder / "Nimbra");
+    std::filesystem::remove_all(mirrant::SystemFontsFolder());
+    std::filesystem::remove_all(outside);
+    StartService();
+  }
+  os::OnSetAside({});
+}
+
+// A kill between the fonts of a family leaves the family neither partly active for good, nor at the next start.
+TEST(NimbraKilled, AFamilyThatWasWishedWhenTheServiceWasKilledMidwayIsWishedWholeAtTheNextStart) {
+  const test::TempFolder folder;
+  const std::vector<OfferedFont> fonts = GenerateFonts(1, 3, test::kCffFontFile);
+  const std::vector<std::string> family = {"nb-a1-v1", "nb-a2-v1", "nb-a3-v1"};
+  for (const bool wanted : {true, false}) {
+    SCOPED_TRACE(wanted ? "activated" : "deactivated");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      os::SetDataFolder(folder.Path());
+      Service service(fonts);
+      NBDTaskManager client;
+      client.InitializeV2({.userID = "ann", .accessToken = "token"});
+      // Killed as the second font's wish is about to be recorded, once the first one's is.
+      std::mutex mutex;
+      std::set<std::string> recorded;
+      const os::WriteFaults kill(
+          [&](const std::string& path) {
+            const std::size_t member = path.find("/wishes/nb-");
+            if (member == std::string::npos) return std::error_code();
+            const std::scoped_lock lock(mutex);
+            recorded.insert(path.substr(member, path.find('-', member + 11) - member));
+            if (recorded.size() == 2) _exit(0);
+            return std::error_code();
+          },
+          os::WriteFaults::Reach::kEveryChange);
+      std::promise<void> answered;
+      client.SyncFamily(family, wanted, [&](auto&&...) { answered.set_value(); });
+      answered.get_future().wait();
+      _exit(1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not killed midway";
+
+    os::SetDataFolder(folder.Path());
+    Service service(fonts);
+    const mirrant::SyncService sync(service, "ann");
+    std::vector<std::string> wished;
+    const auto wishes = service.SyncWishes("ann");
+    for (const OfferedFont& font : wishes.value()) wished.push_back(font.id);
+    EXPECT_EQ(wished, wanted ? family : std::vector<std::string>());
+    const std::vector<std::string> delivered = {"a1", "a2", "a3"};
+    EXPECT_EQ(SyncedFiles(), wanted ? delivered : std::vector<std::string>());
+    const std::string user = folder / "Nimbra/users";
+    EXPECT_THAT(os::ListDirectory(user + "/" + os::ListDirectory(user).value().at(0)),
+                testing::Optional(testing::UnorderedElementsAre("wishes")))
+        << "the record of the change is left";
+  }
 }
 
 TEST_F(Nimbra, NeitherTheServiceNorMirrantFollowsALinkOutOfTheDataFolderOrWaitsForAPipe) {

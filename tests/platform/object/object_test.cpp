@@ -218,13 +218,13 @@ TEST(Preferences, SurviveARestartAndADamagedFileGivesDefaultsAndOneWarning) {
 TEST(Preferences, AFileThatCannotBeReadIsNeitherSetAsideNorSavedOver) {
   const test::TempFolder folder;
   const std::string path = folder / "Preferences";
-  // A file that the kernel offers for writing only cannot be opened for reading, even by the superuser, whose
-  // rights pass over every mode that an ordinary file can have. Every Linux mounts the folder that holds it.
-  const std::string writeOnly = "/sys/bus/platform/uevent";
-  ASSERT_TRUE(std::filesystem::exists(writeOnly)) << "the kernel's device folder is not mounted at /sys";
-  std::filesystem::create_symlink(writeOnly, path);
+  test::WriteFile(path, "the user's");
   testing::internal::CaptureStderr();
   {
+    // What a missing permission refuses, for the superuser too.
+    const os::ReadFaults unreadable([&](const std::string& read) {
+      return read == path ? std::make_error_code(std::errc::permission_denied) : std::error_code();
+    });
     HostSession session(folder.Path());
     session.Start();
     EXPECT_EQ(GetData<IIntData>(GetSessionPreferences()), -1);
@@ -232,9 +232,29 @@ TEST(Preferences, AFileThatCannotBeReadIsNeitherSetAsideNorSavedOver) {
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "warning: cannot read " + path + "; using the default preferences, which will not be saved\n");
-  std::error_code notALink;
-  EXPECT_EQ(std::filesystem::read_symlink(path, notALink), writeOnly) << "it was saved over";
+  EXPECT_EQ(test::Contents(path), "the user's") << "it was saved over";
   EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+}
+
+// A link leads out of the data folder, so it is set aside as anything else in the place of the file, and what it
+// leads to is neither read nor written.
+TEST(Preferences, ALinkInTheirPlaceIsSetAsideAndWhatItLeadsToIsLeftAlone) {
+  const test::TempFolder folder;
+  const std::string path = folder / "Preferences";
+  const std::string outside = folder / "outside";
+  test::WriteFile(outside, "the user's");
+  std::filesystem::create_symlink(outside, path);
+  testing::internal::CaptureStderr();
+  {
+    HostSession session(folder.Path());
+    session.Start();
+    EXPECT_EQ(GetData<IIntData>(GetSessionPreferences()), -1);
+    SetData<IIntData>(GetSessionPreferences(), 42);
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(test::Contents(outside), "the user's");
+  EXPECT_TRUE(std::filesystem::is_symlink(path + ".damaged"));
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
 }
 
 /// One instance of the host on a data folder that others share: a preferences boss and a store of its own.

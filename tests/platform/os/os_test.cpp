@@ -274,6 +274,73 @@ TEST(FileSystem, FoldersWithinARootSetAsideWhatStandsInTheirWayAndFollowNoLink) 
   EXPECT_EQ(os::SetAside(root + "/missing"), std::errc::no_such_file_or_directory);
 }
 
+// Beneath the data folder a link is seen as itself: no function reaches through one, on the way or at the name.
+TEST(FileSystem, BeneathTheDataFolderNoFunctionReachesThroughALink) {
+  const test::TempFolder folder;
+  const std::string data = folder / "data";
+  const std::string outside = folder / "outside";
+  test::WriteFile(outside + "/keep", "the user's");
+  test::WriteFile(data + "/real/file", "ours");
+  std::filesystem::create_directory_symlink(outside, data + "/link");
+  std::filesystem::create_symlink(outside + "/keep", data + "/real/file-link");
+  os::SetDataFolder(data);
+
+  // On the way.
+  EXPECT_EQ(os::Inspect(data + "/link/keep"), std::nullopt);
+  EXPECT_FALSE(os::NameExists(data + "/link/keep"));
+  std::error_code error;
+  EXPECT_EQ(os::ReadFile(data + "/link/keep", 1 << 10, &error), std::nullopt);
+  EXPECT_EQ(error, std::errc::not_a_directory);
+  EXPECT_EQ(os::ListDirectory(data + "/link", &error), std::nullopt);
+  EXPECT_EQ(error, std::errc::not_a_directory);
+  EXPECT_EQ(os::RemoveFile(data + "/link/keep"), std::errc::not_a_directory);
+  EXPECT_EQ(os::RemoveTree(data + "/link/"), std::error_code()) << "the link itself goes";
+  std::filesystem::create_directory_symlink(outside, data + "/link");
+  EXPECT_EQ(os::WriteFileAtomically(data + "/link/new", "x"), std::errc::not_a_directory);
+  EXPECT_EQ(os::Rename(data + "/link/keep", data + "/taken"), std::errc::not_a_directory);
+  EXPECT_FALSE(os::File(data + "/link/keep", os::File::Mode::kAppend).IsOpen());
+  EXPECT_FALSE(os::FileLock(data + "/link/keep.lock").IsOpen());
+  EXPECT_EQ(os::SetModifiedTime(data + "/link/keep", os::WallTimePoint()), std::errc::not_a_directory);
+
+  // A doubled separator names the same file, as it always did.
+  EXPECT_EQ(os::ReadFile(data + "//real//file", 1 << 10), "ours");
+
+  // At the name.
+  EXPECT_FALSE(os::Inspect(data + "/real/file-link")->isRegularFile);
+  EXPECT_FALSE(os::IsDirectory(data + "/link"));
+  EXPECT_EQ(os::ReadFile(data + "/real/file-link", 1 << 10, &error), std::nullopt);
+  EXPECT_EQ(error, os::FileError::kNotRegularFile);
+  EXPECT_EQ(os::ListDirectory(data + "/link", &error), std::nullopt);
+  EXPECT_EQ(error, std::errc::not_a_directory);
+  EXPECT_TRUE(os::MappedFile(data + "/real/file-link").Bytes().empty());
+  const auto before = std::filesystem::last_write_time(outside + "/keep");
+  EXPECT_FALSE(os::SetModifiedTime(data + "/real/file-link", os::WallTimePoint()));
+  EXPECT_EQ(std::filesystem::last_write_time(outside + "/keep"), before);
+
+  // A change that needs a folder sets the link aside and tells.
+  std::vector<std::pair<std::string, std::string>> told;
+  os::OnSetAside([&](const std::string& path, const std::string& aside) { told.emplace_back(path, aside); });
+  EXPECT_FALSE(os::CreateDirectories(data + "/link/deeper"));
+  os::OnSetAside({});
+  EXPECT_THAT(told, ElementsAre(std::pair(data + "/link", data + "/link.damaged")));
+  EXPECT_TRUE(os::IsFolderWithin(data, data + "/link/deeper"));
+
+  // A folder that is not there is told apart from one that cannot be listed.
+  EXPECT_EQ(os::ListDirectory(data + "/missing", &error), std::nullopt);
+  EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+  {
+    const os::ReadFaults unreadable([&](const std::string& path) {
+      return path == data + "/real" ? std::make_error_code(std::errc::permission_denied) : std::error_code();
+    });
+    EXPECT_EQ(os::ListDirectory(data + "/real", &error), std::nullopt);
+    EXPECT_EQ(error, std::errc::permission_denied);
+  }
+  EXPECT_THAT(os::ListDirectory(data + "/real"), Optional(testing::UnorderedElementsAre("file", "file-link")));
+
+  EXPECT_THAT(os::ListDirectory(outside), Optional(ElementsAre("keep")));
+  EXPECT_EQ(test::Contents(outside + "/keep"), "the user's");
+}
+
 TEST(FileLock, ConflictsWithinOneProcessWhileSharedLocksCoexist) {
   const test::TempFolder folder;
   os::FileLock first(folder / "lock"), second(folder / "lock"), third(folder / "lock");

@@ -12,6 +12,13 @@
 
 /// Files and folders. Paths are UTF-8 with "/" between names. Any thread; nothing here throws.
 /// A change answers its error, which is false on success: `if (const auto error = os::Rename(a, b)) ...`.
+///
+/// Beneath the data folder (`RoamingFolder`, taken as it is) every function here reaches a name from the data folder
+/// and follows no symbolic link on the way or at the name, nor leaves the folder by "..": a link, a file or a pipe
+/// where a folder lies on the way fails the call with `std::errc::not_a_directory`, a link where a file is opened is
+/// no regular file, and a link is seen as itself. Where a change needs a folder or a file in the place of what stands
+/// there (a link, a file where a folder belongs, a folder where a file belongs), it sets that aside with `SetAside`
+/// and tells whoever listens (`OnSetAside`). Elsewhere paths are taken as they are.
 namespace os {
 
 struct FileInfo {
@@ -22,7 +29,7 @@ struct FileInfo {
   WallTimePoint accessed;
 };
 
-/// Follows symbolic links. None when nothing is there.
+/// Follows symbolic links but beneath the data folder. None when nothing is there.
 std::optional<FileInfo> Inspect(const std::string& path);
 bool Exists(const std::string& path);
 
@@ -30,10 +37,12 @@ bool Exists(const std::string& path);
 bool NameExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 
-/// The names in a folder, without "." and "..", in no order. None when it cannot be listed.
-std::optional<std::vector<std::string>> ListDirectory(const std::string& path);
+/// The names in a folder, without "." and "..", in no order. None when it cannot be listed, which is never an empty
+/// folder: then `error`, when given, says why, `std::errc::no_such_file_or_directory` when nothing is there.
+std::optional<std::vector<std::string>> ListDirectory(const std::string& path, std::error_code* error = nullptr);
 
-/// Creates the missing folders of the chain; an existing folder is success.
+/// Creates the missing folders of the chain; an existing folder is success. Beneath the data folder it is
+/// `CreateDirectoriesWithin` the data folder.
 std::error_code CreateDirectories(const std::string& path);
 
 /// Whether every name of `folder` below `root` is a folder itself, and none a symbolic link: what acts in `folder`
@@ -51,6 +60,10 @@ std::error_code CreateDirectoriesWithin(const std::string& root, const std::stri
 /// "<path>.damaged-2" and on, so that it is kept for whoever wants to look and no longer in the way. `newPath`, when
 /// given, receives that name.
 std::error_code SetAside(const std::string& path, std::string* newPath = nullptr);
+
+/// `SetAside` for what stands where a folder or a file of the data folder's own belongs, a link, a file, a pipe or
+/// a folder of the wrong kind, and then tells whoever listens (`OnSetAside`).
+std::error_code SetAsideObstacle(const std::string& path, std::string* newPath = nullptr);
 
 std::error_code RemoveFile(const std::string& path);
 
@@ -96,7 +109,7 @@ std::error_code make_error_code(FileError error);
 
 /// An open regular file. Opening never truncates. It refuses a folder with `std::errc::is_a_directory`, and a pipe,
 /// device or socket with `FileError::kNotRegularFile`, without waiting for anyone at the other end: a pipe would keep
-/// the opener for good. A link is followed to what it names.
+/// the opener for good. A link is followed to what it names, but beneath the data folder, where it is no regular file.
 class File {
  public:
   enum class Mode {

@@ -19,6 +19,9 @@ class Handle {
   int Get() const { return descriptor_; }
   explicit operator bool() const { return descriptor_ != kNone; }
 
+  /// Gives the descriptor up to whoever closes it now.
+  [[nodiscard]] int Release() { return std::exchange(descriptor_, kNone); }
+
  private:
   static constexpr int kNone = -1;
   int descriptor_ = kNone;
