@@ -33,6 +33,15 @@ bool IsNamed(const Handle& file, const std::string& path) {
          opened.st_ino == named.st_ino;
 }
 
+/// What no lock file can be: anything but a regular file, or one that this process has no right to open. A lock file
+/// that failed to open for another reason, a fault of the disk or a shortage of the system's, may be another's live
+/// lock, and moving it would let the next comer share the lock with its holder.
+bool CannotBeALockFile(const std::string& path) {
+  struct stat named {};
+  if (lstat(path.c_str(), &named) != 0) return false;
+  return !S_ISREG(named.st_mode) || faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0;
+}
+
 /// Only the exclusive holder may unlink: anyone else would pull the file from under a holder.
 bool RemoveUnderLock(const Handle& file, const std::string& path) {
   return file && SetLock(file, F_WRLCK) && IsNamed(file, path) && unlink(path.c_str()) == 0;
@@ -81,7 +90,7 @@ std::error_code FileLock::SetAsideObstacle(const std::string& path, std::string*
   }
   // Whoever held the folder's lock before may have set it aside already and made the lock file anew.
   FileLock probe(path);
-  if (probe.IsOpen() || !NameExists(path)) return probe.Error();
+  if (probe.IsOpen() || !NameExists(path) || !CannotBeALockFile(path)) return probe.Error();
   return SetAside(path, newPath);
 }
 

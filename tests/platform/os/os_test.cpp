@@ -353,6 +353,28 @@ TEST(FileLock, WhatStandsInItsPlaceIsSetAsideOnceWhenManyFindItAtOnce) {
   }
 }
 
+// Only what no lock file can be is set aside: a lock file that fails to open for another reason, a fault of the disk or
+// a shortage of the system's, may be the live lock of another, who would then share the lock with the next comer.
+TEST(FileLock, ALockFileThatFailsToOpenForAMomentIsNotSetAside) {
+  const test::TempFolder folder;
+  const std::string path = folder / "lock";
+  os::FileLock holder(path);
+  ASSERT_TRUE(holder.TryLock());
+  {
+    const os::WriteFaults faults(
+        [&](const std::string& changed) {
+          return changed == path ? std::make_error_code(std::errc::io_error) : std::error_code();
+        },
+        os::WriteFaults::Reach::kEveryChange);
+    std::string newPath;
+    EXPECT_EQ(os::FileLock::SetAsideObstacle(path, &newPath), std::errc::io_error);
+    EXPECT_EQ(newPath, "");
+  }
+  EXPECT_THAT(os::ListDirectory(folder.Path()), Optional(ElementsAre("lock")));
+  os::FileLock next(path);
+  EXPECT_FALSE(next.TryLock()) << "the holder's lock is still the lock at its name";
+}
+
 TEST(FileSystem, ALinkToNothingIsANameThatExistsWithoutAFile) {
   const test::TempFolder folder;
   std::filesystem::create_symlink(folder / "gone", folder / "link");
