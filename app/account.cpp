@@ -142,9 +142,12 @@ AccountStanding ReadOrCreateAccount(const std::string& folder) {
                                       lockFile, kAccountLockWait.count());
     // A damaged file stays where it is: moving it without the lock could race with whoever holds it.
     if (os::NameExists(file)) return SignedOut(folder, kDamaged, why, file);
+    // What stands at the lock's name is the user's to look at, like a damaged file: also a file without the rights,
+    // which the folder's own alert would take for a folder that cannot be written.
+    const AccountStanding inTheWay{.problem = kNotCreated, .detail = why, .startOver = {lockFile}};
+    if (os::FileLock::IsObstacle(lockFile)) return inTheWay;
     if (MeansFolderCannotBeWritten(lock.Error())) return {.problem = kFolderNotWritable, .detail = why};
-    // What stands at the lock's name is the user's to look at, like a damaged file.
-    if (os::NameExists(lockFile)) return {.problem = kNotCreated, .detail = why, .startOver = {lockFile}};
+    if (os::NameExists(lockFile)) return inTheWay;
     return {.problem = kNotCreated, .detail = why};
   }
   // Whoever held the lock before may have just created it.

@@ -35,6 +35,11 @@ bool IsNamed(const Handle& file, const std::string& path) {
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 /// Only the exclusive holder may unlink: anyone else would pull the file from under a holder.
 bool RemoveUnderLock(const Handle& file, const std::string& path) {
   if (!file || !SetLock(file, F_WRLCK) || !IsNamed(file, path)) return false;
@@ -74,8 +79,7 @@ bool FileLock::RemoveIfUnused(const std::string& path) {
 }
 
 std::error_code FileLock::SetAsideObstacle(const std::string& path, std::string* newPath) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = FolderOf(path);
   // A lock of its own kind on the folder, which excludes within one process too, as the lock files do.
   const Handle guard(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!guard) return LastError();
@@ -86,8 +90,17 @@ std::error_code FileLock::SetAsideObstacle(const std::string& path, std::string*
   }
   // Whoever held the folder's lock before may have set it aside already and made the lock file anew.
   FileLock probe(path);
-  if (probe.IsOpen() || !NameExists(path)) return probe.Error();
+  if (probe.IsOpen() || !IsObstacle(path)) return probe.Error();
   return SetAside(path, newPath);
+}
+
+// A lock file that failed to open for another reason, a fault of the disk or a shortage of the system's, may be
+// another's live lock, and moving it would let the next comer share the lock with its holder.
+bool FileLock::IsObstacle(const std::string& path) {
+  struct stat named {};
+  if (lstat(path.c_str(), &named) != 0) return false;
+  const bool noLockFile = !S_ISREG(named.st_mode) || faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0;
+  return noLockFile && faccessat(AT_FDCWD, FolderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 void FileLock::Open() {
@@ -98,9 +111,10 @@ void FileLock::Open() {
   }
   const Place place(path_);
   Handle opened(place.Error() ? -1 : open(place.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
-  error_ = place.Error() ? NoteWriteFailure(path_, place.Error())
-           : opened      ? std::error_code()
-                         : NoteWriteFailure(path_, LastError());
+  const std::error_code error = place.Error() ? place.Error() : opened ? std::error_code() : LastError();
+  // A file without the rights in a folder that can be written is in the way of the lock, and the folder's own
+  // notice, which would have the user make a folder writable that is, is not for it.
+  error_ = !error || IsObstacle(path_) ? error : NoteWriteFailure(path_, error);
   handle_ = std::move(opened);
 }
 

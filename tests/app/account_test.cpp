@@ -225,6 +225,30 @@ TEST(Account, ALockThatCannotBeTakenMovesNothingAndNamesWhatIsInTheWay) {
   }
 }
 
+// A file without the rights at the lock's name is told as what is in the way, at every start, and not as a folder that
+// cannot be written, which it is not.
+TEST(Account, AFileWithoutTheRightsAtTheLocksNameIsToldAsInTheWay) {
+  const test::TempFolder folder;
+  const std::string lockFile = AccountFile(folder.Path()) + ".lock";
+  test::WriteFile(lockFile, "");
+  std::filesystem::permissions(lockFile, std::filesystem::perms::none);
+  const int wrong = test::AsUserBoundByRights(folder.Path(), [&] {
+    bool told = false;
+    os::OnFolderNotWritable(folder.Path(), [&](auto&, auto&) { told = true; });
+    int found = 0;
+    for (int start = 0; start < 2; ++start) {
+      const AccountStanding standing = ReadOrCreateAccount(folder.Path());
+      if (standing.account || standing.problem != Problem::kNotCreated) found |= 1;
+      if (standing.startOver != std::vector{lockFile}) found |= 2;
+    }
+    if (told) found |= 4;
+    if (os::NameExists(AccountFile(folder.Path())) || !os::NameExists(lockFile)) found |= 8;
+    os::OnFolderNotWritable({}, {});
+    return found;
+  });
+  EXPECT_EQ(wrong, 0) << "1 not told as not created, 2 the lock not named, 4 the folder told as unwritable, 8 moved";
+}
+
 /// What an earlier user may have left, each alone, under the name that the user removes to start over.
 struct EarlierData {
   const char* name;

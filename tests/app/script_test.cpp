@@ -135,8 +135,8 @@ TEST(ScriptOnDamagedPreferences, TheDamageIsToldOnceThroughAnAlert) {
        "{0}.damaged", "Folvane preferences, cut", "warning: {0} is damaged"},
       {"a folder at the lock", [](auto& preferences) { test::WriteFile(preferences + ".lock/kept", "the user's"); },
        false, kStar,
-       "{0}.lock stood in the place of the lock that keeps two Folvanes from saving their preferences at the same "
-       "moment, and could not be locked. It is kept as {0}.lock.damaged, and the preferences are saved as before.",
+       "What stood at {0}.lock, the lock that keeps two Folvanes from saving their preferences at the same moment, "
+       "could not be locked. It is kept as {0}.lock.damaged, and the preferences are saved as before.",
        "{0}.lock.damaged/kept", "the user's", ""},
       {"a lock that another holds", [](auto&) {}, true, kStar,
        "Another Folvane on this data folder held the lock {0}.lock for 5 seconds, so the preferences were saved "

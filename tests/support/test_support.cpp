@@ -1,5 +1,9 @@
 #include "support/test_support.h"
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -28,6 +32,29 @@ TempFolder::TempFolder() : path_(std::filesystem::temp_directory_path() / ("char
 }
 
 TempFolder::~TempFolder() { os::RemoveTree(path_); }
+
+int AsUserBoundByRights(const std::string& folder, const std::function<int()>& body) {
+  if (geteuid() != 0) return body();
+  constexpr uid_t kNobody = 65534;
+  std::filesystem::path top(folder);
+  if (chown(top.c_str(), kNobody, kNobody) != 0) throw std::system_error(errno, std::generic_category(), folder);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+    if (lchown(entry.path().c_str(), kNobody, kNobody) != 0)
+      throw std::system_error(errno, std::generic_category(), entry.path());
+  }
+  const pid_t child = fork();
+  if (child < 0) throw std::system_error(errno, std::generic_category(), "fork");
+  if (child == 0) {
+    const gid_t groups[] = {kNobody};
+    if (setgroups(1, groups) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+        setresuid(kNobody, kNobody, kNobody) != 0)
+      _exit(126);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) throw std::system_error(errno, std::generic_category(), "waitpid");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   constexpr std::chrono::milliseconds kPollInterval{2};

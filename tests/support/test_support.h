@@ -32,6 +32,11 @@ std::string Contents(const std::string& path);
 /// Creates the file and the folders above it. Throws when that fails.
 void WriteFile(const std::string& path, std::string_view bytes);
 
+/// Runs `body` as a user whom the rights of files bind, and answers what it answered: in a child process as "nobody"
+/// when this process is the superuser, which no rights bind, and then with `folder` handed to that user first; in
+/// this process otherwise. `body` must not use the test framework's checks, which the child could not report.
+int AsUserBoundByRights(const std::string& folder, const std::function<int()>& body);
+
 /// The path of a program or library at the top of the build folder.
 std::string BuiltFile(std::string_view name);
 

@@ -33,10 +33,10 @@ const StringTable kStrings{
      "設定ファイル ^1 が壊れていて、別名で残すこともできなかったため (^2)、その設定は使われていません。"
      "このファイルを移動して Folvane を起動し直すまで、設定の変更は保存されません。"},
     {"PreferencesLockSetAsideAlert",
-     "^1 stood in the place of the lock that keeps two Folvanes from saving their preferences at the same moment, "
-     "and could not be locked. It is kept as ^2, and the preferences are saved as before.",
-     "^1 が、2 つの Folvane が同時に設定を保存しないためのロックの場所にあり、ロックできませんでした。"
-     "ファイルは ^2 として残してあり、設定はこれまでどおり保存されます。"},
+     "What stood at ^1, the lock that keeps two Folvanes from saving their preferences at the same moment, could not "
+     "be locked. It is kept as ^2, and the preferences are saved as before.",
+     "2 つの Folvane が同時に設定を保存しないためのロック ^1 にあったものは、ロックできませんでした。"
+     "それは ^2 として残してあり、設定はこれまでどおり保存されます。"},
     {"PreferencesLockInTheWayAlert",
      "The preferences are saved without their lock, because ^1 can be neither locked nor set aside (^2), so what "
      "another Folvane on this data folder saves at the same moment may be lost. Move or remove ^1, then start "

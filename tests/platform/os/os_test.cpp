@@ -420,6 +420,54 @@ TEST(FileLock, WhatStandsInItsPlaceIsSetAsideOnceWhenManyFindItAtOnce) {
   }
 }
 
+// Only what no lock file can be is set aside: a lock file that fails to open for another reason, a fault of the disk or
+// a shortage of the system's, may be the live lock of another, who would then share the lock with the next comer.
+TEST(FileLock, ALockFileThatFailsToOpenForAMomentIsNotSetAside) {
+  const test::TempFolder folder;
+  const std::string path = folder / "lock";
+  os::FileLock holder(path);
+  ASSERT_TRUE(holder.TryLock());
+  {
+    const os::WriteFaults faults(
+        [&](const std::string& changed) {
+          return changed == path ? std::make_error_code(std::errc::io_error) : std::error_code();
+        },
+        os::WriteFaults::Reach::kEveryChange);
+    std::string newPath;
+    EXPECT_EQ(os::FileLock::SetAsideObstacle(path, &newPath), std::errc::io_error);
+    EXPECT_EQ(newPath, "");
+  }
+  EXPECT_THAT(os::ListDirectory(folder.Path()), Optional(ElementsAre("lock")));
+  os::FileLock next(path);
+  EXPECT_FALSE(next.TryLock()) << "the holder's lock is still the lock at its name";
+}
+
+// A file without the rights at a lock's name is in the way of the lock, not a sign of a folder that cannot be written:
+// it is set aside, and the folder's notice stays quiet, which would have the user make a writable folder writable.
+TEST(FileLock, AFileWithoutTheRightsIsSetAsideAndTheFolderIsNotToldUnwritable) {
+  const test::TempFolder folder;
+  const std::string path = folder / "lock";
+  test::WriteFile(path, "");
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  const int wrong = test::AsUserBoundByRights(folder.Path(), [&] {
+    bool told = false;
+    os::OnFolderNotWritable(folder.Path(), [&](auto&, auto&) { told = true; });
+    int found = 0;
+    {
+      const os::FileLock blocked(path);
+      if (blocked.IsOpen() || blocked.Error() != std::errc::permission_denied) found |= 1;
+    }
+    std::string newPath;
+    if (os::FileLock::SetAsideObstacle(path, &newPath) || newPath != path + ".damaged") found |= 2;
+    os::FileLock lock(path);
+    if (!lock.TryLock()) found |= 4;
+    if (told) found |= 8;
+    os::OnFolderNotWritable({}, {});
+    return found;
+  });
+  EXPECT_EQ(wrong, 0) << "1 opened, 2 not set aside, 4 not locked after, 8 the folder told as unwritable";
+}
+
 TEST(FileSystem, ALinkToNothingIsANameThatExistsWithoutAFile) {
   const test::TempFolder folder;
   std::filesystem::create_symlink(folder / "gone", folder / "link");

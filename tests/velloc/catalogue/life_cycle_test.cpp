@@ -240,6 +240,18 @@ TEST_F(VellocLifeCycle, AStoredCopyThatLostEntriesIsFetchedAgainInFullOnceAStart
     EXPECT_THAT(requests.back().subjects, ElementsAre(""));
     EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 2);
   }
+
+  // Within that start, a refresh that finds the same copy keeps it, rather than downloading the whole catalogue at
+  // each refresh: one "not modified" request each.
+  for (int refresh = 0; refresh < 2; ++refresh) {
+    SCOPED_TRACE(refresh);
+    const std::size_t before = Count(RequestKind::kCatalog);
+    service->AnswerNextWith(RequestKind::kCatalog, "");
+    Refresh();
+    AwaitLoop();
+    EXPECT_EQ(Count(RequestKind::kCatalog), before + 1);
+    EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 2);
+  }
 }
 
 // A pipe would keep a reader waiting for good, also the termination that joins it; a huge file would exhaust memory.

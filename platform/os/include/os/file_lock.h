@@ -39,11 +39,16 @@ class FileLock {
   /// Removes a left-over lock file if it can be locked exclusively at once. True when it was removed.
   static bool RemoveIfUnused(const std::string& path);
 
-  /// Sets aside, as `SetAside` does, what stands at `path` and cannot be opened as a lock file: a folder, a link, a
-  /// file without the rights. Processes that find it at once take turns on a lock of the folder that holds it, which
-  /// no name in that folder can stand in the way of, so that none moves the lock file that another has just made in
-  /// its place. No error, and `newPath` untouched, when nothing is in the way any more; the error of the lock file
-  /// when what is wrong is no name in the way, such as a folder that cannot be written. Any thread.
+  /// Whether what stands at `path` is no lock file, and can be set aside: anything but a regular file, or one that
+  /// this process has no right to open, in a folder that it can write. Any thread.
+  static bool IsObstacle(const std::string& path);
+
+  /// Sets aside, as `SetAside` does, what stands at `path` when `IsObstacle`. Processes that find it at once take
+  /// turns on a lock of the folder that holds it, which no name in that folder can stand in the way of, so that none
+  /// moves the lock file that another has just made in its place. No error, and `newPath` untouched, when nothing is
+  /// in the way any more; the error of the lock file when what is wrong is no name in the way, such as a folder that
+  /// cannot be written, or a lock file that failed to open for a fault of the disk, which may be another's live lock
+  /// and is never moved. Any thread.
   static std::error_code SetAsideObstacle(const std::string& path, std::string* newPath = nullptr);
 
  private:
