@@ -92,8 +92,10 @@ class ScriptPlayer final : public qynui::InputSource {
 
   void PostMouse(qynui::MouseEvent::Action action, KvPoint point, int clicks = 1);
   void PostClick(KvPoint point, int clicks = 1);
+  /// Each key is pressed and then released, as on a keyboard.
   void PostKey(std::string_view name);
   void PostText(std::string_view text);
+  void PostPressAndRelease(const qynui::KeyEvent& press);
 
   /// Held for the pointer events of the current line.
   qynui::Modifiers modifiers;

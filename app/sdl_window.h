@@ -23,6 +23,7 @@ class SdlWindow final : public qynui::InputSource {
   /// True when it was input.
   bool Forward(const SDL_Event& event);
   bool ForwardKey(const SDL_Keysym& key);
+  bool ForwardKeyRelease(const SDL_Keysym& key);
   void HandleWindowEvent(const SDL_WindowEvent& event);
 
   qynui::Desktop& desktop_;
