@@ -243,7 +243,7 @@ void ScriptPlayer::PostClick(KvPoint point, int clicks, qynui::MouseEvent::Butto
 void ScriptPlayer::PostKey(std::string_view name) {
   const auto key = qynui::ParseKey(name);
   if (!key) throw ScriptError(fmt::format("unknown key \"{}\"", name));
-  GetDesktop().Post(*key);
+  PostPressAndRelease(*key);
 }
 
 void ScriptPlayer::PostText(std::string_view text) {
@@ -252,8 +252,16 @@ void ScriptPlayer::PostText(std::string_view text) {
     if (typed == "\r" || typed == "\n") {
       PostKey("Return");
     } else {
-      GetDesktop().Post(
+      PostPressAndRelease(
           qynui::KeyEvent{.key = typed == " " ? qynui::Key::kSpace : qynui::Key::kCharacter, .text = typed});
     }
   }
+}
+
+void ScriptPlayer::PostPressAndRelease(const qynui::KeyEvent& press) {
+  GetDesktop().Post(press);
+  GetDesktop().Post(qynui::KeyEvent{.type = qynui::KeyEvent::Type::kRelease,
+                                    .key = press.key,
+                                    .character = qynui::GetKeyCode(press),
+                                    .modifiers = press.modifiers});
 }

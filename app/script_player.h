@@ -94,8 +94,10 @@ class ScriptPlayer final : public qynui::InputSource {
                  qynui::MouseEvent::Button button = qynui::MouseEvent::Button::kLeft);
   /// Presses and releases `clicks` times in a row, as a double click does for 2.
   void PostClick(KvPoint point, int clicks = 1, qynui::MouseEvent::Button button = qynui::MouseEvent::Button::kLeft);
+  /// Each key is pressed and then released, as on a keyboard.
   void PostKey(std::string_view name);
   void PostText(std::string_view text);
+  void PostPressAndRelease(const qynui::KeyEvent& press);
 
   /// Held for the pointer events of the current line.
   qynui::Modifiers modifiers;

@@ -136,6 +136,7 @@ bool SdlWindow::Forward(const SDL_Event& event) {
     }
     case SDL_MOUSEWHEEL: return event.wheel.y != 0 && post(Action::kWheel, event.wheel.y);
     case SDL_KEYDOWN: return ForwardKey(event.key.keysym);
+    case SDL_KEYUP: return ForwardKeyRelease(event.key.keysym);
     case SDL_TEXTINPUT:
       if (typedShortcut_) return false;
       desktop_.Post(qynui::KeyEvent{.key = std::string_view(event.text.text) == " " ? Key::kSpace : Key::kCharacter,
@@ -158,6 +159,22 @@ bool SdlWindow::ForwardKey(const SDL_Keysym& key) {
   // Plain characters arrive as text.
   if (!typedShortcut_ || (key.sym & SDLK_SCANCODE_MASK) != 0) return false;
   desktop_.Post(qynui::KeyEvent{.character = static_cast<char32_t>(key.sym), .modifiers = modifiers});
+  return true;
+}
+
+/// Of every key that a press names, plain characters and Space included; not of the modifiers themselves.
+bool SdlWindow::ForwardKeyRelease(const SDL_Keysym& key) {
+  qynui::KeyEvent release{.type = qynui::KeyEvent::Type::kRelease, .modifiers = ModifiersOf(key.mod)};
+  if (const auto* named = std::ranges::find(kKeys, key.sym, &std::pair<SDL_Keycode, Key>::first);
+      named != std::end(kKeys)) {
+    release.key = named->second;
+  } else if ((key.sym & SDLK_SCANCODE_MASK) == 0) {
+    release.key = key.sym == SDLK_SPACE ? Key::kSpace : Key::kCharacter;
+    release.character = static_cast<char32_t>(key.sym);
+  } else {
+    return false;
+  }
+  desktop_.Post(std::move(release));
   return true;
 }
 

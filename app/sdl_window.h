@@ -23,6 +23,7 @@ class SdlWindow final : public qynui::InputSource {
   /// True when it was input.
   bool Forward(const SDL_Event& event);
   bool ForwardKey(const SDL_Keysym& key);
+  bool ForwardKeyRelease(const SDL_Keysym& key);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   /// Of a point in the window's pixels.
   KvPoint InUnits(int x, int y) const;

@@ -3,10 +3,13 @@
 #include "folvane/widgets/hosted_control.h"
 
 #include <cairo.h>
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "folvane/object/boss_table.h"
@@ -31,11 +34,19 @@ namespace {
 using qynui::FocusReason;
 using qynui::UI_Node;
 
-/// The handler of a widget that takes the keys, or of one that does not; both count the clicks they get.
+/// The handler of a widget that takes the keys, or of one that does not; both count the clicks they get, and list the
+/// key events that reach them with the node's answer.
 template <bool kTakesKeys>
 class CountingEH final : public QYControlEventHandler {
  public:
   using QYControlEventHandler::QYControlEventHandler;
+
+  bool KeyDown(const qynui::KeyEvent& event) override {
+    return Heard("KeyDown", event, QYControlEventHandler::KeyDown(event));
+  }
+  bool KeyUp(const qynui::KeyEvent& event) override {
+    return Heard("KeyUp", event, QYControlEventHandler::KeyUp(event));
+  }
 
   bool LButtonUp(const qynui::MouseEvent& event) override {
     ++clicks;
@@ -47,6 +58,13 @@ class CountingEH final : public QYControlEventHandler {
 
   int clicks = 0;
   bool escapesDuringClick = false;
+  std::vector<std::string> keys;
+
+ private:
+  bool Heard(std::string_view how, const qynui::KeyEvent& event, bool taken) {
+    keys.push_back(std::string(how) + (event.IsPress() ? " press " : " release ") + (taken ? "ends" : "goes on"));
+    return taken;
+  }
 };
 using KeyTakingEH = CountingEH<true>;
 using ClickOnlyEH = CountingEH<false>;
@@ -187,6 +205,10 @@ TEST_F(HostedControl, TakesItsMnemonicOnlyInTheActiveWindowAndWithAlt) {
 
   EXPECT_FALSE(press("M"));  // The letter alone is typing.
   EXPECT_FALSE(press("Alt+N"));
+  qynui::KeyEvent release = *qynui::ParseKey("Alt+M");
+  release.type = qynui::KeyEvent::Type::kRelease;
+  EXPECT_FALSE(node.UI_DoPreKeyboardEvent(release));
+  EXPECT_FALSE(node.UI_HasKeyboardFocus());
 
   const Ref other = Open({.boss = kPanelWidgetBoss}, {320, 220});
   EXPECT_FALSE(press("Alt+M"));
@@ -289,6 +311,51 @@ TEST_F(HostedControl, AltShowsTheMnemonicsOfAControlThatHasOneUntilItIsLetGo) {
   EXPECT_TRUE(node.UI_IsMnemonicDisplayOn());
   app_.Play("key Escape");
   EXPECT_FALSE(node.UI_IsMnemonicDisplayOn());
+}
+
+// A press is always the widget's to take; a release ends at the control only for Delete without modifiers.
+TEST_F(HostedControl, OfTheKeyEventsOnlyThePlainReleaseOfDeleteEndsAtIt) {
+  const Ref control = Control(Open(Separator(kKeyTakingEHImpl)));
+  app_.Play("key Tab");
+  ASSERT_TRUE(control->Get_UI_Node().UI_HasKeyboardFocus());
+  auto& handler = static_cast<KeyTakingEH&>(*Query<IEventHandler>(control));
+
+  const struct {
+    std::string_view key;
+    bool releaseEnds;
+  } cases[] = {
+      {"Delete", true},     {"Shift+Delete", false}, {"Ctrl+Delete", false},     {"Alt+Delete", false},
+      {"Backspace", false}, {"Left", false},         {"Shift+Backspace", false}, {"Ctrl+Left", false},
+  };
+  for (const auto& [key, releaseEnds] : cases) {
+    handler.keys.clear();
+    app_.Play("key " + std::string(key) + "\nwait 50");
+    EXPECT_THAT(handler.keys, testing::ElementsAre("KeyDown press goes on",
+                                                   releaseEnds ? "KeyUp release ends" : "KeyUp release goes on"))
+        << key;
+  }
+}
+
+// Every other control acts on the press alone: Backspace takes one character, Tab moves on by one control, and Escape
+// closes one window.
+TEST_F(HostedControl, AKeysReleaseDoesNotRepeatWhatItsPressDid) {
+  std::ostringstream story;
+  app_.Play("text \"abc\"\nselect 3 3\nkey Backspace\nprint story", "script", story);
+  EXPECT_EQ(story.str(), "ab\n");
+
+  WidgetResource second = Separator(kKeyTakingEHImpl);
+  second.id = kHolder;
+  second.frame = KvRect::At(8, 20, 200, 4);
+  const Ref controls = Open({.boss = kPanelWidgetBoss,
+                             .frame = KvRect::At(0, 0, 300, 60),
+                             .children = {Separator(kKeyTakingEHImpl), std::move(second)}});
+  app_.Play("key Tab");
+  EXPECT_EQ(qynui::GetFocus(), &Control(controls)->Get_UI_Node());
+
+  const Ref above = Open({.boss = kPanelWidgetBoss}, {320, 220});
+  app_.Play("key Escape\nwait 50");
+  EXPECT_FALSE(Query<IWindow>(above)->IsOpen());
+  EXPECT_TRUE(Query<IWindow>(controls)->IsOpen());
 }
 
 }  // namespace

@@ -41,7 +41,10 @@ bool Deliver(UI_Node& node, const MouseEvent& event) {
   return node.UI_GetHost() ? node.UI_GetHost()->HandleMouse(event) : node.UI_DoMouseEvent(event);
 }
 
+bool Takes(const UI_Node& node, const KeyEvent& event) { return event.IsPress() || node.UI_WantsAllKeyboardEvents(); }
+
 bool Deliver(UI_Node& node, const KeyEvent& event) {
+  if (!Takes(node, event)) return false;
   return node.UI_GetHost() ? node.UI_GetHost()->HandleKey(event) : node.UI_DoKeyboardEvent(event);
 }
 
@@ -56,7 +59,7 @@ NodePtr Bubble(UI_Node* first, const auto& event) {
 bool OfferEarly(const NodePtr& node, const KeyEvent& event) {
   if (!node->UI_IsShown()) return false;
   const std::vector children(node->UI_GetChildren().begin(), node->UI_GetChildren().end());
-  return node->UI_DoPreKeyboardEvent(event) ||
+  return (Takes(*node, event) && node->UI_DoPreKeyboardEvent(event)) ||
          std::ranges::any_of(children, [&](const NodePtr& child) { return OfferEarly(child, event); });
 }
 
@@ -242,13 +245,16 @@ void Desktop::Dispatch(const MouseEvent& event) {
 void Desktop::Dispatch(const KeyEvent& event) {
   const auto restore = ScopedValue(pressedAt_, posted_);
   modifiers_ = event.modifiers;
-  HideTip();
-  if (IsOverridden(Windows(), event)) return;
+  if (event.IsPress()) {
+    HideTip();
+    if (IsOverridden(Windows(), event)) return;
+  }
   const auto windows = Windows();
   const auto layers = UI_GetChildren();
   const auto top = std::find_if_not(layers.rbegin(), layers.rend(), IsSticky);
   if (top != layers.rend() && OfferEarly(NodePtr(*top), event)) return;
   if (UI_Node* focus = Focus(); focus && focus->UI_IsVisible() && Bubble(focus, event)) return;
+  if (!event.IsPress()) return;
 
   const bool inDialog = std::ranges::count(windows, UI_Window::Kind::kDialog, &UI_Window::GetKind) > 0;
   if (event.key == Key::kTab) {

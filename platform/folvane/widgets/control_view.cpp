@@ -166,7 +166,8 @@ bool QYControlView::Host::HandleMouse(const MouseEvent& event) {
 
 bool QYControlView::Host::HandleKey(const KeyEvent& event) {
   const Ref handler = Query<IEventHandler>(view);
-  return handler && (handler->KeyDown(event) || handler->KeyCmd(event));
+  if (!handler) return false;
+  return event.IsPress() ? handler->KeyDown(event) || handler->KeyCmd(event) : handler->KeyUp(event);
 }
 
 void QYControlView::Host::HandleFocus(bool gained) {
@@ -277,6 +278,10 @@ bool QYControlEventHandler::KeyDown(const KeyEvent& event) {
 }
 
 bool QYControlEventHandler::KeyCmd(const KeyEvent&) { return false; }
+
+bool QYControlEventHandler::KeyUp(const KeyEvent& event) {
+  return GetNodeOf<qynui::UI_Node>(this)->UI_DoKeyboardEvent(event);
+}
 
 // A hosted control asks these of the widget, which then answers as a plain widget does: no focus, and Tab where it can.
 

@@ -104,9 +104,10 @@ class FV_UI_ControlView : public FV_UIView<Node> {
     return application && !application->IsInModalRun();
   }
 
-  /// A mnemonic reaches the control from anywhere in its window while that window is the active one: a control that
-  /// takes the keys gets them, and any other is clicked. Alt alone turns the display of mnemonics on.
+  /// A mnemonic, a key press, reaches the control from anywhere in its window while that window is the active one: a
+  /// control that takes the keys gets them, and any other is clicked. Alt alone turns the display of mnemonics on.
   bool UI_DoPreKeyboardEvent(const qynui::KeyEvent& event) override {
+    if (!event.IsPress()) return false;
     const Ref widget = this->Widget();
     const Ref window = QuerySelfOrParentFor<IWindow>(widget);
     if (!window || !window->IsActive()) return false;
@@ -131,6 +132,10 @@ class FV_UI_ControlView : public FV_UIView<Node> {
     return false;
   }
 
-  /// The host delivers only key presses, and a press is the widget's handler's to take.
-  bool UI_DoKeyboardEvent(const qynui::KeyEvent&) override { return false; }
+  /// A press is the widget's handler's to take. Any other keyboard event ends here when its key is Delete without
+  /// modifiers, and goes on otherwise.
+  bool UI_DoKeyboardEvent(const qynui::KeyEvent& event) override {
+    return !event.IsPress() && event.key == qynui::Key::kDelete && event.modifiers == qynui::Modifiers{};
+  }
+  bool UI_WantsAllKeyboardEvents() const override { return true; }
 };

@@ -14,31 +14,39 @@ struct Modifiers {
   bool operator==(const Modifiers&) const = default;
 };
 
-enum class Key {
-  kCharacter,  ///< Any key that is not named here.
-  kReturn,     ///< Also Enter.
-  kEscape,
-  kTab,
-  kSpace,
-  kBackspace,
-  kDelete,
-  kLeft,
-  kRight,
-  kUp,
-  kDown,
-  kHome,
-  kEnd,
-  kPageUp,
-  kPageDown,
+/// The host's key codes. A key event names its key by one of these numbers.
+enum class Key : int {
+  kCharacter = 0,  ///< Any key that is not named here.
+  kReturn = 1,     ///< Also Enter.
+  kEscape = 2,
+  kTab = 3,
+  kSpace = 4,
+  kBackspace = 5,
+  kDelete = 6,
+  kLeft = 7,
+  kRight = 8,
+  kUp = 9,
+  kDown = 10,
+  kHome = 11,
+  kEnd = 12,
+  kPageUp = 13,
+  kPageDown = 14,
 };
 
-/// A key press.
+/// What a key did: a press, or the release that ends it.
 struct KeyEvent {
+  enum class Type : int {
+    kPress = 1,    ///< Also each repeat of a held key.
+    kRelease = 2,  ///< It types nothing.
+  };
+
+  Type type = Type::kPress;
   Key key = Key::kCharacter;
-  char32_t character = 0;  ///< For shortcuts: the key's own character, in lower case.
+  char32_t character = 0;  ///< For shortcuts and releases: the key's own character, in lower case.
   Modifiers modifiers;
   std::string text;  ///< What the press types; empty with Ctrl or Alt.
 
+  bool IsPress() const { return type == Type::kPress; }
   bool IsCommand(char32_t letter) const { return character == letter && modifiers == Modifiers{.command = true}; }
 };
 

@@ -163,6 +163,10 @@ class UI_Node : public std::enable_shared_from_this<UI_Node> {
   /// Every visible node of the topmost window is offered each key before the focus gets it.
   virtual bool UI_DoPreKeyboardEvent(const KeyEvent&) { return false; }
 
+  /// Key presses reach every node on their way. The other keyboard events, a key's release, take the same way but
+  /// only to the nodes that want them; they never move the focus, close a window or run a shortcut.
+  virtual bool UI_WantsAllKeyboardEvents() const { return false; }
+
   virtual void UI_FocusChanged(bool /*gained*/) {}
   virtual void UI_HoverChanged(bool /*entered*/) {}
   virtual void UI_SizeChanged(const KvRect& /*frame*/) {}

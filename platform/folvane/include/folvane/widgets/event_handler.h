@@ -5,8 +5,8 @@
 #include "folvane/ui/events.h"
 
 /// A widget's input. True means handled; otherwise the event goes on to the parent.
-/// A key goes to the focus (`KeyDown`, then `KeyCmd`), to each ancestor likewise, then to Tab order, the topmost window
-/// (Escape) and the shortcuts. An edit box commits on Return and on Tab, and lets Tab go on.
+/// A key press goes to the focus (`KeyDown`, then `KeyCmd`), to each ancestor likewise, then to Tab order, the topmost
+/// window (Escape) and the shortcuts. An edit box commits on Return and on Tab, and lets Tab go on.
 class IEventHandler : public IKvUnknown {
  public:
   static constexpr KvIID kIID{0x108};
@@ -21,6 +21,9 @@ class IEventHandler : public IKvUnknown {
 
   /// The same press again, when `KeyDown` did not handle it. The base does nothing with it.
   virtual bool KeyCmd(const qynui::KeyEvent& event) = 0;
+
+  /// A key's release. Only a widget whose node wants more than presses gets it (`UI_WantsAllKeyboardEvents`).
+  virtual bool KeyUp(const qynui::KeyEvent& event) = 0;
 
   virtual bool CanHaveKeyFocus() const = 0;
   virtual bool WantsTabKeyFocus() const = 0;
@@ -40,6 +43,7 @@ class QYControlEventHandler : public CKvUnknown<IEventHandler> {
   bool MouseWheel(const qynui::MouseEvent& event) override { return PassOn(event); }
   bool KeyDown(const qynui::KeyEvent& event) override;
   bool KeyCmd(const qynui::KeyEvent& event) override;
+  bool KeyUp(const qynui::KeyEvent& event) override;
   bool CanHaveKeyFocus() const override;
   bool WantsTabKeyFocus() const override;
   void PostGetKeyFocus() override;
