@@ -116,20 +116,32 @@ TEST_F(FontWidgets, TheStyleEditorReadsAgainForItsAttributesAndForAnotherFrontDo
   EXPECT_EQ(listener->changes.size(), 2);
 }
 
+// Only a family of several styles shows the icon of its type.
 TEST_F(FontWidgets, ANameInThePopupHasItsOwnHeightInTheMiddleOfItsRow) {
+  const std::map<std::string, bool> kTypeIconShown = {{"IPAMincho", false}, {"Linux Biolinum O", true}};
   for (const int size : {0, 1, 2}) {
     SetPreviewSize(size);
     application_.Play("click font-family-arrow\nwait 50");
     const Ref tree = Query<ITreeViewMgr>(GetWidgetFromUI_Node(*FindNode(application_.GetDesktop(), "font-list")));
     const auto rows = tree->GetRowWidgets();
     ASSERT_FALSE(rows.empty());
+    std::size_t iconsSeen = 0;
     for (const Ref<IControlView>& row : rows) {
       const Ref name = FindWidget(row, kRowNameWidgetID);
       if (!name) continue;
+      if (const auto shown = kTypeIconShown.find(Query<ITextControlData>(name)->GetString().Utf8());
+          shown != kTypeIconShown.end()) {
+        EXPECT_EQ(FindWidget(row, kRowTypeIconWidgetID)->IsShown(), shown->second) << shown->first;
+        ++iconsSeen;
+      }
       const KvRect frame = name->GetFrame();
       EXPECT_EQ(frame.Height(), theme::kLineHeight);
       EXPECT_EQ(frame.top, (row->GetBounds().Height() - theme::kLineHeight) / 2) << "size " << size;
       EXPECT_GE(frame.left, FindWidget(row, kTreeExpanderWidgetID)->GetFrame().right);
+    }
+    // The larger samples leave fewer rows.
+    if (size == 0) {
+      EXPECT_EQ(iconsSeen, kTypeIconShown.size());
     }
     application_.Play("key Escape");
   }
