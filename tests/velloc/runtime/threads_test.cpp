@@ -1,5 +1,3 @@
-#include <latch>
-
 #include "catalogue/featured_font_manager.h"
 #include "catalogue/font.h"
 #include "catalogue/font_family.h"
@@ -12,21 +10,6 @@
 
 namespace vl {
 namespace {
-
-/// Calls `call` on two threads at once, round after round, so that ThreadSanitizer sees every access that no lock
-/// orders. `call` is told which of the two threads runs it.
-void OnTwoThreadsAtOnce(const std::function<void(int)>& call) {
-  constexpr int kRounds = 20;
-  for (int round = 0; round < kRounds; ++round) {
-    std::latch start(2);
-    std::jthread other([&] {
-      start.arrive_and_wait();
-      call(1);
-    });
-    start.arrive_and_wait();
-    call(0);
-  }
-}
 
 FontPtr NewFont(const std::string& id, const std::string& family = "Family") {
   return std::make_shared<Font>(id, FontRecord{.name = family + " " + id, .familyName = family, .styleName = id});
@@ -109,10 +92,10 @@ TEST_F(VellocThreads, TheModelTakesCallsFromTwoThreadsAtOnce) {
   };
   for (const auto& [what, call] : cases) {
     SCOPED_TRACE(what);
-    OnTwoThreadsAtOnce(call);
+    test::OnTwoThreadsAtOnce(call);
   }
   EXPECT_EQ(repo->GetFamilyCount(), 3U);
-  EXPECT_EQ(family->GetNumFonts(), 1U + 2 * 20);
+  EXPECT_EQ(family->GetNumFonts(), 1U + 2 * 20);  // One font of each thread in each round.
 }
 
 TEST_F(VellocThreads, TheServicesOfTheLibraryTakeCallsFromTwoThreadsAtOnce) {
@@ -178,7 +161,7 @@ TEST_F(VellocThreads, TheServicesOfTheLibraryTakeCallsFromTwoThreadsAtOnce) {
   InitLogger(VL_TRACE, folder.Path());
   for (const auto& [what, call] : cases) {
     SCOPED_TRACE(what);
-    OnTwoThreadsAtOnce(call);
+    test::OnTwoThreadsAtOnce(call);
   }
   EXPECT_GT(called, 0);
 }
