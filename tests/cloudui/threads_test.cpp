@@ -1,18 +1,21 @@
 #include "activation_mgr.h"
 #include "cloud_fixture.h"
+#include "folvane/object/locale.h"
+#include "folvane/object/timer.h"
 
 namespace {
 
 using CloudThreads = CloudFixture;
 
-// The activation manager and its records say "Any thread" in their headers; here each of those calls runs on two
-// threads at once.
+// The activation manager and its records, the host's queue of later work and its locale say "Any thread" in their
+// headers; here each of those calls runs on two threads at once.
 TEST_F(CloudThreads, TheActivationManagerAndItsRecordsTakeCallsFromTwoThreadsAtOnce) {
   const auto manager = CloudFontActivationMgr::GetInstance();
   const std::string familyName = "Comic Neue";
   const vl::VLFontFamily family;
   const vl::VLFont font;
   CloudFontRecords records;
+  std::atomic<int> ranLater = 0;
 
   const struct {
     const char* what;
@@ -48,11 +51,18 @@ TEST_F(CloudThreads, TheActivationManagerAndItsRecordsTakeCallsFromTwoThreadsAtO
          records.Font(name);
          if (thread == 1) records.EmptyFontRecords();
        }},
+      {"the host",
+       [&](int) {
+         RunLater([&] { ++ranLater; });
+         EXPECT_EQ(WLocaleSetting::GetLocale().GetUILanguage(), WLocaleSetting::GetLocale().GetUILanguage());
+       }},
   };
   for (const auto& [what, call] : cases) {
     SCOPED_TRACE(what);
     test::OnTwoThreadsAtOnce(call);
   }
+  event_loop::RunDueWork();
+  EXPECT_EQ(ranLater, 2 * 20);
 }
 
 }  // namespace
