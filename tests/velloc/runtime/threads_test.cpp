@@ -3,10 +3,13 @@
 #include "catalogue/font_family.h"
 #include "catalogue/font_repo.h"
 #include "fixtures.h"
+#include "runtime/async_jobs.h"
 #include "runtime/callback_registry.h"
 #include "runtime/library_status.h"
 #include "runtime/log.h"
+#include "storage/cache_manager.h"
 #include "storage/engine_fonts.h"
+#include "storage/utils.h"
 
 namespace vl {
 namespace {
@@ -164,6 +167,65 @@ TEST_F(VellocThreads, TheServicesOfTheLibraryTakeCallsFromTwoThreadsAtOnce) {
     test::OnTwoThreadsAtOnce(call);
   }
   EXPECT_GT(called, 0);
+}
+
+class SilentListener : public CacheListener {
+  void OnFontRemoved(const std::string&) override {}
+  void OnFileDeleted(const std::string&) override {}
+  void OnNoRoomInMemory(const std::string&) override {}
+};
+
+TEST_F(VellocThreads, TheCacheTheFileHelpersAndTheJobsTakeCallsFromTwoThreadsAtOnce) {
+  const auto bytes = std::make_shared<const std::string>(test::Contents(test::kCffFontFile));
+  SilentListener listener;
+  CacheManager cache({CacheManager::Kind::kCloudFonts, 3 * bytes->size(), 3 * bytes->size(), 10, folder / "cache/",
+                      folder / "cache/.f/"},
+                     listener);
+  std::atomic<int> jobs = 0;
+  const SerialJobs serial;
+
+  const struct {
+    const char* what;
+    std::function<void(int)> call;
+  } cases[] = {
+      {"the font cache",
+       [&](int thread) {
+         const std::string id = "nb-a" + std::to_string(thread) + "-v1";
+         EXPECT_TRUE(cache.Insert(id, cache.CreateFont(id, bytes), *bytes, true, CacheManager::Levels::kMemoryAndDisk));
+         EXPECT_TRUE(cache.Fetch(id));
+         cache.Touch(id);
+         cache.GetNumberOfFonts();
+         cache.RemoveFromMemCache(id);
+         EXPECT_TRUE(cache.Fetch(id));
+         cache.Erase(id, "." + std::to_string(thread), CacheManager::Levels::kMemoryAndDisk);
+         if (thread == 1) cache.Clear(VLPurgeKind::kMemory);
+       }},
+      {"the file helpers",
+       [&](int thread) {
+         const std::string file = folder / ("helpers/" + std::to_string(thread));
+         EXPECT_FALSE(utils::CreateSubDirectories(folder / "helpers/deeper"));
+         test::WriteFile(file, "bytes");
+         EXPECT_TRUE(utils::FileExists(file));
+         EXPECT_EQ(utils::GetFileSize(file), 5U);
+         utils::FetchFilesInDirectory(folder / "helpers");
+         EXPECT_TRUE(utils::RenameFile(file, file + ".renamed"));
+         EXPECT_TRUE(utils::RemoveFile(file + ".renamed"));
+         EXPECT_EQ(utils::GenerateRandomHexString(8).size(), 16U);
+         EXPECT_EQ(utils::GetFontKey("nb-a1-v1"), ".a1");
+       }},
+      {"the jobs",
+       [&](int) {
+         StartAsyncJob([&] { ++jobs; });
+         serial.Start([&] { ++jobs; });
+         WaitForAsyncJobs();
+       }},
+  };
+  for (const auto& [what, call] : cases) {
+    SCOPED_TRACE(what);
+    test::OnTwoThreadsAtOnce(call);
+  }
+  WaitForAsyncJobs();
+  EXPECT_EQ(jobs, 4 * 20);
 }
 
 }  // namespace
