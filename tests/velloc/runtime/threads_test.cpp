@@ -194,6 +194,9 @@ TEST_F(VellocThreads, TheCacheTheFileHelpersAndTheJobsTakeCallsFromTwoThreadsAtO
          EXPECT_TRUE(cache.Insert(id, cache.CreateFont(id, bytes), *bytes, true, CacheManager::Levels::kMemoryAndDisk));
          EXPECT_TRUE(cache.Fetch(id));
          cache.Touch(id);
+         EXPECT_TRUE(cache.FindInDiskCache(id));
+         cache.FindInMemCache(id);
+         cache.GetFontFileSize(id);
          cache.GetNumberOfFonts();
          cache.RemoveFromMemCache(id);
          EXPECT_TRUE(cache.Fetch(id));
