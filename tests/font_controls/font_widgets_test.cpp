@@ -147,6 +147,31 @@ TEST_F(FontWidgets, ANameInThePopupHasItsOwnHeightInTheMiddleOfItsRow) {
   }
 }
 
+// A weight filter leaves Roboto Slab with its one heavy style, which the family still opens on.
+TEST_F(FontWidgets, AFamilyThatTheFiltersLeaveWithOneStyleOpensOnIt) {
+  application_.Play("click font-family-arrow\nclick filters\nclick \"Slab Serif\"\nclick weight2\nwait 50");
+  const Ref tree = Query<ITreeViewMgr>(GetWidgetFromUI_Node(*FindNode(application_.GetDesktop(), "font-list")));
+  const Ref adapter = Query<ITreeViewHierarchyAdapter>(tree);
+  std::vector<NodeID> ofOneStyle;
+  // The weights are measured in the background, and the list fills once they are there.
+  ASSERT_TRUE(test::Eventually([&] {
+    application_.Play("wait 20");
+    const NodeID root = adapter->GetRootNode();
+    ofOneStyle.clear();
+    for (int i = 0; i < adapter->GetNumChildren(root); ++i) {
+      if (const NodeID family = adapter->GetNthChild(root, i); adapter->GetNumChildren(family) == 1)
+        ofOneStyle.push_back(family);
+    }
+    return !ofOneStyle.empty();
+  }));
+  for (const NodeID& family : ofOneStyle) {
+    tree->ExpandNode(family);
+    EXPECT_TRUE(tree->IsNodeExpanded(family));
+    tree->CollapseNode(family);
+    EXPECT_FALSE(tree->IsNodeExpanded(family));
+  }
+}
+
 TEST_F(FontWidgets, ADragInThePopupScrollsByThePointersVerticalTravelTowardsTheEndWhenItGoesDown) {
   application_.Play("click font-family-arrow\nwait 50");
   const Ref tree = GetWidgetFromUI_Node(*FindNode(application_.GetDesktop(), "font-list"));
