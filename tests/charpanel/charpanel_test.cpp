@@ -150,6 +150,29 @@ TEST_F(CharPanel, StrokeOptionsHearTheNotifierAndTheOnBoxOnlyWhileAttached) {
   app_->Play("expect attribute underline 1\nexpect attribute underline-weight -9999");
 }
 
+// The kerning field lists its methods before the numbers, and takes back only its methods when it detaches, as when
+// the panel closes: a panel that opens again lists each once.
+TEST_F(CharPanel, TheKerningListIsTheSameEachTimeThePanelAttachesIt) {
+  Start();
+  const Ref list = Widget<IStringListControlData>("kerning");
+  const Ref observer = Widget<IObserver>("kerning");
+  ASSERT_TRUE(list && observer);
+  const auto texts = [&] {
+    std::vector<std::string> all;
+    for (int i = 0; i < list->Length(); ++i) all.push_back(list->GetString(i).Utf8());
+    return all;
+  };
+  const std::vector<std::string> attached = texts();
+  ASSERT_THAT(attached, testing::IsSupersetOf({"Metrics", "Optical", "-", "0"}));
+  for (int round = 0; round < 2; ++round) {
+    observer->AutoDetach();
+    EXPECT_THAT(texts(), testing::Not(testing::Contains("Metrics")));
+    EXPECT_THAT(texts(), testing::Contains("-"));
+    observer->AutoAttach();
+    EXPECT_EQ(texts(), attached);
+  }
+}
+
 TEST_F(CharPanel, TheSizeFieldAndItsObserverAcceptOnlyTheLimitsOfTheBinding) {
   Start();
   app_->Play("select 0 4\nset size \"24\"");

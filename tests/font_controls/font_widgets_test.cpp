@@ -116,22 +116,59 @@ TEST_F(FontWidgets, TheStyleEditorReadsAgainForItsAttributesAndForAnotherFrontDo
   EXPECT_EQ(listener->changes.size(), 2);
 }
 
+// Only a family of several styles shows the icon of its type.
 TEST_F(FontWidgets, ANameInThePopupHasItsOwnHeightInTheMiddleOfItsRow) {
+  const std::map<std::string, bool> kTypeIconShown = {{"IPAMincho", false}, {"Linux Biolinum O", true}};
   for (const int size : {0, 1, 2}) {
     SetPreviewSize(size);
     application_.Play("click font-family-arrow\nwait 50");
     const Ref tree = Query<ITreeViewMgr>(GetWidgetFromUI_Node(*FindNode(application_.GetDesktop(), "font-list")));
     const auto rows = tree->GetRowWidgets();
     ASSERT_FALSE(rows.empty());
+    std::size_t iconsSeen = 0;
     for (const Ref<IControlView>& row : rows) {
       const Ref name = FindWidget(row, kRowNameWidgetID);
       if (!name) continue;
+      if (const auto shown = kTypeIconShown.find(Query<ITextControlData>(name)->GetString().Utf8());
+          shown != kTypeIconShown.end()) {
+        EXPECT_EQ(FindWidget(row, kRowTypeIconWidgetID)->IsShown(), shown->second) << shown->first;
+        ++iconsSeen;
+      }
       const KvRect frame = name->GetFrame();
       EXPECT_EQ(frame.Height(), theme::kLineHeight);
       EXPECT_EQ(frame.top, (row->GetBounds().Height() - theme::kLineHeight) / 2) << "size " << size;
       EXPECT_GE(frame.left, FindWidget(row, kTreeExpanderWidgetID)->GetFrame().right);
     }
+    // The larger samples leave fewer rows.
+    if (size == 0) {
+      EXPECT_EQ(iconsSeen, kTypeIconShown.size());
+    }
     application_.Play("key Escape");
+  }
+}
+
+// A weight filter leaves Roboto Slab with its one heavy style, which the family still opens on.
+TEST_F(FontWidgets, AFamilyThatTheFiltersLeaveWithOneStyleOpensOnIt) {
+  application_.Play("click font-family-arrow\nclick filters\nclick \"Slab Serif\"\nclick weight2\nwait 50");
+  const Ref tree = Query<ITreeViewMgr>(GetWidgetFromUI_Node(*FindNode(application_.GetDesktop(), "font-list")));
+  const Ref adapter = Query<ITreeViewHierarchyAdapter>(tree);
+  std::vector<NodeID> ofOneStyle;
+  // The weights are measured in the background, and the list fills once they are there.
+  ASSERT_TRUE(test::Eventually([&] {
+    application_.Play("wait 20");
+    const NodeID root = adapter->GetRootNode();
+    ofOneStyle.clear();
+    for (int i = 0; i < adapter->GetNumChildren(root); ++i) {
+      if (const NodeID family = adapter->GetNthChild(root, i); adapter->GetNumChildren(family) == 1)
+        ofOneStyle.push_back(family);
+    }
+    return !ofOneStyle.empty();
+  }));
+  for (const NodeID& family : ofOneStyle) {
+    tree->ExpandNode(family);
+    EXPECT_TRUE(tree->IsNodeExpanded(family));
+    tree->CollapseNode(family);
+    EXPECT_FALSE(tree->IsNodeExpanded(family));
   }
 }
 

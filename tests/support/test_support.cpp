@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <latch>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -64,6 +65,18 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
     std::this_thread::sleep_for(kPollInterval);
   }
   return true;
+}
+
+void OnTwoThreadsAtOnce(const std::function<void(int thread)>& call, int rounds) {
+  for (int round = 0; round < rounds; ++round) {
+    std::latch start(2);
+    const std::jthread other([&] {
+      start.arrive_and_wait();
+      call(1);
+    });
+    start.arrive_and_wait();
+    call(0);
+  }
 }
 
 std::string Contents(const std::string& path) {

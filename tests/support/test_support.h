@@ -26,6 +26,10 @@ class TempFolder {
 [[nodiscard]] bool Eventually(const std::function<bool()>& condition,
                               std::chrono::milliseconds limit = std::chrono::seconds(30));
 
+/// Calls `call` on two threads at once, round after round, so that ThreadSanitizer sees every access that no lock
+/// orders. `call` is told which of the two threads runs it, 0 or 1.
+void OnTwoThreadsAtOnce(const std::function<void(int thread)>& call, int rounds = 20);
+
 /// The file's bytes. Throws when it cannot be read, which fails the test.
 std::string Contents(const std::string& path);
 

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace plexar::serialize {
 namespace {
 
@@ -80,6 +82,26 @@ TEST(NimbraJson, TextsOfEveryLengthDecodeWithTheirEscapesWherever) {
       }
     }
   }
+}
+
+// Copies and members share one tree, which the header lets any thread read: here two threads at once copy, read and
+// drop values of one tree, and of a tree built from parts of it.
+TEST(NimbraJson, TwoThreadsReadAndCopyValuesOfOneTreeAtOnce) {
+  std::optional<JsonValue> decoded = JsonDecode(R"({"list":[{"k":"a"},{"k":"b"},3],"text":"t","n":7})");
+  ASSERT_TRUE(decoded);
+  const JsonValue shared = *decoded;
+  decoded.reset();
+  test::OnTwoThreadsAtOnce([&](int thread) {
+    const JsonValue copy = shared;
+    const JsonValue list = copy["list"];
+    EXPECT_EQ(list.GetList().size(), 3U);
+    EXPECT_EQ(list.GetList()[thread]["k"].GetString(), thread == 0 ? "a" : "b");
+    EXPECT_EQ(copy["n"].GetUInt32(), 7U);
+    EXPECT_EQ(copy.GetMap().size(), 3U);
+    EXPECT_EQ(copy.View()["text"].GetString(), "t");
+    const JsonValue built(JsonValue::Map{{"part", list}, {"own", JsonValue(std::int64_t{thread})}});
+    EXPECT_EQ(JsonEncode(built["part"]), R"([{"k":"a"},{"k":"b"},3])");
+  });
 }
 
 }  // namespace

@@ -324,6 +324,35 @@ TEST_F(Story, TheHighlightOfALineStopsWhereTheLineBelowBegins) {
   }
 }
 
+// A right-to-left stretch is mirrored in place: the first character of its word goes to its right end, and the words
+// around it keep their places.
+TEST_F(Story, ARightToLeftStretchIsMirroredInItsOwnPlace) {
+  struct Case {
+    const char* text;
+    RangeData stretch;  ///< The word and the blank that the shaper gives it.
+  };
+  const Case cases[] = {
+      {"ab \u0633\u0644\u0627\u0645 cd", {3, 8}},
+      {"\u0633\u0644\u0627\u0645 cd", {0, 5}},
+      {"ab \u0633\u0644\u0627\u0645", {3, 7}},
+  };
+  const FontPtr font = fonts_->QueryFont("DejaVu Sans Book");
+  for (const auto& [text, stretch] : cases) {
+    SetText(text);
+    Apply(
+        {story_->WholeRange(),
+         {{attr::kFontFamily, fonts_->GetFamilyUID(font->GetFamilyName())}, {attr::kFontStyle, font->GetStyleName()}}});
+    const Composition composition(*story_, 400);
+    const auto rect = [&](TextIndex start, TextIndex end) { return composition.RectsOf({start, end}).at(0); };
+    const KvRect mirrored = rect(stretch.start, stretch.end);
+    EXPECT_NEAR(mirrored.left, stretch.start > 0 ? rect(0, stretch.start).right : 0, 0.01) << text;
+    if (stretch.end + 1 < story_->WholeRange().end) {
+      EXPECT_NEAR(mirrored.right, rect(stretch.end, stretch.end + 1).left, 0.01) << text;
+    }
+    EXPECT_NEAR(rect(stretch.start, stretch.start + 1).right, mirrored.right, 0.01) << text;
+  }
+}
+
 TEST_F(Story, ComposingOnlyWhatAnEditTouchedGivesWhatComposingTheWholeStoryGives) {
   constexpr KvReal kWidth = 200;
   SetText(

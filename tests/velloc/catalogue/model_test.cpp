@@ -197,9 +197,10 @@ TEST_F(VellocModel, RecentMeansThirtyOneDaysInLocalTime) {
   const auto limit = os::WallTime() - std::chrono::days(31);
   EXPECT_TRUE(IsRecentlyPublished(LocalTime(limit)));
   EXPECT_TRUE(IsRecentlyPublished(LocalTime(os::WallTime() + 24h)));
-  for (const std::string& text : {LocalTime(limit - 2h), std::string(), std::string("2999-01"),
-                                  std::string("2100-13-01T00:00:00"), std::string("2200-01-01 00:00:00"),
-                                  std::string("+-2200-01-01T00:00:00"), std::string("22000-01-01T00:00:00")}) {
+  for (const std::string& text :
+       {LocalTime(limit - 2h), std::string(), std::string("2999-01"), std::string("2100-13-01T00:00:00"),
+        std::string("2200-01-01 00:00:00"), std::string("+-2200-01-01T00:00:00"), std::string("22000-01-01T00:00:00"),
+        std::string("2200-01-01T:00:00")}) {
     EXPECT_FALSE(IsRecentlyPublished(text)) << text;
   }
   // The fields may be short, signed or led by blanks.

@@ -114,11 +114,15 @@ TEST_F(VellocCache, WithoutForceNothingIsEvictedAndAFullDiskIsPassedOver) {
   EXPECT_TRUE(Insert("c", true, Levels::kDisk));
 }
 
+// Forced or not, as long as the disk has room.
 TEST_F(VellocCache, AFontThatOnlyMemoryHasIsWrittenBackWhenFetched) {
-  Create(1, 1);
-  Insert("a", true, Levels::kMemory);
-  EXPECT_TRUE(cache->Fetch("a"));
-  EXPECT_TRUE(test::Contents(fonts + ".a") == *bytes);
+  Create(2, 2);
+  for (const bool force : {true, false}) {
+    const char* id = force ? "a" : "b";
+    Insert(id, force, Levels::kMemory);
+    EXPECT_TRUE(cache->Fetch(id));
+    EXPECT_TRUE(os::Exists(fonts + "." + id) && test::Contents(fonts + "." + id) == *bytes) << id;
+  }
 }
 
 TEST_F(VellocCache, CapacityStopsAtZeroAndPinnedFilesTakeTheirShare) {

@@ -1,0 +1,235 @@
+#include "catalogue/featured_font_manager.h"
+#include "catalogue/font.h"
+#include "catalogue/font_family.h"
+#include "catalogue/font_repo.h"
+#include "fixtures.h"
+#include "runtime/async_jobs.h"
+#include "runtime/callback_registry.h"
+#include "runtime/library_status.h"
+#include "runtime/log.h"
+#include "storage/cache_manager.h"
+#include "storage/engine_fonts.h"
+#include "storage/utils.h"
+
+namespace vl {
+namespace {
+
+FontPtr NewFont(const std::string& id, const std::string& family = "Family") {
+  return std::make_shared<Font>(id, FontRecord{.name = family + " " + id, .familyName = family, .styleName = id});
+}
+
+FontFamilyPtr NewFamily(const std::string& name, std::int32_t rank = 0) {
+  return std::make_shared<FontFamily>(FamilyRecord{.slug = "slug", .familyName = name, .featuredRank = rank});
+}
+
+using VellocThreads = VellocTest;
+
+// Each object of the model says "Any thread" in its header; here each of its calls runs on two threads at once.
+TEST_F(VellocThreads, TheModelTakesCallsFromTwoThreadsAtOnce) {
+  const auto repo = std::make_shared<FontRepo>();
+  const FontFamilyPtr family = NewFamily("Family");
+  const FontPtr font = NewFont("nb-a1-v1");
+  family->AddFont(font);
+  repo->Insert(family);
+  repo->InsertFont(font);
+
+  const struct {
+    const char* what;
+    std::function<void(int)> call;
+  } cases[] = {
+      {"the repository",
+       [&](int thread) {
+         const std::string name = "Family " + std::to_string(thread);
+         repo->Insert(NewFamily(name));
+         repo->InsertFont(NewFont("nb-b" + std::to_string(thread) + "-v1", name));
+         EXPECT_TRUE(repo->GetFamily(name));
+         EXPECT_TRUE(repo->FindFont(".a1"));
+         EXPECT_TRUE(repo->GetFont("a1"));
+         EXPECT_FALSE(repo->GetFamiliesOfSlug("slug").empty());
+         EXPECT_EQ(repo->GetFamilies().size(), repo->GetFamilyCount());
+         EXPECT_TRUE(repo->GetFamilyAt(0));
+         EXPECT_TRUE(repo->GetOrAddFont("nb-c" + std::to_string(thread) + "-v1", "Post", 10));
+         repo->Reserve(8, 8);
+       }},
+      {"a family",
+       [&](int thread) {
+         family->AddFont(NewFont("nb-d" + std::to_string(thread) + "-v1"));
+         EXPECT_GE(family->GetNumFonts(), 2U);
+         EXPECT_FALSE(family->Fonts().empty());
+         EXPECT_TRUE(family->GetFontAt(0));
+         EXPECT_TRUE(family->FindFont("nb-a1-v1"));
+         family->SetDisplayFont(font);
+         EXPECT_EQ(family->DisplayFont(), font);
+         family->UpdateClassificationFlags();
+         family->GetTags();
+         family->TakeFavoriteRetry();
+         family->SetFavorite(thread == 0);
+         family->IsFavorite();
+         family->SetFamilyIndex(thread);
+         family->GetFamilyIndex();
+         family->CopyWithoutFonts();
+       }},
+      {"a font",
+       [&](int thread) {
+         font->Describe({.name = "Family Bold", .familyName = "Family", .styleName = "Bold", .fileSize = 10});
+         font->Rename("Family", thread == 0 ? "Bold" : "Heavy");
+         EXPECT_EQ(font->GetFamilyName(), "Family");
+         font->GetFontName();
+         font->GetStyleName();
+         font->GetFontFileSize();
+         font->SetFontIndex(thread);
+         font->GetFontIndex();
+         font->MarkAsDisplayFont();
+         EXPECT_TRUE(font->IsDisplayFont());
+         font->SetDownloadScheduled(thread == 0);
+         font->ResetRetryCount();
+         font->SpendRetry();
+         font->GetRetryCount();
+         font->StoreSyncStatus(VLFontSyncStatus::kNotSynced);
+         font->GetSyncStatus();
+         font->SetFontFilePath("/nowhere/" + std::to_string(thread));
+         font->GetFontFilePath();
+         font->IsReady();
+         font->GetTags();
+       }},
+  };
+  for (const auto& [what, call] : cases) {
+    SCOPED_TRACE(what);
+    test::OnTwoThreadsAtOnce(call);
+  }
+  EXPECT_EQ(repo->GetFamilyCount(), 3U);
+  EXPECT_EQ(family->GetNumFonts(), 1U + 2 * 20);  // One font of each thread in each round.
+}
+
+TEST_F(VellocThreads, TheServicesOfTheLibraryTakeCallsFromTwoThreadsAtOnce) {
+  const auto repo = std::make_shared<FontRepo>();
+  for (int rank = 1; rank <= 8; ++rank) repo->Insert(NewFamily(std::to_string(rank), rank));
+  FeaturedFontManager featured;
+  CallbackRegistry<VLStatusCallback> callbacks;
+  std::atomic<int> called = 0;
+  const auto stores = std::make_shared<MemDataStoreMap>();
+  const auto bytes = std::make_shared<const std::string>(4096, 'x');
+
+  const struct {
+    const char* what;
+    std::function<void(int)> call;
+  } cases[] = {
+      {"the featured families",
+       [&](int thread) {
+         featured.InitWithFontRepo(repo);
+         featured.FamilySynced(repo->GetFamily(std::to_string(8 - thread)));
+         EXPECT_LE(featured.GetFeaturedFonts().size(), 5U);
+         featured.FamilyUnsynced(repo->GetFamily(std::to_string(8 - thread)));
+       }},
+      {"a registry of callbacks",
+       [&](int thread) {
+         const std::string client = std::to_string(thread);
+         callbacks.Register(client, [&](void*, const VLStatusCode&, const VLError&) { return ++called, true; });
+         callbacks.Invoke(VLStatusCode::Working_Initializing, VLError{});
+         callbacks.IsEmpty();
+         callbacks.Remove(client);
+       }},
+      {"the status and the last error",
+       [&](int thread) {
+         ReportError({VLErrorCode::Error_Unknown, "reported " + std::to_string(thread), false});
+         SetVlError({VLErrorCode::Error_Unknown, "set", false});
+         GetVlError();
+         GetFatalError();
+         HasFailedFatally();
+         RefusesRequests("Test", "caller");
+         SetVlStatus(VLStatusCode::Done_Initialized);
+         PauseVlStatus();
+         ResumeVlStatus();
+         TimeSinceStatusChange();
+         GetVlStatus();
+       }},
+      {"the stores of font bytes",
+       [&](int thread) {
+         const std::string key = "key" + std::to_string(thread);
+         MemDataStore store(stores, key, bytes);
+         MemDataStore shared(stores, "shared", bytes);
+         ZUTBlock block{};
+         store.GetBlock(block, 0);
+         shared.GetBlock(block, 0);
+         EXPECT_TRUE(store.IsValid());
+         stores->RemoveFromMemDataStoreMap("shared");
+         shared.IsValid();
+       }},
+      {"the log",
+       [&](int thread) {
+         VL_LOG_AS("Test", VL_ERROR, "a line from thread ", thread);
+         IsLogLevelEnabled(VL_INFO);
+       }},
+  };
+  InitLogger(VL_TRACE, folder.Path());
+  for (const auto& [what, call] : cases) {
+    SCOPED_TRACE(what);
+    test::OnTwoThreadsAtOnce(call);
+  }
+  EXPECT_GT(called, 0);
+}
+
+class SilentListener : public CacheListener {
+  void OnFontRemoved(const std::string&) override {}
+  void OnFileDeleted(const std::string&) override {}
+  void OnNoRoomInMemory(const std::string&) override {}
+};
+
+TEST_F(VellocThreads, TheCacheTheFileHelpersAndTheJobsTakeCallsFromTwoThreadsAtOnce) {
+  const auto bytes = std::make_shared<const std::string>(test::Contents(test::kCffFontFile));
+  SilentListener listener;
+  CacheManager cache({CacheManager::Kind::kCloudFonts, 3 * bytes->size(), 3 * bytes->size(), 10, folder / "cache/",
+                      folder / "cache/.f/"},
+                     listener);
+  std::atomic<int> jobs = 0;
+  const SerialJobs serial;
+
+  const struct {
+    const char* what;
+    std::function<void(int)> call;
+  } cases[] = {
+      {"the font cache",
+       [&](int thread) {
+         const std::string id = "nb-a" + std::to_string(thread) + "-v1";
+         EXPECT_TRUE(cache.Insert(id, cache.CreateFont(id, bytes), *bytes, true, CacheManager::Levels::kMemoryAndDisk));
+         EXPECT_TRUE(cache.Fetch(id));
+         cache.Touch(id);
+         EXPECT_TRUE(cache.FindInDiskCache(id));
+         cache.FindInMemCache(id);
+         cache.GetFontFileSize(id);
+         cache.GetNumberOfFonts();
+         cache.RemoveFromMemCache(id);
+         EXPECT_TRUE(cache.Fetch(id));
+         cache.Erase(id, "." + std::to_string(thread), CacheManager::Levels::kMemoryAndDisk);
+         if (thread == 1) cache.Clear(VLPurgeKind::kMemory);
+       }},
+      {"the file helpers",
+       [&](int thread) {
+         const std::string file = folder / ("helpers/" + std::to_string(thread));
+         EXPECT_FALSE(utils::CreateSubDirectories(folder / "helpers/deeper"));
+         test::WriteFile(file, "bytes");
+         EXPECT_TRUE(utils::FileExists(file));
+         EXPECT_EQ(utils::GetFileSize(file), 5U);
+         utils::FetchFilesInDirectory(folder / "helpers");
+         EXPECT_TRUE(utils::RenameFile(file, file + ".renamed"));
+         EXPECT_TRUE(utils::RemoveFile(file + ".renamed"));
+         EXPECT_EQ(utils::GenerateRandomHexString(8).size(), 16U);
+         EXPECT_EQ(utils::GetFontKey("nb-a1-v1"), ".a1");
+       }},
+      {"the jobs",
+       [&](int) {
+         StartAsyncJob([&] { ++jobs; });
+         serial.Start([&] { ++jobs; });
+         WaitForAsyncJobs();
+       }},
+  };
+  for (const auto& [what, call] : cases) {
+    SCOPED_TRACE(what);
+    test::OnTwoThreadsAtOnce(call);
+  }
+  WaitForAsyncJobs();
+  EXPECT_EQ(jobs, 4 * 20);
+}
+
+}  // namespace
+}  // namespace vl
