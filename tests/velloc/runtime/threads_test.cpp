@@ -148,9 +148,11 @@ TEST_F(VellocThreads, TheServicesOfTheLibraryTakeCallsFromTwoThreadsAtOnce) {
          const std::string key = "key" + std::to_string(thread);
          MemDataStore store(stores, key, bytes);
          MemDataStore shared(stores, "shared", bytes);
-         ZUTBlock block{};
-         store.GetBlock(block, 0);
-         shared.GetBlock(block, 0);
+         for (MemDataStore* lender : {&store, &shared}) {
+           ZUTBlock block{};
+           lender->GetBlock(block, 0);
+           if (block.release) block.release(block.owner);
+         }
          EXPECT_TRUE(store.IsValid());
          stores->RemoveFromMemDataStoreMap("shared");
          shared.IsValid();
