@@ -145,14 +145,18 @@ struct Obstacle {
   /// Puts it at `path`, where the original stood; a link leads to `outside`, where the original now lies.
   void (*put)(const std::string& path, const std::string& outside);
   bool unreadable = false;
+  /// Whether the names are reached one folder at a time, as on a kernel that cannot resolve a path beneath a folder.
+  bool stepByStep = false;
 };
 
+void PutLink(const std::string& path, const std::string& outside) {
+  fs::rename(path, outside);
+  fs::create_symlink(outside, path);
+}
+
 const Obstacle kObstacles[] = {
-    {"a link out of the folder", true,
-     [](const std::string& path, const std::string& outside) {
-       fs::rename(path, outside);
-       fs::create_symlink(outside, path);
-     }},
+    {"a link out of the folder", true, PutLink},
+    {"a link reached step by step", true, PutLink, false, true},
     {"a plain file", true,
      [](const std::string& path, const std::string&) {
        fs::remove_all(path);
@@ -237,6 +241,8 @@ TEST_P(Activated, AtEveryNameTheSyncedFontsStayNothingOutsideIsTouchedAndWhatIsS
     const Picture outsideBefore = fs::exists(fs::symlink_status(outside)) ? PictureOf(outside) : Picture();
     std::optional<Witness> witness;
     if (!outsideBefore.empty()) witness.emplace(outside);
+    std::optional<os::StepByStepResolution> stepByStep;
+    if (obstacle.stepByStep) stepByStep.emplace();
     Start first;
     {
       std::optional<os::ReadFaults> unreadable;
