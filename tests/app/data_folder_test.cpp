@@ -279,8 +279,13 @@ TEST_P(Activated, AtEveryNameTheSyncedFontsStayNothingOutsideIsTouchedAndWhatIsS
     // What is left is the user's to look at or remove; the next start finds nothing more to set aside or tell.
     const Start next = StartOn(data);
     EXPECT_EQ(SetAside(data), asides);
-    for (const std::string& alert : next.alerts)
-      EXPECT_THAT(first.alerts, testing::Contains(alert)) << "a new alert at the next start";
+    // Only a damaged account is told at every start until the user mends it.
+    if (name == "Account") {
+      for (const std::string& alert : next.alerts)
+        EXPECT_THAT(first.alerts, testing::Contains(alert)) << "a new alert at the next start";
+    } else {
+      EXPECT_THAT(next.alerts, testing::IsEmpty()) << "told again at the next start";
+    }
     EXPECT_EQ(SyncedFonts(data).size(), 6U);
   }
   std::cout << names.size() << " names, " << cases << " cases of " << obstacle.name << "\n";
