@@ -442,7 +442,10 @@ void Backend::SetFavorite(const std::string& userID, const std::string& slug, bo
 }
 
 std::vector<std::string> Backend::Favorites(const std::string& userID) const {
-  return Members(UserFolder(userID) + "/favorites").value_or(std::vector<std::string>());
+  auto slugs = Members(UserFolder(userID) + "/favorites");
+  // An answer of none would have the client clear every star it shows.
+  if (!slugs) Refuse(ErrorKind::kUnreachable, "The favorites cannot be read.");
+  return std::move(*slugs);
 }
 
 std::string Backend::FavoritesPage(const std::string& userID, std::uint64_t page) const {

@@ -482,6 +482,20 @@ TEST(NimbraKilled, AFamilyThatWasWishedWhenTheServiceWasKilledMidwayIsWishedWhol
   }
 }
 
+// A record of favourites that cannot be read is no record of none: the client would clear every star it shows.
+TEST_F(Nimbra, FavoritesThatCannotBeReadAreAnErrorAndNoneAtAll) {
+  Ask<bool>([&](auto done) { client.SetFavorite("family-1", true, [done](auto error) { done(true, error); }); });
+  const std::string users = folder / "Nimbra/users";
+  const std::string favorites = users + "/" + os::ListDirectory(users).value().at(0) + "/favorites";
+  const os::ReadFaults unreadable([&](const std::string& path) {
+    return path == favorites ? std::make_error_code(std::errc::permission_denied) : std::error_code();
+  });
+  EXPECT_EQ(Ask<NimbraTaskResult>([&](auto done) { client.GetFavoriteFamiliesCount("", done); }).second,
+            ErrorKind::kUnreachable);
+  EXPECT_EQ(Ask<std::string>([&](auto done) { client.GetFavoriteFamilies("", 1, done); }).second,
+            ErrorKind::kUnreachable);
+}
+
 // An instance killed midway through a family's change leaves its record; a later change in an instance that lives on
 // is the user's last word, and the next start must not complete the older one over it.
 TEST_F(Nimbra, AChangeThatAKillCutShortIsCompletedBeforeALaterOneAndNeverOverIt) {
