@@ -120,6 +120,8 @@ std::optional<std::vector<std::string>> Members(const std::string& folder) {
 constexpr std::string_view kChangePrefix = "wishes-change-";
 constexpr std::string_view kLockSuffix = ".lock";
 constexpr std::uint64_t kLongestChange = 1 << 20;
+/// A change holds its lock for a few writes only.
+constexpr std::chrono::milliseconds kLongestWaitForAChange(2000);
 
 std::string ChangeRecord(bool wanted, const std::vector<std::string>& ids) {
   std::string record = wanted ? "+\n" : "-\n";
@@ -308,6 +310,8 @@ std::vector<plexar::nimbra::NimbraTaskResult> Backend::Sync(const Request& reque
   // A record made now, beside no others, would pass for all of the user's wishes at the next start.
   if (SetAsideLostRecords(request.userID))
     Refuse(ErrorKind::kUnreachable, "The records of the wishes were lost and are restored at the next start.");
+  // An older change that a kill cut short comes before this one, which is the user's last word.
+  CompleteChanges(request.userID, Completion::kBeforeAChange);
   std::vector<plexar::nimbra::NimbraTaskResult> results;
   std::vector<const OfferedFont*> fonts;
   for (const std::string& id : request.subjects) {
@@ -349,15 +353,18 @@ void Backend::EndChange(const std::optional<WishesChange>& change) {
   if (change) std::ignore = os::RemoveFile(change->record);  // a record left is completed again, to no harm
 }
 
-void Backend::CompleteChanges(const std::string& userID) {
+void Backend::CompleteChanges(const std::string& userID, Completion when) {
   const std::string user = UserFolder(userID);
+  const auto catalog = CurrentEdition().catalog;
   const auto names = os::ListDirectory(user);
   if (!names) return;
   for (const std::string& name : *names) {
     if (!name.starts_with(kChangePrefix) || name.ends_with(kLockSuffix)) continue;
     const std::string record = user + "/" + name;
     os::FileLock lock(record + std::string(kLockSuffix));
-    if (!lock.TryLock()) continue;  // its writer is still at work
+    // At a start its writer is still at work. Before a change, the holder may be another start completing it, which
+    // must end first, or the older change could land over this one.
+    if (!(when == Completion::kAtStart ? lock.TryLock() : lock.Lock(kLongestWaitForAChange))) continue;
     std::error_code error;
     const auto bytes = os::ReadFile(record, kLongestChange, &error);
     if (!bytes) {
@@ -372,7 +379,12 @@ void Backend::CompleteChanges(const std::string& userID) {
       continue;
     }
     try {
-      for (const std::string& id : change->ids) SetMember(user + "/wishes", id, change->wanted);
+      for (const std::string& id : change->ids) {
+        SetMember(user + "/wishes", id, change->wanted);
+        const OfferedFont* font = catalog->FindById(id);
+        // At a start, the catch-up that follows brings the fonts in line.
+        if (font && when == Completion::kBeforeAChange && syncListener_) syncListener_(userID, *font, change->wanted);
+      }
       std::ignore = os::RemoveFile(record);
     } catch (const NimbraTaskError& failure) {
       fmt::print(stderr, "warning: cannot complete {}: {}\n", record, failure.message);
@@ -396,7 +408,7 @@ bool Backend::RestoreSyncWishes(const std::string& userID, const std::function<b
   {
     const std::scoped_lock lock(syncMutex_);
     SetAsideLostRecords(userID);
-    CompleteChanges(userID);
+    CompleteChanges(userID, Completion::kAtStart);
   }
   // Only the file that the service writes is the mark.
   if (const auto mark = os::Inspect(LostRecordsMark()); !mark || !mark->isRegularFile) return true;
@@ -430,7 +442,10 @@ void Backend::SetFavorite(const std::string& userID, const std::string& slug, bo
 }
 
 std::vector<std::string> Backend::Favorites(const std::string& userID) const {
-  return Members(UserFolder(userID) + "/favorites").value_or(std::vector<std::string>());
+  auto slugs = Members(UserFolder(userID) + "/favorites");
+  // An answer of none would have the client clear every star it shows.
+  if (!slugs) Refuse(ErrorKind::kUnreachable, "The favorites cannot be read.");
+  return std::move(*slugs);
 }
 
 std::string Backend::FavoritesPage(const std::string& userID, std::uint64_t page) const {

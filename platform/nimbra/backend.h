@@ -81,9 +81,12 @@ class Backend {
   std::optional<WishesChange> BeginChange(const std::string& userID, bool wanted,
                                           const std::vector<const OfferedFont*>& fonts);
   void EndChange(const std::optional<WishesChange>& change);
-  /// Completes the changes that their writers left midway; those still under way in another process are left to it.
-  /// Holding `syncMutex_`.
-  void CompleteChanges(const std::string& userID);
+  enum class Completion {
+    kAtStart,        ///< Leaves a change under way in another process to it; the catch-up then tells the fonts.
+    kBeforeAChange,  ///< Waits for a change under way to end, and tells the sync listener of each font.
+  };
+  /// Completes the changes that their writers left midway, in the user's folder. Holding `syncMutex_`.
+  void CompleteChanges(const std::string& userID, Completion when);
 
   void Publish(std::vector<OfferedFont> fonts);
   Edition CurrentEdition() const;

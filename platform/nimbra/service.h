@@ -77,7 +77,7 @@ class Service {
   /// The latest requests of the kind, answered or not, oldest first.
   std::vector<Request> Requests(RequestKind kind) const;
 
-  /// The slugs of the user's favourite families, sorted.
+  /// The slugs of the user's favourite families, sorted. Throws `NimbraTaskError` when they cannot be read.
   std::vector<std::string> Favorites(const std::string& userID) const;
   void SetFavorite(const std::string& userID, const std::string& slug, bool favorite);
 

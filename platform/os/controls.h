@@ -66,6 +66,16 @@ void OnNotReadable(std::string folder, std::function<void(const std::string& pat
 /// function, replaces it.
 void OnSetAside(std::function<void(const std::string& path, const std::string& aside)> tell);
 
+/// While it lives, names beneath the data folder are reached one folder at a time, as on a kernel that cannot resolve
+/// a whole path beneath a folder at once. Any thread; several may live at once.
+class StepByStepResolution {
+ public:
+  StepByStepResolution();
+  ~StepByStepResolution();
+  StepByStepResolution(const StepByStepResolution&) = delete;
+  StepByStepResolution& operator=(const StepByStepResolution&) = delete;
+};
+
 /// While it lives, `decide` is asked before a file is opened for reading and before a folder is listed, as a missing
 /// permission would refuse them, for the superuser too. When it answers an error, the opening or listing fails with
 /// it. Asked as `WriteFaults` asks, by several threads at once and holding no lock. One at a time.

@@ -255,7 +255,10 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view by
   // named file below reports why.
   std::error_code error = std::make_error_code(std::errc::not_supported);
   const Place folder(FolderOf(path));
-  if (File file(path, Handle(folder.Error() ? -1 : open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)));
+  // A link in the place of the folder would have the file made where it leads.
+  const int noLink = folder.IsBeneathDataFolder() ? O_NOFOLLOW : 0;
+  if (File file(path,
+                Handle(folder.Error() ? -1 : open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | noLink, 0666)));
       file.IsOpen()) {
     error = Fill(file, path, bytes, durability);
     if (error) return error;

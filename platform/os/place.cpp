@@ -6,8 +6,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
+#include "os/controls.h"
 #include "os/errors.h"
 #include "os/process.h"
 
@@ -15,6 +17,8 @@ namespace os {
 namespace {
 
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::atomic<int> stepByStepResolutions = 0;
 
 /// A link, or a file where a folder is expected: either way no folder of ours.
 std::error_code ChainError() {
@@ -39,6 +43,7 @@ Handle OpenStepByStep(const Handle& root, const std::string& chain) {
 }
 
 Handle OpenBeneath(const Handle& root, const std::string& chain) {
+  if (stepByStepResolutions > 0) return OpenStepByStep(root, chain);
   open_how how{};
   how.flags = kFolderFlags;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
@@ -49,6 +54,10 @@ Handle OpenBeneath(const Handle& root, const std::string& chain) {
 }
 
 }  // namespace
+
+StepByStepResolution::StepByStepResolution() { ++stepByStepResolutions; }
+
+StepByStepResolution::~StepByStepResolution() { --stepByStepResolutions; }
 
 Place::Place(const std::string& path) : at_(path) {
   const std::string root = RoamingFolder();

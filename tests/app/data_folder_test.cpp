@@ -145,14 +145,18 @@ struct Obstacle {
   /// Puts it at `path`, where the original stood; a link leads to `outside`, where the original now lies.
   void (*put)(const std::string& path, const std::string& outside);
   bool unreadable = false;
+  /// Whether the names are reached one folder at a time, as on a kernel that cannot resolve a path beneath a folder.
+  bool stepByStep = false;
 };
 
+void PutLink(const std::string& path, const std::string& outside) {
+  fs::rename(path, outside);
+  fs::create_symlink(outside, path);
+}
+
 const Obstacle kObstacles[] = {
-    {"a link out of the folder", true,
-     [](const std::string& path, const std::string& outside) {
-       fs::rename(path, outside);
-       fs::create_symlink(outside, path);
-     }},
+    {"a link out of the folder", true, PutLink},
+    {"a link reached step by step", true, PutLink, false, true},
     {"a plain file", true,
      [](const std::string& path, const std::string&) {
        fs::remove_all(path);
@@ -237,6 +241,8 @@ TEST_P(Activated, AtEveryNameTheSyncedFontsStayNothingOutsideIsTouchedAndWhatIsS
     const Picture outsideBefore = fs::exists(fs::symlink_status(outside)) ? PictureOf(outside) : Picture();
     std::optional<Witness> witness;
     if (!outsideBefore.empty()) witness.emplace(outside);
+    std::optional<os::StepByStepResolution> stepByStep;
+    if (obstacle.stepByStep) stepByStep.emplace();
     Start first;
     {
       std::optional<os::ReadFaults> unreadable;
@@ -273,8 +279,13 @@ TEST_P(Activated, AtEveryNameTheSyncedFontsStayNothingOutsideIsTouchedAndWhatIsS
     // What is left is the user's to look at or remove; the next start finds nothing more to set aside or tell.
     const Start next = StartOn(data);
     EXPECT_EQ(SetAside(data), asides);
-    for (const std::string& alert : next.alerts)
-      EXPECT_THAT(first.alerts, testing::Contains(alert)) << "a new alert at the next start";
+    // Only a damaged account is told at every start until the user mends it.
+    if (name == "Account") {
+      for (const std::string& alert : next.alerts)
+        EXPECT_THAT(first.alerts, testing::Contains(alert)) << "a new alert at the next start";
+    } else {
+      EXPECT_THAT(next.alerts, testing::IsEmpty()) << "told again at the next start";
+    }
     EXPECT_EQ(SyncedFonts(data).size(), 6U);
   }
   std::cout << names.size() << " names, " << cases << " cases of " << obstacle.name << "\n";

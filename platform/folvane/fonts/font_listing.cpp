@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 // This one does not include what it needs.
+#include <fmt/format.h>
 #include <fontconfig/fcfreetype.h>
 
 #include <unordered_set>
@@ -130,14 +131,29 @@ std::vector<Info> DescribeAll(const FcFontSet* set) {
 
 std::vector<Info> ListSystemFonts() { return DescribeAll(FcConfigGetFonts(nullptr, FcSetSystem)); }
 
-std::vector<Info> ListFontFolder(const std::string& folder) {
+std::optional<std::vector<Info>> ListFontFolder(const std::string& folder) {
   constexpr unsigned kEveryFace = -1;
+  std::error_code error;
+  const auto names = os::ListDirectory(folder, &error);
+  if (!names) {
+    if (error == std::errc::no_such_file_or_directory) return std::vector<Info>();
+    fmt::print(stderr, "warning: cannot list the fonts in {}: {}\n", folder, error.message());
+    return std::nullopt;
+  }
   const Owned<FcFontSet, FcFontSetDestroy> set(FcFontSetCreate());
-  for (const std::string& name : os::ListDirectory(folder).value_or(std::vector<std::string>())) {
+  for (const std::string& name : *names) {
     const std::string path = std::string(folder).append("/").append(name);
-    // The query opens the file and waits: a pipe would keep it for good.
-    if (!os::Inspect(path).value_or(os::FileInfo()).isRegularFile) continue;
-    FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(path.c_str()), kEveryFace, nullptr, nullptr, set.get());
+    // Opened by the file layer, which refuses a pipe, a folder and a link; the query reads what is open, and no other
+    // file that may have come in its place.
+    const os::File file(path, os::File::Mode::kRead);
+    if (!file.IsOpen()) continue;
+    const std::string opened = "/proc/self/fd/" + std::to_string(file.Descriptor());
+    const int first = set->nfont;
+    FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(opened.c_str()), kEveryFace, nullptr, nullptr, set.get());
+    for (int font = first; font < set->nfont; ++font) {
+      FcPatternDel(set->fonts[font], FC_FILE);
+      FcPatternAddString(set->fonts[font], FC_FILE, reinterpret_cast<const FcChar8*>(path.c_str()));
+    }
   }
   return DescribeAll(set.get());
 }

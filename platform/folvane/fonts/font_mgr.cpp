@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <list>
+#include <map>
 #include <unordered_map>
 
 #include "folvane/fonts/face.h"
@@ -206,11 +207,16 @@ class FontFolders final : public CKvUnknown<IFontFolders> {
   void Rescan() {
     rescanPending_ = false;
     std::vector<IKvFont::Info> fonts;
-    for (const std::string& folder : folders_) std::ranges::move(ListFontFolder(folder), std::back_inserter(fonts));
+    for (const std::string& folder : folders_) {
+      // A folder that cannot be listed keeps the fonts that it was last seen to hold.
+      if (auto listed = ListFontFolder(folder)) listed_[folder] = std::move(*listed);
+      std::ranges::copy(listed_[folder], std::back_inserter(fonts));
+    }
     Query<FontMgr>(this)->SetSyncedFonts(std::move(fonts));
   }
 
   std::vector<std::string> folders_;
+  std::map<std::string, std::vector<IKvFont::Info>> listed_;  ///< The fonts last seen in each folder.
   std::atomic<bool> rescanPending_ = false;
   std::list<os::FolderWatcher> watchers_;
 };

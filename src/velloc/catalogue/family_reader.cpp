@@ -85,9 +85,10 @@ void ReportUnreadable(const std::string& function) {
   ReportError({VLErrorCode::Error_JsonParseError, function + ": Exception occurred while parsing json."});
 }
 
-std::unordered_set<std::string> NamesIn(const std::string& folder) {
-  const std::vector<std::string> names = utils::FetchFilesInDirectory(folder);
-  return {names.begin(), names.end()};
+std::optional<std::unordered_set<std::string>> NamesIn(const std::string& folder) {
+  const auto names = utils::FetchFilesInDirectory(folder);
+  if (!names) return std::nullopt;
+  return std::unordered_set<std::string>(names->begin(), names->end());
 }
 
 /// Like a scanned "%Nd": blanks, then a number of at most `width` characters with its sign.
@@ -247,7 +248,8 @@ FontFamilyPtr FamilyReader::FamilyOf(const Font& font, FamilyRecord record, bool
 void FamilyReader::Complete(const FontPtr& font, JsonView value, const FontMembers& members, bool recentlyAdded) {
   const bool hasTags = font->GetDefaultLanguage() == VLLanguage::kDefault;
   font->SetTraits(SimilarFontsDetail(members.sync), hasTags ? GetFontAttrsFromJson(value["filters"]) : FontTags(),
-                  recentlyAdded, mSyncedKeys.contains(font->GetKey()) && IsFontInWendleFolders(*font));
+                  recentlyAdded,
+                  (!mSyncedKeys || mSyncedKeys->contains(font->GetKey())) && IsFontInWendleFolders(*font));
 
   const std::string_view postScriptName = members.postScriptName;
   if (postScriptName.empty()) return;
@@ -257,13 +259,17 @@ void FamilyReader::Complete(const FontPtr& font, JsonView value, const FontMembe
   }
 }
 
-bool FamilyReader::IsCached(const std::string& key) const {
-  return mActivatedFiles.contains(key) || mCloudFiles.contains(key);
+/// A folder that could not be listed is asked for the file itself.
+bool FamilyReader::Holds(const std::optional<std::unordered_set<std::string>>& names, const std::string& folder,
+                         const std::string& key) {
+  return names ? names->contains(key) : !folder.empty() && utils::FileExists(folder + key);
 }
 
+bool FamilyReader::IsCached(const std::string& key) const { return !CachedPath(key).empty(); }
+
 std::string FamilyReader::CachedPath(const std::string& key) const {
-  if (mActivatedFiles.contains(key)) return mConfig.folders.activatedFonts + key;
-  return mCloudFiles.contains(key) ? mConfig.folders.cloudFonts + key : std::string();
+  if (Holds(mActivatedFiles, mConfig.folders.activatedFonts, key)) return mConfig.folders.activatedFonts + key;
+  return Holds(mCloudFiles, mConfig.folders.cloudFonts, key) ? mConfig.folders.cloudFonts + key : std::string();
 }
 
 }  // namespace vl

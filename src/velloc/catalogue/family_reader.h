@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -60,9 +61,13 @@ class FamilyReader {
   const Configuration& mConfig;
   FontRepo& mRepo;
   FontLookup& mLookup;
-  const std::unordered_set<std::string> mCloudFiles;
-  const std::unordered_set<std::string> mActivatedFiles;
-  const std::unordered_set<std::string> mSyncedKeys;
+  static bool Holds(const std::optional<std::unordered_set<std::string>>& names, const std::string& folder,
+                    const std::string& key);
+
+  /// None where the folder could not be listed.
+  const std::optional<std::unordered_set<std::string>> mCloudFiles;
+  const std::optional<std::unordered_set<std::string>> mActivatedFiles;
+  const std::optional<std::unordered_set<std::string>> mSyncedKeys;
   std::size_t mFamiliesRead = 0;
   std::size_t mEntriesLeftOut = 0;
 };

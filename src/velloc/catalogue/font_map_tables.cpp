@@ -128,9 +128,9 @@ std::optional<std::string_view> FontMapTables::FindPostScriptNameOfKey(std::stri
 }
 
 void DeleteStaleFontMapFiles(const std::string& metadataFolder, bool ownAreInUse) {
-  const std::vector<std::string> names = utils::FetchFilesInDirectory(metadataFolder);
-  if (names.size() <= 1) return;  // A lone file is left alone.
-  for (const std::string& name : names) {
+  const auto names = utils::FetchFilesInDirectory(metadataFolder);
+  if (!names || names->size() <= 1) return;  // A lone file is left alone.
+  for (const std::string& name : *names) {
     if (IsStale(name, ownAreInUse)) utils::RemoveFile(metadataFolder + name);
   }
 }

@@ -60,7 +60,15 @@ void UpdateFontSyncStatus(const std::string& key, bool fileExists) {
 
 void UpdateSyncedFonts() {
   VL_LOG(VL_TRACE, "FontManager::UpdateSyncedFonts: determining user's synced fonts from Nimbra folder.");
-  for (const std::string& key : ListWendleFontKeys()) {
+  const auto keys = ListWendleFontKeys();
+  if (!keys) {
+    // A folder that cannot be listed is asked for each font's file in turn.
+    for (const FontFamilyPtr& family : FontRepo::GetInstance()->GetFamilies()) {
+      for (const FontPtr& font : family->Fonts()) UpdateFontSyncStatus(font->GetKey(), /*fileExists=*/true);
+    }
+    return;
+  }
+  for (const std::string& key : *keys) {
     VL_LOG(VL_INFO, "Synced font with nb-id: ", key);
     UpdateFontSyncStatus(key, /*fileExists=*/true);
   }

@@ -16,7 +16,7 @@ void AddExistingFontFiles(const std::string& folder, CacheManager& cache) {
     VL_LOG(VL_WARN, "MainLoopRunner::InitialUpdateCache skips ", folder, ", which leads out of the data folder");
     return;
   }
-  for (const std::string& name : utils::FetchFilesInDirectory(folder)) {
+  for (const std::string& name : utils::FetchFilesInDirectory(folder).value_or(std::vector<std::string>())) {
     if (IsVLBackgroundTerminated()) return;
     const std::string path = folder + name;
     if (utils::EndsWith(name, kDownloadSuffix) || utils::EndsWith(name, kLockSuffix)) {

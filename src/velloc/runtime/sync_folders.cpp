@@ -102,10 +102,12 @@ SyncedFile FindSyncedFile(const Font& font) {
   return found;
 }
 
-std::unordered_set<std::string> ListWendleFontKeys() {
+std::optional<std::unordered_set<std::string>> ListWendleFontKeys() {
   std::unordered_set<std::string> keys;
   for (const std::string& folder : {GetWendleSystemFontsDir(), GetWendlePseudoFontsDir()}) {
-    for (const std::string& name : utils::FetchFilesInDirectory(folder)) keys.insert(KeyOfFileName(name));
+    const auto names = utils::FetchFilesInDirectory(folder);
+    if (!names) return std::nullopt;
+    for (const std::string& name : *names) keys.insert(KeyOfFileName(name));
   }
   return keys;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -22,8 +23,8 @@ SyncedFile FindSyncedFile(const Font& font);
 /// Whether the font's own file lies there.
 inline bool IsFontInWendleFolders(const Font& font) { return FindSyncedFile(font) == SyncedFile::kFont; }
 
-/// The keys of every file there, whatever the files hold.
-std::unordered_set<std::string> ListWendleFontKeys();
+/// The keys of every file there, whatever the files hold; none when a folder cannot be listed.
+std::optional<std::unordered_set<std::string>> ListWendleFontKeys();
 
 /// The key that a file's name stands for.
 inline std::string KeyOfFileName(const std::string& name) { return name.starts_with('.') ? name : "." + name; }

@@ -39,7 +39,7 @@ std::string UpdateCacheDirectory(const std::string& userID, std::vector<std::str
   const std::string userPart = "." + std::to_string(Fnv1a(userID.substr(0, at)));
   // Through a link in the chain the loop would remove the folders of someone else.
   if (utils::IsInsideDataFolder(common)) {
-    for (const std::string& name : utils::FetchFilesInDirectory(common)) {
+    for (const std::string& name : utils::FetchFilesInDirectory(common).value_or(std::vector<std::string>())) {
       if (name != userPart && name != ".DS_Store") utils::RemoveDirectory(common + name);
     }
   }

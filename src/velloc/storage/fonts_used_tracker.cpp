@@ -103,7 +103,7 @@ void FontsUsedTracker::MakeFontsUsedRequest() {
 auto FontsUsedTracker::BuildRequestBodyFromFile() -> std::vector<UsedFontsRequest> {
   const std::scoped_lock lock(mFileMutex);
   std::vector<UsedFontsRequest> requests;
-  for (const std::string& name : utils::FetchFilesInDirectory(mFolder)) {
+  for (const std::string& name : utils::FetchFilesInDirectory(mFolder).value_or(std::vector<std::string>())) {
     if (!IsRolledOverFile(name)) continue;
     const std::string path = mFolder + name;
     // A folder that takes no lock files gets its reports all the same.

@@ -32,8 +32,12 @@ bool DirectoryExists(const std::string& path) { return os::IsDirectory(path); }
 
 std::uint64_t GetFileSize(const std::string& path) { return os::Inspect(path).value_or(os::FileInfo()).size; }
 
-std::vector<std::string> FetchFilesInDirectory(const std::string& folder) {
-  return os::ListDirectory(folder).value_or(std::vector<std::string>());
+std::optional<std::vector<std::string>> FetchFilesInDirectory(const std::string& folder) {
+  std::error_code error;
+  auto names = os::ListDirectory(folder, &error);
+  if (names || error == std::errc::no_such_file_or_directory) return names.value_or(std::vector<std::string>());
+  VL_LOG_AS("VLFiles", VL_WARN, "Cannot list ", folder, ": ", error.message());
+  return std::nullopt;
 }
 
 std::error_code CreateSubDirectories(const std::string& path, std::vector<std::string>* setAside) {

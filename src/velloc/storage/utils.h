@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,8 +20,9 @@ bool DirectoryExists(const std::string& path);
 /// 0 when the file cannot be examined.
 std::uint64_t GetFileSize(const std::string& path);
 
-/// The names of the files and folders in it; none when it cannot be listed.
-std::vector<std::string> FetchFilesInDirectory(const std::string& folder);
+/// The names of the files and folders in it; none, logged, when it cannot be listed, which is never an empty folder.
+/// A missing folder is an empty one.
+std::optional<std::vector<std::string>> FetchFilesInDirectory(const std::string& folder);
 
 /// An existing folder is success. A folder inside the data folder is made of folders of its own, and whatever stood in
 /// the way of one of them, such as a file or a symbolic link to elsewhere, is set aside (and added to `setAside` when

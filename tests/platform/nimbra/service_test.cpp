@@ -482,6 +482,49 @@ TEST(NimbraKilled, AFamilyThatWasWishedWhenTheServiceWasKilledMidwayIsWishedWhol
   }
 }
 
+// A record of favourites that cannot be read is no record of none: the client would clear every star it shows.
+TEST_F(Nimbra, FavoritesThatCannotBeReadAreAnErrorAndNoneAtAll) {
+  Ask<bool>([&](auto done) { client.SetFavorite("family-1", true, [done](auto error) { done(true, error); }); });
+  const std::string users = folder / "Nimbra/users";
+  const std::string favorites = users + "/" + os::ListDirectory(users).value().at(0) + "/favorites";
+  const os::ReadFaults unreadable([&](const std::string& path) {
+    return path == favorites ? std::make_error_code(std::errc::permission_denied) : std::error_code();
+  });
+  EXPECT_EQ(Ask<NimbraTaskResult>([&](auto done) { client.GetFavoriteFamiliesCount("", done); }).second,
+            ErrorKind::kUnreachable);
+  EXPECT_EQ(Ask<std::string>([&](auto done) { client.GetFavoriteFamilies("", 1, done); }).second,
+            ErrorKind::kUnreachable);
+}
+
+// An instance killed midway through a family's change leaves its record; a later change in an instance that lives on
+// is the user's last word, and the next start must not complete the older one over it.
+TEST_F(Nimbra, AChangeThatAKillCutShortIsCompletedBeforeALaterOneAndNeverOverIt) {
+  Sync("nb-a1-v1", true);
+  Sync("nb-a2-v1", true);
+  const std::string users = folder / "Nimbra/users";
+  const std::string user = users + "/" + os::ListDirectory(users).value().at(0);
+  // Killed as it deactivated the family, once the first font's wish was gone.
+  test::WriteFile(user + "/wishes-change-0f", "-\nnb-a1-v1\nnb-a2-v1\n");
+  std::filesystem::remove(user + "/wishes/nb-a1-v1");
+  std::vector<std::pair<std::string, bool>> told;
+  service->SetSyncListener(
+      [&](const std::string&, const OfferedFont& font, bool wanted) { told.emplace_back(font.id, wanted); });
+  Sync("nb-a1-v1", true);
+  // The record is completed first, and its fonts are told.
+  EXPECT_THAT(told, ElementsAre(testing::Pair("nb-a1-v1", false), testing::Pair("nb-a2-v1", false),
+                                testing::Pair("nb-a1-v1", true)));
+  Sync("nb-a2-v1", true);
+
+  StartService();
+  const mirrant::SyncService sync(*service, "ann");
+  std::vector<std::string> wished;
+  const auto wishes = service->SyncWishes("ann");
+  for (const OfferedFont& font : wishes.value()) wished.push_back(font.id);
+  EXPECT_THAT(wished, ElementsAre("nb-a1-v1", "nb-a2-v1"));
+  EXPECT_THAT(SyncedFiles(), ElementsAre("a1", "a2"));
+  EXPECT_THAT(os::ListDirectory(user), testing::Optional(testing::UnorderedElementsAre("wishes")));
+}
+
 TEST_F(Nimbra, NeitherTheServiceNorMirrantFollowsALinkOutOfTheDataFolderOrWaitsForAPipe) {
   // Mirrant's folder leads to where a user keeps their own files, and the service's stamp is a pipe.
   const std::string outside = folder / "outside";

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -275,7 +276,11 @@ TEST(FileSystem, FoldersWithinARootSetAsideWhatStandsInTheirWayAndFollowNoLink) 
 }
 
 // Beneath the data folder a link is seen as itself: no function reaches through one, on the way or at the name.
-TEST(FileSystem, BeneathTheDataFolderNoFunctionReachesThroughALink) {
+class BeneathTheDataFolder : public testing::TestWithParam<bool> {};
+
+TEST_P(BeneathTheDataFolder, NoFunctionReachesThroughALink) {
+  std::optional<os::StepByStepResolution> stepByStep;
+  if (GetParam()) stepByStep.emplace();
   const test::TempFolder folder;
   const std::string data = folder / "data";
   const std::string outside = folder / "outside";
@@ -296,7 +301,14 @@ TEST(FileSystem, BeneathTheDataFolderNoFunctionReachesThroughALink) {
   EXPECT_EQ(os::RemoveFile(data + "/link/keep"), std::errc::not_a_directory);
   EXPECT_EQ(os::RemoveTree(data + "/link/"), std::error_code()) << "the link itself goes";
   std::filesystem::create_directory_symlink(outside, data + "/link");
-  EXPECT_EQ(os::WriteFileAtomically(data + "/link/new", "x"), std::errc::not_a_directory);
+  {
+    // Not even a file without a name is made where the link leads.
+    const os::Handle heard(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    ASSERT_GE(inotify_add_watch(heard.Get(), outside.c_str(), IN_ALL_EVENTS), 0);
+    EXPECT_EQ(os::WriteFileAtomically(data + "/link/new", "x"), std::errc::not_a_directory);
+    char event[sizeof(inotify_event) + 256];
+    EXPECT_LT(read(heard.Get(), event, sizeof event), 0) << "something was opened or written where the link leads";
+  }
   EXPECT_EQ(os::Rename(data + "/link/keep", data + "/taken"), std::errc::not_a_directory);
   EXPECT_FALSE(os::File(data + "/link/keep", os::File::Mode::kAppend).IsOpen());
   EXPECT_FALSE(os::FileLock(data + "/link/keep.lock").IsOpen());
@@ -340,6 +352,11 @@ TEST(FileSystem, BeneathTheDataFolderNoFunctionReachesThroughALink) {
   EXPECT_THAT(os::ListDirectory(outside), Optional(ElementsAre("keep")));
   EXPECT_EQ(test::Contents(outside + "/keep"), "the user's");
 }
+
+INSTANTIATE_TEST_SUITE_P(Resolved, BeneathTheDataFolder, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& tried) {
+                           return tried.param ? std::string("StepByStep") : std::string("AtOnce");
+                         });
 
 TEST(FileLock, ConflictsWithinOneProcessWhileSharedLocksCoexist) {
   const test::TempFolder folder;

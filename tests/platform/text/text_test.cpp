@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
 #include <random>
 
@@ -14,6 +15,7 @@
 #include "folvane/text/composition.h"
 #include "folvane/text/selection.h"
 #include "folvane/text/text_utils.h"
+#include "os/controls.h"
 #include "os/file_system.h"
 #include "support/test_support.h"
 
@@ -116,6 +118,42 @@ TEST_F(Fonts, ASyncFolderIsWatchedAndDamagedFilesAreSkipped) {
   os::RemoveFile(folder_ / "sync/a1");
   EXPECT_FALSE(font->IsAvailable());
   EXPECT_TRUE(test::Eventually([&] { return event_loop::RunDueWork(), !fonts_->QueryFont("DejaVu Serif"); }));
+}
+
+// The sync folder's files are read through the file layer alone, and a listing refused is no folder emptied.
+TEST_F(Fonts, ASyncFolderThatCannotBeListedKeepsItsFontsAndAFileThatCannotBeReadIsSkipped) {
+  const Ref folders = QuerySession<IFontFolders>();
+  folders->Exclude({"/usr/share/fonts/truetype/dejavu"});
+  const std::string sync = folder_ / "sync";
+  test::WriteFile(sync + "/a1", test::Contents(test::kTrueTypeFontFile));
+  folders->SetSyncFolders({sync});
+  ASSERT_TRUE(fonts_->QueryFont("DejaVu Serif"));
+
+  std::atomic<int> listings = 0;
+  std::atomic<bool> unlistable = true;
+  const os::ReadFaults faults([&](const std::string& path) {
+    if (path == sync) ++listings;
+    if (path == sync && unlistable) return std::make_error_code(std::errc::permission_denied);
+    if (path == sync + "/a2") return std::make_error_code(std::errc::permission_denied);
+    return std::error_code();
+  });
+  const auto rescanned = [&](int times) {
+    return test::Eventually([&] { return event_loop::RunDueWork(), listings >= times; });
+  };
+  test::WriteFile(sync + "/a3", "");
+  ASSERT_TRUE(rescanned(1));
+  event_loop::RunDueWork();
+  EXPECT_TRUE(fonts_->QueryFont("DejaVu Serif")) << "a folder that could not be listed was taken for an empty one";
+
+  unlistable = false;
+  test::WriteFile(sync + "/a2", test::Contents(test::kTrueTypeFontFile));
+  ASSERT_TRUE(rescanned(2));
+  event_loop::RunDueWork();
+  EXPECT_TRUE(fonts_->QueryFont("DejaVu Serif"));
+  os::RemoveFile(sync + "/a1");
+  ASSERT_TRUE(rescanned(3));
+  EXPECT_TRUE(test::Eventually([&] { return event_loop::RunDueWork(), !fonts_->QueryFont("DejaVu Serif"); }))
+      << "a file that the file layer refuses to read was read all the same";
 }
 
 TEST_F(Fonts, ASymbolFontIsOfNoClassOfLettersWhatItsSymbolsLookLike) {

@@ -186,6 +186,17 @@ TEST_F(VellocSync, FilesThatAreThereAtTheStartCountWithOrWithoutTheirDot) {
   EXPECT_TRUE(Eventually([] { return Family("Family 2").GetSyncStatus() == FamilyStatus::kNotSynced; }));
 }
 
+// A folder that cannot be listed is no empty one: a font whose file is there stays synced.
+TEST_F(VellocSync, AFolderOfTheSyncServiceThatCannotBeListedHidesNoFontInIt) {
+  test::WriteFile(mirrant::SystemFontsFolder() + "/a1", test::Contents(Fonts(1).front().file));
+  const os::ReadFaults unlistable([](const std::string& path) {
+    const bool isFolder = path == mirrant::SystemFontsFolder() || path == mirrant::SystemFontsFolder() + "/";
+    return isFolder ? std::make_error_code(std::errc::permission_denied) : std::error_code();
+  });
+  Start();
+  EXPECT_EQ(Family("Family 1").GetSyncStatus(), FamilyStatus::kPartlySynced);
+}
+
 TEST_F(VellocSync, AFontFoundBeforeTheCatalogueStaysTheFontOfTheModel) {
   service->Hold(RequestKind::kCatalog);
   Initialize();
