@@ -1,5 +1,6 @@
 #include "folvane/ui/painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -139,6 +140,26 @@ KvReal MeasureGlyphs(std::span<const GlyphID> glyphs, const FontInstance& font) 
   const auto face = Face::Open(font.font, font.axes);
   std::vector<PlacedGlyph> placed;
   return face ? LineUp(*face, glyphs, font.size, placed) : 0;
+}
+
+GlyphInk MeasureGlyphInk(GlyphID glyph, const FontInstance& font) {
+  const auto face = Face::Open(font.font, font.axes);
+  hb_glyph_extents_t extents{};
+  if (!face || !hb_font_get_glyph_extents(face->Shaper(), glyph, &extents)) return {};
+  const KvReal perUnit = font.size / face->UnitsPerEm();
+  return {extents.x_bearing * perUnit, (extents.x_bearing + extents.width) * perUnit};
+}
+
+FittedGlyph FitGlyphBetween(GlyphID glyph, const FontInstance& font, KvReal origin, KvReal first, KvReal last) {
+  GlyphInk ink = MeasureGlyphInk(glyph, font);
+  if (origin + ink.left >= first && origin + ink.right <= last) return {font, origin};
+  FontInstance fitted = font;
+  if (const KvReal width = ink.right - ink.left; width > last - first) {
+    const KvReal shrink = (last - first) / width;
+    fitted.size *= shrink;
+    ink = {ink.left * shrink, ink.right * shrink};
+  }
+  return {fitted, std::max(first - ink.left, std::min(origin, last - ink.right))};
 }
 
 std::vector<KvString> WrapText(const KvString& text, KvReal width, const TextStyle& style) {
