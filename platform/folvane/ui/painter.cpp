@@ -94,6 +94,24 @@ const ShapedLine& ShapeInterfaceText(const std::string& utf8, const TextStyle& s
   return line;
 }
 
+/// Of the scripts that set no blanks between words, as Japanese and Chinese, with their punctuation and full-width
+/// forms.
+bool IsSetWithoutBlanks(char32_t character) {
+  return (character >= 0x2E80 && character <= 0x9FFF) || (character >= 0xF900 && character <= 0xFAFF) ||
+         (character >= 0xFF00 && character <= 0xFFEF);
+}
+
+/// Whether a line may end between two characters with no blank between them: beside Japanese text, but never before a
+/// comma, a full stop, a closing bracket or a small kana, nor after an opening bracket.
+bool MayBreakBetween(char32_t before, char32_t after) {
+  constexpr std::u32string_view kNeverFirst =
+      U"、。，．・：；？！ー）」』】〕〉》ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ)]},.:;!?";
+  constexpr std::u32string_view kNeverLast = U"（「『【〔〈《([{";
+  if (kNeverFirst.find(after) != std::u32string_view::npos || kNeverLast.find(before) != std::u32string_view::npos)
+    return false;
+  return IsSetWithoutBlanks(before) || IsSetWithoutBlanks(after);
+}
+
 /// The longest start of `text` that fits together with `ending`.
 std::size_t FittingLength(std::u32string_view text, std::string_view ending, KvReal width, const TextStyle& style) {
   std::size_t fits = 0;
@@ -169,8 +187,9 @@ std::vector<KvString> WrapText(const KvString& text, KvReal width, const TextSty
     const std::u32string_view paragraph = rest.substr(0, rest.find(U'\n'));
     std::size_t length = FittingLength(paragraph, "", width, style);
     if (length < paragraph.size()) {
-      const std::size_t blank = paragraph.rfind(U' ', length);
-      length = blank == std::u32string_view::npos ? std::max<std::size_t>(length, 1) : blank;
+      std::size_t end = length;
+      while (end > 0 && paragraph[end] != U' ' && !MayBreakBetween(paragraph[end - 1], paragraph[end])) --end;
+      length = end == 0 ? std::max<std::size_t>(length, 1) : end;
     }
     lines.emplace_back(ToUtf8(rest.substr(0, length)));
     rest.remove_prefix(length);
