@@ -80,8 +80,12 @@ class CharacterAlternatesView final : public QYHostedWidgetView<CellNode> {
 
     const GlyphID glyph[] = {data->GetAlternateGlyph(AlternateIndexOf(GetWidgetID()))};
     if (glyph[0] == ICharacterAlternatesData::kNoGlyph) return;
-    const KvReal x = (kAlternateCellSize - qynui::MeasureGlyphs(glyph, font)) / 2;
-    painter.DrawGlyphs(glyph, font, {x, baseline}, kGlyphColor);
+    // Centred by its advance in the fitting box, with its ink inside the cell: a swash's tail may reach past it.
+    constexpr KvReal kInkMargin = 1;
+    const KvReal centred = (kAlternateCellSize - qynui::MeasureGlyphs(glyph, font)) / 2;
+    const auto [fitted, x] =
+        qynui::FitGlyphBetween(glyph[0], font, centred, kInkMargin, kAlternateCellSize - kBorderWidth - kInkMargin);
+    painter.DrawGlyphs(glyph, fitted, {x, baseline}, kGlyphColor);
   }
 };
 PERSISTENT_IMPLEMENTATION(CharacterAlternatesView);

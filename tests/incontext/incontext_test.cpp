@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gmock/gmock.h>
 
 #include "app/application.h"
@@ -217,3 +218,33 @@ TEST_F(InContext, JoinsHighlightsThatTouch) {
 }
 
 }  // namespace
+
+// Vollkorn's third alternate of Q is a swash whose tail reaches well past its advance.
+TEST_F(InContext, DrawsEveryAlternateWhollyInsideItsCell) {
+  Select("Vollkorn Regular", U"Quest", {0, 1});
+  const Ref offer = Offer();
+  ASSERT_EQ(offer->GetCellCount(), 3);
+  const int side = static_cast<int>(kAlternateCellSize);
+  for (int index = 0; index < offer->GetCellCount(); ++index) {
+    const Ref cell = FindWidget(popup, WidgetID{static_cast<std::uint32_t>(index + 1)});
+    cell->SetFrame(KvRect::At(0, 0, kAlternateCellSize, kAlternateCellSize));  // as the shown popup lays it out
+    const std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, side, side), cairo_surface_destroy);
+    const std::unique_ptr<cairo_t, void (*)(cairo_t*)> context(cairo_create(surface.get()), cairo_destroy);
+    qynui::Painter painter(context.get());
+    cell->Get_UI_Node().UI_GetHost()->DrawNode(painter);
+    cairo_surface_flush(surface.get());
+
+    // The columns beside the cell's edges hold the background alone: no glyph is cut there.
+    const auto* pixels = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    const auto darkest = [&](int column) {
+      int least = 0xFF;
+      for (int row = 0; row < side; ++row) least = std::min<int>(least, pixels[row * stride + column * 4 + 1]);
+      return least;
+    };
+    constexpr int kBackground = 0xE0;
+    EXPECT_GE(darkest(0), kBackground) << offer->GetAlternateGlyph(index);
+    EXPECT_GE(darkest(side - 2), kBackground) << offer->GetAlternateGlyph(index);
+  }
+}

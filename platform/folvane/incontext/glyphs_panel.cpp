@@ -190,7 +190,11 @@ class GlyphGrid final : public qynui::UI_Node {
       painter.StrokeRect({cell.left, cell.top, cell.right + 1, cell.bottom + 1}, theme::kDivider);
       const auto [font, baseline] = UtilsBoss::QueryUtils<IGlyphUtils>()->FitFont(choices_[i].face, kCell);
       const std::span glyph(&choices_[i].glyph.glyphID, 1);
-      painter.DrawGlyphs(glyph, font, {cell.Center().x - qynui::MeasureGlyphs(glyph, font) / 2, cell.top + baseline});
+      constexpr KvReal kInkMargin = 2;
+      const auto [fitted, x] =
+          qynui::FitGlyphBetween(glyph[0], font, cell.Center().x - qynui::MeasureGlyphs(glyph, font) / 2,
+                                 cell.left + kInkMargin, cell.right - kInkMargin);
+      painter.DrawGlyphs(glyph, fitted, {x, cell.top + baseline});
     }
     painter.StrokeRect(UI_GetBounds(), theme::kBorder);
   }

@@ -1,5 +1,6 @@
 #include "folvane/ui/painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -93,6 +94,24 @@ const ShapedLine& ShapeInterfaceText(const std::string& utf8, const TextStyle& s
   return line;
 }
 
+/// Of the scripts that set no blanks between words, as Japanese and Chinese, with their punctuation and full-width
+/// forms.
+bool IsSetWithoutBlanks(char32_t character) {
+  return (character >= 0x2E80 && character <= 0x9FFF) || (character >= 0xF900 && character <= 0xFAFF) ||
+         (character >= 0xFF00 && character <= 0xFFEF);
+}
+
+/// Whether a line may end between two characters with no blank between them: beside Japanese text, but never before a
+/// comma, a full stop, a closing bracket or a small kana, nor after an opening bracket.
+bool MayBreakBetween(char32_t before, char32_t after) {
+  constexpr std::u32string_view kNeverFirst =
+      U"、。，．・：；？！ー）」』】〕〉》ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ)]},.:;!?";
+  constexpr std::u32string_view kNeverLast = U"（「『【〔〈《([{";
+  if (kNeverFirst.find(after) != std::u32string_view::npos || kNeverLast.find(before) != std::u32string_view::npos)
+    return false;
+  return IsSetWithoutBlanks(before) || IsSetWithoutBlanks(after);
+}
+
 /// The longest start of `text` that fits together with `ending`.
 std::size_t FittingLength(std::u32string_view text, std::string_view ending, KvReal width, const TextStyle& style) {
   std::size_t fits = 0;
@@ -141,6 +160,26 @@ KvReal MeasureGlyphs(std::span<const GlyphID> glyphs, const FontInstance& font) 
   return face ? LineUp(*face, glyphs, font.size, placed) : 0;
 }
 
+GlyphInk MeasureGlyphInk(GlyphID glyph, const FontInstance& font) {
+  const auto face = Face::Open(font.font, font.axes);
+  hb_glyph_extents_t extents{};
+  if (!face || !hb_font_get_glyph_extents(face->Shaper(), glyph, &extents)) return {};
+  const KvReal perUnit = font.size / face->UnitsPerEm();
+  return {extents.x_bearing * perUnit, (extents.x_bearing + extents.width) * perUnit};
+}
+
+FittedGlyph FitGlyphBetween(GlyphID glyph, const FontInstance& font, KvReal origin, KvReal first, KvReal last) {
+  GlyphInk ink = MeasureGlyphInk(glyph, font);
+  if (origin + ink.left >= first && origin + ink.right <= last) return {font, origin};
+  FontInstance fitted = font;
+  if (const KvReal width = ink.right - ink.left; width > last - first) {
+    const KvReal shrink = (last - first) / width;
+    fitted.size *= shrink;
+    ink = {ink.left * shrink, ink.right * shrink};
+  }
+  return {fitted, std::max(first - ink.left, std::min(origin, last - ink.right))};
+}
+
 std::vector<KvString> WrapText(const KvString& text, KvReal width, const TextStyle& style) {
   const std::u32string characters = ToUtf32(text.Translated().Utf8());
   std::vector<KvString> lines;
@@ -148,8 +187,9 @@ std::vector<KvString> WrapText(const KvString& text, KvReal width, const TextSty
     const std::u32string_view paragraph = rest.substr(0, rest.find(U'\n'));
     std::size_t length = FittingLength(paragraph, "", width, style);
     if (length < paragraph.size()) {
-      const std::size_t blank = paragraph.rfind(U' ', length);
-      length = blank == std::u32string_view::npos ? std::max<std::size_t>(length, 1) : blank;
+      std::size_t end = length;
+      while (end > 0 && paragraph[end] != U' ' && !MayBreakBetween(paragraph[end - 1], paragraph[end])) --end;
+      length = end == 0 ? std::max<std::size_t>(length, 1) : end;
     }
     lines.emplace_back(ToUtf8(rest.substr(0, length)));
     rest.remove_prefix(length);

@@ -3,9 +3,14 @@
 #include <bitset>
 #include <chrono>
 
+#include "folvane/object/data.h"
 #include "folvane/object/timer.h"
+#include "fontmenu/popup_widgets.h"
 #include "hosted_view.h"
 #include "popup_context.h"
+
+/// On the popup's tree: the pointer's position when it last chose a row, or when the rows last changed under it.
+using IMousePositionData = IValueData<KvPoint, kMousePositionIID>;
 
 /// Keeps the font tree, the menu's list selection and the name box in step, and lays the popup out.
 class FontFlyout final : public FV_UI_ControlView<qynui::UI_SearchResultView> {

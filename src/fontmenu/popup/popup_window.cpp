@@ -99,6 +99,8 @@ class FontSearchPopupWindowObserver final : public CObserver {
     // Work in the background rebuilds the tree too. When it changes no row, the user must not lose their place.
     if (Listing listing = CurrentListing(); listing != listed_) {
       listed_ = std::move(listing);
+      // Rows that come up under a pointer at rest, as when Clear All takes the filter band away, take no selection.
+      SetData<IMousePositionData>(tree, qynui::GetPointerPosition());
       tree->ClearTree();
       tree->ChangeRoot();
       flyout.UpdateLayout();

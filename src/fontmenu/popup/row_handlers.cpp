@@ -15,7 +15,6 @@ namespace {
 
 WidgetID WidgetIDOf(AnyInterface widget) { return Query<IControlView>(widget)->GetWidgetID(); }
 
-using IMousePositionData = IValueData<KvPoint, kMousePositionIID>;
 using MousePositionData = CValueData<IMousePositionData>;
 IMPLEMENTATION(MousePositionData);
 

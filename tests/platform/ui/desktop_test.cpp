@@ -176,3 +176,31 @@ TEST(DesktopButtons, AnotherButtonPressedDuringADragClosesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Japanese sets no blanks between its words: a line may end between any two of its characters, but never before a
+// comma or a full stop, nor after an opening bracket. A blank before a path must not leave the line half empty.
+TEST(WrapText, FillsALineOfJapaneseTextAndBreaksOnlyWhereItMay) {
+  const std::string path = "/tmp/d/Nimbra/users/1/wishes";
+  const std::string text = path + " に種類の異なるもの (リンク、フォルダーの場所にあるファイル) がありました。";
+  const struct {
+    std::string fits;
+    std::string firstLine;
+  } cases[] = {
+      {path + " に種類の異なるもの (リンク、フォ", path + " に種類の異なるもの (リンク、フォ"},
+      {path + " に種類の異なるもの (リンク", path + " に種類の異なるもの (リン"},
+      {path + " に種類の異なるもの (", path + " に種類の異なるもの"},
+  };
+  for (const auto& [fits, firstLine] : cases) {
+    const KvReal width = qynui::MeasureText(KvString(fits)) + 0.5;
+    const auto lines = qynui::WrapText(KvString(text), width);
+    ASSERT_GT(lines.size(), 1U) << fits;
+    EXPECT_EQ(lines.front().Utf8(), firstLine);
+  }
+  const auto english = qynui::WrapText(KvString("Activate this font? It is downloaded"),
+                                       qynui::MeasureText(KvString("Activate this font? It is dow")));
+  EXPECT_EQ(english.front().Utf8(), "Activate this font? It is");
+}
+
+}  // namespace

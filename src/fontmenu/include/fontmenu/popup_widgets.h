@@ -70,5 +70,5 @@ inline constexpr RsrcID kCloudHilitedIcon{0x2833};
 inline constexpr RsrcID kCloudPlainIcon{0x2834};
 inline constexpr RsrcID kMoreAboutIcon{0x2835};
 
-/// On the tree: where the pointer last chose a row.
+/// On the tree: where the pointer last chose a row, or where it rested as the rows changed.
 inline constexpr KvIID kMousePositionIID{0x690B};

@@ -89,6 +89,22 @@ class Painter {
 /// The width that `Painter::DrawGlyphs` would answer.
 KvReal MeasureGlyphs(std::span<const GlyphID> glyphs, const FontInstance& font);
 
+/// Where a glyph's ink begins and ends along the line, from the point that it is drawn at. A swash or a tail can
+/// reach past the advance, or begin before the point. Both are 0 for a glyph without ink or a font that cannot be read.
+struct GlyphInk {
+  KvReal left = 0;
+  KvReal right = 0;
+};
+GlyphInk MeasureGlyphInk(GlyphID glyph, const FontInstance& font);
+
+/// The font and the point on the line that draw `glyph` at `origin`, unless its ink would then reach outside `first`
+/// to `last`, as a swash's tail can: then the ink is moved inside, and drawn smaller where it is wider than that.
+struct FittedGlyph {
+  FontInstance font;
+  KvReal origin = 0;
+};
+FittedGlyph FitGlyphBetween(GlyphID glyph, const FontInstance& font, KvReal origin, KvReal first, KvReal last);
+
 /// Gives icons the numbers by which widgets' resource identifiers name them. Define it at namespace scope.
 struct IconTable {
   IconTable(std::initializer_list<std::pair<RsrcID, std::string_view>> icons);
