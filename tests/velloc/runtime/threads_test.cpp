@@ -1,12 +1,18 @@
+#include "catalogue/client_notifier.h"
+#include "catalogue/configuration.h"
 #include "catalogue/featured_font_manager.h"
 #include "catalogue/font.h"
+#include "catalogue/font_caches.h"
 #include "catalogue/font_family.h"
+#include "catalogue/font_loader.h"
+#include "catalogue/font_manager.h"
 #include "catalogue/font_repo.h"
 #include "fixtures.h"
 #include "runtime/async_jobs.h"
 #include "runtime/callback_registry.h"
 #include "runtime/library_status.h"
 #include "runtime/log.h"
+#include "storage/cache_layout.h"
 #include "storage/cache_manager.h"
 #include "storage/engine_fonts.h"
 #include "storage/utils.h"
@@ -229,6 +235,90 @@ TEST_F(VellocThreads, TheCacheTheFileHelpersAndTheJobsTakeCallsFromTwoThreadsAtO
   }
   WaitForAsyncJobs();
   EXPECT_EQ(jobs, 4 * 20);
+}
+
+// Two threads end downloads at once: each answer is sent once, whether it waited for a restart or was stored while
+// the library was paused.
+TEST_F(VellocThreads, TheFontLoaderTakesTheEndsOfDownloadsFromTwoThreadsAtOnce) {
+  FontManager manager;
+  Configuration config;
+  config.folders = CacheLayout(folder / "cache/", cache_mode::kCloudFonts);
+  ASSERT_TRUE(config.folders.EnsureCacheDirsPresent());
+  ASSERT_FALSE(manager.Caches().CreateIfMissing(config));
+  FontLoader& loader = manager.Loader();
+  const std::string bytes = test::Contents(test::kCffFontFile);
+  std::atomic<int> cancelled = 0;
+  std::atomic<int> added = 0;
+  const VLFontCallback count = [&](void*, int, VLFont, const VLError&, const VLFontDictStatus& status) {
+    ++(status == VLFontDictStatus::kAdded ? added : cancelled);
+    return true;
+  };
+  constexpr int kRestarts = 50;
+  std::atomic<int> fonts = 0;
+  const auto newFont = [&] { return NewFont("nb-f" + std::to_string(fonts++) + "-v1"); };
+
+  {
+    SCOPED_TRACE("the cancellations held over a restart");
+    // Each thread restarts many times, so that one holds while the other releases.
+    test::OnTwoThreadsAtOnce([&](int) {
+      for (int restart = 0; restart < kRestarts; ++restart) {
+        loader.HoldCancellations();
+        loader.SendCancelled({.font = newFont(), .callbacks = {count}});
+        loader.ReleaseCancellations();
+      }
+    });
+  }
+  {
+    SCOPED_TRACE("the files stored while paused");
+    // Answers wait while paused, so the cancellations above were sent first.
+    const VLStatusCode before = GetVlStatus();
+    SetVlStatus(VLStatusCode::Paused);
+    test::OnTwoThreadsAtOnce([&](int) { loader.ReceivedFontFile({.font = newFont(), .callbacks = {count}}, bytes); });
+    SetVlStatus(before);
+    loader.HandleSilentlyInsertedFonts();
+  }
+  EXPECT_EQ(cancelled, 2 * 20 * kRestarts);
+  EXPECT_EQ(added, 2 * 20);
+}
+
+TEST_F(VellocThreads, TheNotifierTakesCallsFromTwoThreadsAtOnce) {
+  ClientNotifier notifier;
+  std::atomic<int> told = 0;
+  const VLFontCallback count = [&](void*, int, VLFont, const VLError&, const VLFontDictStatus&) {
+    return ++told, true;
+  };
+  const InitParams params{.fontSetCallback = [&](void*, VLFontSet) { return ++told, true; },
+                          .familyCallback = [&](void*, int, VLFontFamily, const VLError&) { return ++told, true; },
+                          .fontCallback = count};
+  const FontFamilyPtr family = NewFamily("Family");
+  {
+    SCOPED_TRACE("clients that come and go");
+    test::OnTwoThreadsAtOnce([&](int thread) {
+      const std::string client = "client " + std::to_string(thread);
+      notifier.Register(client, params);
+      notifier.SendFontSetUpdateCallBack(VLFontSet());
+      notifier.SendFontFamilyUpdateCallBack(family, {});
+      notifier.SendFontStyleUpdateCallBack({}, NewFont("nb-a" + std::to_string(thread) + "-v1"), {},
+                                           VLFontDictStatus::kAdded);
+      notifier.Remove(client);
+    });
+    EXPECT_GE(told, 3 * 2 * 20);
+  }
+  {
+    SCOPED_TRACE("answers that wait for a resume");
+    told = 0;
+    const VLStatusCode before = GetVlStatus();
+    SetVlStatus(VLStatusCode::Paused);
+    std::atomic<int> fonts = 0;
+    test::OnTwoThreadsAtOnce([&](int) {
+      notifier.SendFontRequestCallBacks({count}, NewFont("nb-b" + std::to_string(fonts++) + "-v1"), {},
+                                        VLFontDictStatus::kAdded);
+    });
+    EXPECT_EQ(told, 0);
+    SetVlStatus(before);
+    test::OnTwoThreadsAtOnce([&](int) { notifier.HandleSilentlyDeferredFontCallbacks(); }, 1);
+    EXPECT_EQ(told, 2 * 20);
+  }
 }
 
 }  // namespace
