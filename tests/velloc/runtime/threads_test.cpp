@@ -1,3 +1,5 @@
+#include <sstream>
+
 #include "catalogue/client_notifier.h"
 #include "catalogue/configuration.h"
 #include "catalogue/featured_font_manager.h"
@@ -7,6 +9,7 @@
 #include "catalogue/font_loader.h"
 #include "catalogue/font_manager.h"
 #include "catalogue/font_repo.h"
+#include "catalogue/font_set.h"
 #include "fixtures.h"
 #include "runtime/async_jobs.h"
 #include "runtime/callback_registry.h"
@@ -15,6 +18,7 @@
 #include "storage/cache_layout.h"
 #include "storage/cache_manager.h"
 #include "storage/engine_fonts.h"
+#include "storage/fonts_used_tracker.h"
 #include "storage/utils.h"
 
 namespace vl {
@@ -319,6 +323,53 @@ TEST_F(VellocThreads, TheNotifierTakesCallsFromTwoThreadsAtOnce) {
     test::OnTwoThreadsAtOnce([&](int) { notifier.HandleSilentlyDeferredFontCallbacks(); }, 1);
     EXPECT_EQ(told, 2 * 20);
   }
+}
+
+TEST_F(VellocThreads, TheRecordsOfUsedFontsAndTheFontSetTakeCallsFromTwoThreadsAtOnce) {
+  const std::string folder = this->folder / "records/";
+  const auto tracker =
+      std::make_shared<FontsUsedTracker>(std::make_shared<ServiceLink>(plexar::nimbra::ClientSettings{}), folder);
+  constexpr int kUses = 10;
+  std::vector<FontFamilyPtr> families;
+  for (const char* name : {"b", "A", "c", "B"}) families.push_back(NewFamily(name));
+  const auto set = FontSet::SortFamilies(families, {});
+  const std::uint64_t filtered = set->Filter({}).GetNumFontFamilies();
+
+  const struct {
+    const char* what;
+    std::function<void(int)> call;
+  } cases[] = {
+      {"the records of used fonts",
+       [&](int thread) {
+         for (int use = 0; use < kUses; ++use) {
+           tracker->MarkFontUsed("nb-a" + std::to_string(use) + "-v1", VLFontUseOperation::kApply,
+                                 {.id = "app", .version = "1"}, "document " + std::to_string(thread));
+         }
+         tracker->FlushUsedFontsFile();
+       }},
+      {"the font set",
+       [&](int) {
+         EXPECT_EQ(FontSet::SortFamilies(families, {})->GetNumFontFamilies(), 4U);
+         EXPECT_EQ(set->GetNthFontFamily(0).GetFamilyName(), "A");
+         EXPECT_EQ(set->Filter({}).GetNumFontFamilies(), filtered);
+         set->FeaturedFonts();
+       }},
+  };
+  ASSERT_FALSE(os::CreateDirectories(folder));
+  for (const auto& [what, call] : cases) {
+    SCOPED_TRACE(what);
+    test::OnTwoThreadsAtOnce(call);
+  }
+  // Every record is kept, in the file or in one that was set aside for a report, each whole on a line of its own.
+  std::size_t records = 0;
+  for (const std::string& name : NamesIn(folder)) {
+    std::istringstream lines(test::Contents(folder + name));
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_THAT(line, testing::MatchesRegex("\\{[^{}]*\"sync_font_id\"[^{}]*\\}\r?")) << name;
+      ++records;
+    }
+  }
+  EXPECT_EQ(records, 2 * 20 * kUses);
 }
 
 }  // namespace
