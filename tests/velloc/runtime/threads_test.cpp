@@ -7,6 +7,7 @@
 #include "catalogue/font_caches.h"
 #include "catalogue/font_family.h"
 #include "catalogue/font_loader.h"
+#include "catalogue/font_lookup.h"
 #include "catalogue/font_manager.h"
 #include "catalogue/font_repo.h"
 #include "catalogue/font_set.h"
@@ -370,6 +371,35 @@ TEST_F(VellocThreads, TheRecordsOfUsedFontsAndTheFontSetTakeCallsFromTwoThreadsA
     }
   }
   EXPECT_EQ(records, 2 * 20 * kUses);
+}
+
+TEST_F(VellocThreads, TheLookupOfFontsByNameTakesCallsFromTwoThreadsAtOnce) {
+  FontManager manager;
+  FontLookup& lookup = manager.Lookup();
+  const FontPtr shared = NewFont("nb-a0-v1");
+  constexpr int kNames = 20;
+  std::atomic<int> round = 0;
+  test::OnTwoThreadsAtOnce([&](int thread) {
+    const std::string own = std::to_string(round++);
+    lookup.Reserve(kNames);
+    for (int name = 0; name < kNames; ++name) {
+      const std::string postScriptName = "Own" + own + "-" + std::to_string(name);
+      const FontPtr font = NewFont("nb-b" + own + "x" + std::to_string(name) + "-v1");
+      EXPECT_EQ(lookup.AddFont(postScriptName, font), font);
+      EXPECT_EQ(lookup.GetFontFromUseFontsRepo(postScriptName), font);
+      // The first font of a name keeps it, whichever thread came first.
+      const FontPtr first = lookup.AddFont("Shared-Regular", thread == 0 ? shared : font);
+      EXPECT_EQ(lookup.AddFont("Shared-Regular", font), first);
+      lookup.AddVariationPrefix("Own" + own, postScriptName);
+      lookup.AddVariationPrefix("Shared", "Shared-Regular");
+      EXPECT_EQ(lookup.GetVariableFont("Shared-Bold"), first);
+      EXPECT_TRUE(lookup.GetVariableFont("Own" + own + "-Bold"));
+      lookup.GetFontFromNbInfoMap(".b" + own);
+    }
+  });
+  EXPECT_EQ(lookup.CountFonts(), 1U + 2 * 20 * kNames);
+  lookup.Clear();
+  EXPECT_EQ(lookup.CountFonts(), 0U);
 }
 
 }  // namespace
