@@ -431,6 +431,38 @@ TEST_F(Nimbra, WhatStandsInThePlaceOfAUsersWishesNeitherUnwantsTheFontsNorLeadsO
 }
 
 // A kill between the fonts of a family leaves the family neither partly active for good, nor at the next start.
+using NimbraThreads = Nimbra;
+
+// The client, the service and Mirrant say "Any thread" in their headers; here two threads wish fonts, each through a
+// client of its own, and mark favourites through one client at once, while they read the service's records and Mirrant
+// delivers.
+TEST_F(NimbraThreads, TheClientTheServiceAndMirrantTakeWishesAndFavoritesFromTwoThreadsAtOnce) {
+  NBDTaskManager second;
+  second.InitializeV2({.userID = "ann", .accessToken = "token"});
+  mirrant::SyncService sync(*service, "ann");
+  test::OnTwoThreadsAtOnce([&](int thread) {
+    NBDTaskManager& own = thread == 0 ? client : second;
+    const auto wish = [&](const std::string& fontId, bool wanted) {
+      Ask<std::vector<NimbraTaskResult>>([&](auto done) { own.SyncFont(fontId, wanted, done); });
+    };
+    const std::string kept = thread == 0 ? "nb-a1-v1" : "nb-a3-v1";
+    const std::string dropped = thread == 0 ? "nb-a2-v1" : "nb-a4-v1";
+    const std::string family = "family-" + std::to_string(thread + 1);
+    wish(kept, true);
+    wish(dropped, true);
+    wish(dropped, false);
+    Ask<bool>([&](auto done) { client.SetFavorite(family, true, [done](auto error) { done(true, error); }); });
+    service->SetFavorite("bob", family, thread == 0);
+    EXPECT_THAT(service->Favorites("ann"), testing::Contains(family));
+    EXPECT_THAT(service->SyncWishes("ann"),
+                testing::Optional(testing::Contains(testing::Field(&OfferedFont::id, kept))));
+    sync.SetDelay(0ms);
+  });
+  EXPECT_THAT(service->Favorites("ann"), ElementsAre("family-1", "family-2"));
+  EXPECT_THAT(service->Favorites("bob"), ElementsAre("family-1"));
+  EXPECT_TRUE(test::Eventually([] { return SyncedFiles() == std::vector<std::string>{"a1", "a3"}; }));
+}
+
 TEST(NimbraKilled, AFamilyThatWasWishedWhenTheServiceWasKilledMidwayIsWishedWholeAtTheNextStart) {
   const test::TempFolder folder;
   const std::vector<OfferedFont> fonts = GenerateFonts(1, 3, test::kCffFontFile);

@@ -2,6 +2,7 @@
 
 #include "os/clock.h"
 #include "os/controls.h"
+#include "os/file_system.h"
 #include "os/memory.h"
 #include "os/process.h"
 #include "support/test_support.h"
@@ -55,6 +56,36 @@ TEST(OsThreads, TheClocksAndTheProcessTakeCallsFromTwoThreadsAtOnce) {
     if (stoppedClocks) clocks.emplace();
     test::OnTwoThreadsAtOnce(call);
   }
+}
+
+// The file layer says "Any thread" in its header: two threads write durably, read, list, rename and remove at once,
+// while the hooks that inject faults are asked and the durable writes are recorded.
+TEST(OsThreads, TheFileLayerTakesCallsFromTwoThreadsAtOnce) {
+  const test::TempFolder folder;
+  os::SetDataFolder(folder.Path());
+  std::atomic<int> writesAsked = 0;
+  std::atomic<int> readsAsked = 0;
+  const os::WriteFaults writeFaults([&](const std::string&) { return ++writesAsked, std::error_code(); });
+  const os::ReadFaults readFaults([&](const std::string&) { return ++readsAsked, std::error_code(); });
+  const os::SyncRecord record;
+  constexpr int kFiles = 10;
+  test::OnTwoThreadsAtOnce([&](int thread) {
+    const std::string own = folder / ("thread" + std::to_string(thread));
+    EXPECT_FALSE(os::CreateDirectories(own));
+    for (int file = 0; file < kFiles; ++file) {
+      const std::string path = own + "/" + std::to_string(file);
+      EXPECT_FALSE(os::WriteFileAtomically(path, path, os::Durability::kSurvivesPowerLoss));
+      EXPECT_EQ(os::ReadFile(path, 100), path);
+      EXPECT_FALSE(os::Rename(path, path + ".renamed"));
+      EXPECT_TRUE(os::ListDirectory(own));
+      EXPECT_FALSE(os::RemoveFile(path + ".renamed"));
+    }
+    EXPECT_FALSE(os::RemoveTree(own));
+  });
+  // Each durable write waited for its file and for the folder of its name.
+  EXPECT_EQ(record.Synced().size(), 2U * 2 * 20 * kFiles);
+  EXPECT_GE(writesAsked, 2 * 20 * kFiles);
+  EXPECT_GE(readsAsked, 2 * 2 * 20 * kFiles);
 }
 
 }  // namespace

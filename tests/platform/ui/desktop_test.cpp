@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "folvane/ui/icons.h"
+#include "folvane/ui/value_controls.h"
 #include "os/controls.h"
 
 namespace {
@@ -173,6 +174,32 @@ TEST(DesktopButtons, AnotherButtonPressedDuringADragClosesNothing) {
   // Once the left button is up, a press of another one outside closes the popup, as a press of the left one does.
   EXPECT_THAT(open, testing::ElementsAre(true, true, false));
   EXPECT_THAT(grip.seen, testing::ElementsAre(Action::kDown, Action::kDrag, Action::kUp));
+}
+
+// A key pressed during a drag of a slider is the slider's: Escape takes the drag back and leaves the popup open.
+TEST(DesktopButtons, EscapeDuringADragOfASliderTakesTheDragBackAndLeavesThePopupOpen) {
+  using Action = qynui::MouseEvent::Action;
+  const auto shared = std::make_shared<qynui::Desktop>(KvPoint{200, 100});
+  qynui::Desktop& desktop = *shared;
+  const auto popup = std::make_shared<qynui::UI_Window>(qynui::UI_Window::Kind::kPopup);
+  auto& slider = popup->UI_Add<qynui::UI_Slider>(KvRect::At(0, 0, 100, 20));
+  slider.SetExtent(0, 100);
+  slider.SetValue(20);
+  popup->Open(KvRect::At(0, 0, 100, 100));
+
+  const auto post = [&desktop](Action action, KvReal x) {
+    return [&desktop, action, x] {
+      desktop.Post(
+          qynui::MouseEvent{.action = action, .position = {x, 10}, .button = qynui::MouseEvent::Button::kLeft});
+    };
+  };
+  const auto escape = [&desktop] { desktop.Post(qynui::KeyEvent{.key = qynui::Key::kEscape}); };
+  std::vector<std::pair<bool, bool>> seen;  // Open, and back at the value from before the drag.
+  const auto look = [&] { seen.emplace_back(popup->IsOpen(), slider.GetValue() == 20); };
+  Steps steps(desktop, {post(Action::kDown, 80), look, escape, look, post(Action::kUp, 80), look, escape, look});
+  desktop.Run(steps);
+  EXPECT_THAT(seen, testing::ElementsAre(std::pair(true, false), std::pair(true, true), std::pair(true, true),
+                                         std::pair(false, true)));
 }
 
 }  // namespace

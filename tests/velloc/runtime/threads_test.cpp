@@ -1,14 +1,25 @@
+#include <sstream>
+
+#include "catalogue/client_notifier.h"
+#include "catalogue/configuration.h"
 #include "catalogue/featured_font_manager.h"
 #include "catalogue/font.h"
+#include "catalogue/font_caches.h"
 #include "catalogue/font_family.h"
+#include "catalogue/font_loader.h"
+#include "catalogue/font_lookup.h"
+#include "catalogue/font_manager.h"
 #include "catalogue/font_repo.h"
+#include "catalogue/font_set.h"
 #include "fixtures.h"
 #include "runtime/async_jobs.h"
 #include "runtime/callback_registry.h"
 #include "runtime/library_status.h"
 #include "runtime/log.h"
+#include "storage/cache_layout.h"
 #include "storage/cache_manager.h"
 #include "storage/engine_fonts.h"
+#include "storage/fonts_used_tracker.h"
 #include "storage/utils.h"
 
 namespace vl {
@@ -231,6 +242,166 @@ TEST_F(VellocThreads, TheCacheTheFileHelpersAndTheJobsTakeCallsFromTwoThreadsAtO
   }
   WaitForAsyncJobs();
   EXPECT_EQ(jobs, 4 * 20);
+}
+
+// Two threads end downloads at once: each answer is sent once, whether it waited for a restart or was stored while
+// the library was paused.
+TEST_F(VellocThreads, TheFontLoaderTakesTheEndsOfDownloadsFromTwoThreadsAtOnce) {
+  FontManager manager;
+  Configuration config;
+  config.folders = CacheLayout(folder / "cache/", cache_mode::kCloudFonts);
+  ASSERT_TRUE(config.folders.EnsureCacheDirsPresent());
+  ASSERT_FALSE(manager.Caches().CreateIfMissing(config));
+  FontLoader& loader = manager.Loader();
+  const std::string bytes = test::Contents(test::kCffFontFile);
+  std::atomic<int> cancelled = 0;
+  std::atomic<int> added = 0;
+  const VLFontCallback count = [&](void*, int, VLFont, const VLError&, const VLFontDictStatus& status) {
+    ++(status == VLFontDictStatus::kAdded ? added : cancelled);
+    return true;
+  };
+  constexpr int kRestarts = 50;
+  std::atomic<int> fonts = 0;
+  const auto newFont = [&] { return NewFont("nb-f" + std::to_string(fonts++) + "-v1"); };
+
+  {
+    SCOPED_TRACE("the cancellations held over a restart");
+    // Each thread restarts many times, so that one holds while the other releases.
+    test::OnTwoThreadsAtOnce([&](int) {
+      for (int restart = 0; restart < kRestarts; ++restart) {
+        loader.HoldCancellations();
+        loader.SendCancelled({.font = newFont(), .callbacks = {count}});
+        loader.ReleaseCancellations();
+      }
+    });
+  }
+  {
+    SCOPED_TRACE("the files stored while paused");
+    // Answers wait while paused, so the cancellations above were sent first.
+    const VLStatusCode before = GetVlStatus();
+    SetVlStatus(VLStatusCode::Paused);
+    test::OnTwoThreadsAtOnce([&](int) { loader.ReceivedFontFile({.font = newFont(), .callbacks = {count}}, bytes); });
+    SetVlStatus(before);
+    loader.HandleSilentlyInsertedFonts();
+  }
+  EXPECT_EQ(cancelled, 2 * 20 * kRestarts);
+  EXPECT_EQ(added, 2 * 20);
+}
+
+TEST_F(VellocThreads, TheNotifierTakesCallsFromTwoThreadsAtOnce) {
+  ClientNotifier notifier;
+  std::atomic<int> told = 0;
+  const VLFontCallback count = [&](void*, int, VLFont, const VLError&, const VLFontDictStatus&) {
+    return ++told, true;
+  };
+  const InitParams params{.fontSetCallback = [&](void*, VLFontSet) { return ++told, true; },
+                          .familyCallback = [&](void*, int, VLFontFamily, const VLError&) { return ++told, true; },
+                          .fontCallback = count};
+  const FontFamilyPtr family = NewFamily("Family");
+  {
+    SCOPED_TRACE("clients that come and go");
+    test::OnTwoThreadsAtOnce([&](int thread) {
+      const std::string client = "client " + std::to_string(thread);
+      notifier.Register(client, params);
+      notifier.SendFontSetUpdateCallBack(VLFontSet());
+      notifier.SendFontFamilyUpdateCallBack(family, {});
+      notifier.SendFontStyleUpdateCallBack({}, NewFont("nb-a" + std::to_string(thread) + "-v1"), {},
+                                           VLFontDictStatus::kAdded);
+      notifier.Remove(client);
+    });
+    EXPECT_GE(told, 3 * 2 * 20);
+  }
+  {
+    SCOPED_TRACE("answers that wait for a resume");
+    told = 0;
+    const VLStatusCode before = GetVlStatus();
+    SetVlStatus(VLStatusCode::Paused);
+    std::atomic<int> fonts = 0;
+    test::OnTwoThreadsAtOnce([&](int) {
+      notifier.SendFontRequestCallBacks({count}, NewFont("nb-b" + std::to_string(fonts++) + "-v1"), {},
+                                        VLFontDictStatus::kAdded);
+    });
+    EXPECT_EQ(told, 0);
+    SetVlStatus(before);
+    test::OnTwoThreadsAtOnce([&](int) { notifier.HandleSilentlyDeferredFontCallbacks(); }, 1);
+    EXPECT_EQ(told, 2 * 20);
+  }
+}
+
+TEST_F(VellocThreads, TheRecordsOfUsedFontsAndTheFontSetTakeCallsFromTwoThreadsAtOnce) {
+  const std::string folder = this->folder / "records/";
+  const auto tracker =
+      std::make_shared<FontsUsedTracker>(std::make_shared<ServiceLink>(plexar::nimbra::ClientSettings{}), folder);
+  constexpr int kUses = 10;
+  std::vector<FontFamilyPtr> families;
+  for (const char* name : {"b", "A", "c", "B"}) families.push_back(NewFamily(name));
+  const auto set = FontSet::SortFamilies(families, {});
+  const std::uint64_t filtered = set->Filter({}).GetNumFontFamilies();
+
+  const struct {
+    const char* what;
+    std::function<void(int)> call;
+  } cases[] = {
+      {"the records of used fonts",
+       [&](int thread) {
+         for (int use = 0; use < kUses; ++use) {
+           tracker->MarkFontUsed("nb-a" + std::to_string(use) + "-v1", VLFontUseOperation::kApply,
+                                 {.id = "app", .version = "1"}, "document " + std::to_string(thread));
+         }
+         tracker->FlushUsedFontsFile();
+       }},
+      {"the font set",
+       [&](int) {
+         EXPECT_EQ(FontSet::SortFamilies(families, {})->GetNumFontFamilies(), 4U);
+         EXPECT_EQ(set->GetNthFontFamily(0).GetFamilyName(), "A");
+         EXPECT_EQ(set->Filter({}).GetNumFontFamilies(), filtered);
+         set->FeaturedFonts();
+       }},
+  };
+  ASSERT_FALSE(os::CreateDirectories(folder));
+  for (const auto& [what, call] : cases) {
+    SCOPED_TRACE(what);
+    test::OnTwoThreadsAtOnce(call);
+  }
+  // Every record is kept, in the file or in one that was set aside for a report, each whole on a line of its own.
+  std::size_t records = 0;
+  for (const std::string& name : NamesIn(folder)) {
+    std::istringstream lines(test::Contents(folder + name));
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_THAT(line, testing::MatchesRegex("\\{[^{}]*\"sync_font_id\"[^{}]*\\}\r?")) << name;
+      ++records;
+    }
+  }
+  EXPECT_EQ(records, 2 * 20 * kUses);
+}
+
+TEST_F(VellocThreads, TheLookupOfFontsByNameTakesCallsFromTwoThreadsAtOnce) {
+  FontManager manager;
+  FontLookup& lookup = manager.Lookup();
+  const FontPtr shared = NewFont("nb-a0-v1");
+  constexpr int kNames = 20;
+  std::atomic<int> round = 0;
+  test::OnTwoThreadsAtOnce([&](int thread) {
+    const std::string own = std::to_string(round++);
+    lookup.Reserve(kNames);
+    for (int name = 0; name < kNames; ++name) {
+      const std::string postScriptName = "Own" + own + "-" + std::to_string(name);
+      const FontPtr font = NewFont("nb-b" + own + "x" + std::to_string(name) + "-v1");
+      EXPECT_EQ(lookup.AddFont(postScriptName, font), font);
+      EXPECT_EQ(lookup.GetFontFromUseFontsRepo(postScriptName), font);
+      // The first font of a name keeps it, whichever thread came first.
+      const FontPtr first = lookup.AddFont("Shared-Regular", thread == 0 ? shared : font);
+      EXPECT_EQ(lookup.AddFont("Shared-Regular", font), first);
+      lookup.AddVariationPrefix("Own" + own, postScriptName);
+      lookup.AddVariationPrefix("Shared", "Shared-Regular");
+      EXPECT_EQ(lookup.GetVariableFont("Shared-Bold"), first);
+      EXPECT_TRUE(lookup.GetVariableFont("Own" + own + "-Bold"));
+      lookup.GetFontFromNbInfoMap(".b" + own);
+    }
+  });
+  EXPECT_EQ(lookup.CountFonts(), 1U + 2 * 20 * kNames);
+  lookup.Clear();
+  EXPECT_EQ(lookup.CountFonts(), 0U);
 }
 
 }  // namespace
