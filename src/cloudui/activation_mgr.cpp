@@ -2,6 +2,9 @@
 
 #include "activation_mgr.h"
 
+#include "folvane/cloud/seeds.h"
+#include "folvane/object/observer.h"
+#include "folvane/object/session.h"
 #include "nimbra/task_manager.h"
 #include "zut/font_engine.h"
 
@@ -91,6 +94,11 @@ bool CloudFontActivationMgr::StatusCallback(void*, const vl::VLStatusCode& statu
   const bool isDone = status == vl::VLStatusCode::Done_Initialized;
   const auto manager = Listening();
   if (!manager) return isDone;
+  // What the user is told of the client follows its status, which changes on the library's threads.
+  RunLater([] {
+    if (IKvUnknown* const session = GetExecutionContextSession())
+      Broadcast(session, kCloudClientStatusChangedMsg, IVellocFontSeedMgr::kIID);
+  });
   // A refresh cannot make room on a full disk: each would start well and fail again at once, for ever.
   if (status == vl::VLStatusCode::Error_Encountered && error.fatal &&
       error.code != vl::VLErrorCode::Error_DiskWriteFailed)

@@ -153,4 +153,18 @@ TEST_F(CloudActivation, QuitsWithAJobRunning) {
   app.reset();
 }
 
+TEST_F(CloudActivation, TheOpenExploreTabShowsTheMessageOfTheStatusTheClientComesTo) {
+  // A find restarts the client, and the offline service refuses its request only once it is let go.
+  Service().Hold(RequestKind::kCdnDetails);
+  Bridge()->BulkFindFonts({"ComicNeue-Bold"});
+  ASSERT_TRUE(Eventually([&] { return Count(RequestKind::kCdnDetails) == 5 && Is(ClientStatus::kInitializing); }));
+  app->Play(
+      "click font-family-arrow\nclick explore-tab\n"
+      "expect font-message \"Loading the cloud fonts\u2026\"");
+
+  Service().Release(RequestKind::kCdnDetails);
+  ASSERT_TRUE(Eventually([] { return Is(ClientStatus::kError); }));
+  app->Play(R"(expect font-message "You are offline. Connect to the internet to browse and activate cloud fonts.")");
+}
+
 }  // namespace

@@ -70,6 +70,8 @@ class FontSearchPopupWindowObserver final : public CObserver {
     if (notification.change == kShownFontTreeRebuiltMsg) Refresh();
     // A star is set when its row is filled, and the service can change a favourite.
     if (notification.change == kCloudFontsChangedMsg && IsExploring()) Refresh();
+    // The Explore tab's message tells of the client, which may still be starting when the tab is opened.
+    if (notification.change == kCloudClientStatusChangedMsg && IsExploring()) FontFlyout::Of(this)->LayOutContent();
     if (notification.change == kFontsChangedMsg && !GetSessionDataFlag(kPopupOpenKey))
       QueryFromOwner<IFontFilterManager>(this)->ApplyFilters();
   }

@@ -7,8 +7,9 @@
 // The cloud-font client counts changes to its font set, its families and its fonts. A seed is a remembered count.
 
 // Broadcast on the session under `IVellocFontSeedMgr::kIID`.
-inline constexpr ClassID kCloudFontSetChangedMsg{0x3ED0};  ///< Repeats every second until `ClearDirty`.
-inline constexpr ClassID kCloudFontsChangedMsg{0x3ED1};    ///< A family or a font has changed its state.
+inline constexpr ClassID kCloudFontSetChangedMsg{0x3ED0};       ///< Repeats every second until `ClearDirty`.
+inline constexpr ClassID kCloudFontsChangedMsg{0x3ED1};         ///< A family or a font has changed its state.
+inline constexpr ClassID kCloudClientStatusChangedMsg{0x3ED2};  ///< The client has changed its status.
 
 // The session's two `IIdleTask`s.
 inline constexpr KvIID kCloudNotificationTaskIID{0x2281E};
