@@ -39,6 +39,12 @@ std::optional<WallTimePoint> FromSeconds(std::time_t seconds) {
   return std::chrono::system_clock::from_time_t(seconds);
 }
 
+/// The C library keeps the time zone in statics that mktime reads anew on each call and localtime_r sets on its first.
+std::mutex& TimeZoneMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 }  // namespace
 
 milliseconds UpTime() { return Read().up; }
@@ -48,6 +54,7 @@ WallTimePoint WallTime() { return WallTimePoint(Read().wall); }
 std::tm ToLocalTime(WallTimePoint time) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
   std::tm fields{};
+  const std::scoped_lock lock(TimeZoneMutex());
   localtime_r(&seconds, &fields);
   return fields;
 }
@@ -60,9 +67,7 @@ std::tm ToUniversalTime(WallTimePoint time) {
 }
 
 std::optional<WallTimePoint> FromLocalTime(std::tm fields) {
-  // mktime reads the time zone anew on each call, into the C library's own statics.
-  static std::mutex mutex;
-  const std::scoped_lock lock(mutex);
+  const std::scoped_lock lock(TimeZoneMutex());
   return FromSeconds(std::mktime(&fields));
 }
 
