@@ -161,10 +161,13 @@ class VellocUtils final : public CKvUnknown<IVellocUtils> {
   }
 
   void Terminate(const std::string& clientID) override {
-    if (!IsStartGateOpen()) return;
-    Manager::GetInstance()->shuttingDown = true;
     // The status also reads as uninitialised for a moment during a refresh, so a client's identifier counts too.
-    if (!clientID.empty() || vl::GetVlStatus() != vl::VLStatusCode::Uninitialized) vl::VLTerminate(clientID);
+    const bool started = !clientID.empty() || vl::GetVlStatus() != vl::VLStatusCode::Uninitialized;
+    // A client started before the preference was turned off must still end: left registered, it would hear the
+    // statuses of the library's next start in this process beside the client that made it.
+    if (!started && !IsStartGateOpen()) return;
+    Manager::GetInstance()->shuttingDown = true;
+    if (started) vl::VLTerminate(clientID);
     if (const Ref task = QuerySession<IIdleTask>(kCloudNotificationTaskIID)) task->UninstallTask();
     Manager::DestroyInstance();
   }
