@@ -1,5 +1,7 @@
 #include <boost/property_tree/ptree.hpp>
 
+#include <atomic>
+
 #include "corvex/memory_dispatcher.h"
 #include "fixtures.h"
 #include "runtime/corvex/corvex_handler.h"
@@ -82,6 +84,75 @@ TEST_F(VellocCorvex, MessagesGoToTheHandlersOfTheirType) {
   link.AddErrorHandler({.callback = note("error")});
   dispatcher.Deliver("<message/>", "DestinationUnreachable");
   EXPECT_THAT(heard, ElementsAre("prefix1", "exact1", "prefix2", "error"));
+}
+
+// Messages arrive on the dispatcher's thread while the library's threads add handlers, send and ask.
+TEST_F(VellocCorvex, TheInterfaceTakesCallsFromTwoThreadsAtOnce) {
+  corvex::MemoryDispatcher dispatcher;
+  dispatcher.AddEndPoint({"sync", VLCorvexHandler::kSyncServiceCode});
+  CorvexInterface link;
+  std::atomic<int> heard[2] = {0, 0};
+  std::atomic<int> unreachable = 0;
+  constexpr int kRounds = 20;
+  test::OnTwoThreadsAtOnce(
+      [&](int thread) {
+        const std::string type = "wendle.T" + std::to_string(thread);
+        link.AddMessageHandler({type, false, [&heard, thread](const CorvexInterface::Payload&) { ++heard[thread]; }});
+        link.AddErrorHandler({.callback = [&](const CorvexInterface::Payload&) { ++unreachable; }});
+        EXPECT_TRUE(link.HasRecipient(VLCorvexHandler::kSyncServiceCode));
+        EXPECT_THAT(link.FindEndPoints(VLCorvexHandler::kSyncServiceCode), SizeIs(1));
+        link.RefreshEndPoints();
+        EXPECT_TRUE(link.Send(type, "<m/>", VLCorvexHandler::kSyncServiceCode));
+        dispatcher.Deliver("<message><type>" + type + "</type></message>");
+        dispatcher.Deliver("<message/>", "DestinationUnreachable");
+      },
+      kRounds);
+  // In round r a thread's message finds the r handlers that it has added; the other thread's are of another type.
+  for (const std::atomic<int>& count : heard) EXPECT_EQ(count, kRounds * (kRounds + 1) / 2);
+  EXPECT_GE(unreachable, 2 * kRounds * (kRounds + 1) / 2);
+  EXPECT_THAT(dispatcher.Sent(), SizeIs(2 * kRounds));
+}
+
+// One thread hears that the sync service has started and stopped while the other hears its preference come and go:
+// each change of the availability is told once, so as many "on" as "off" are heard.
+TEST_F(VellocCorvex, TheHandlerTakesCallsFromTwoThreadsAtOnce) {
+  corvex::MemoryDispatcher dispatcher;
+  dispatcher.AddEndPoint({"sync", VLCorvexHandler::kSyncServiceCode});
+  CorvexInterface link;
+  std::atomic<int> started[2] = {0, 0}, available[2] = {0, 0};
+  VLCorvexHandler handler([&](bool value, bool) { ++started[value]; }, [&](bool value, bool) { ++available[value]; },
+                          link);
+  handler.SetEnabled(true);
+  EXPECT_EQ(started[false], 1);
+  EXPECT_EQ(available[false], 1);
+  started[false] = available[false] = 0;
+  constexpr int kRounds = 20;
+  test::OnTwoThreadsAtOnce(
+      [&](int thread) {
+        EXPECT_FALSE(handler.SendHasStartedUpQuery(5s).empty());
+        EXPECT_FALSE(handler.SendFontSyncStatusQuery(5s).empty());
+        for (const bool value : {true, false}) {
+          if (thread == 0) {
+            handler.UpdateHasStartedUpStatus(value, false);
+          } else {
+            handler.UpdateFontSyncStatus(value, false);
+          }
+        }
+        handler.CountOpenQueries();
+      },
+      kRounds);
+  EXPECT_EQ(started[true], kRounds);
+  EXPECT_EQ(started[false], kRounds);
+  EXPECT_EQ(available[true], available[false]);
+  EXPECT_EQ(handler.CountOpenQueries(), 2 + 2 * 2 * kRounds);  // With the two of the start.
+
+  // Of two that enable at once, one asks the two questions; of two that disable, either forgets the open queries.
+  test::OnTwoThreadsAtOnce([&](int) { handler.SetEnabled(false); }, 1);
+  EXPECT_EQ(handler.CountOpenQueries(), 0);
+  const std::size_t sent = dispatcher.Sent().size();
+  test::OnTwoThreadsAtOnce([&](int) { handler.SetEnabled(true); }, 1);
+  EXPECT_THAT(dispatcher.Sent(), SizeIs(sent + 2));
+  EXPECT_EQ(handler.CountOpenQueries(), 2);
 }
 
 }  // namespace

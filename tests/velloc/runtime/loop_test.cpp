@@ -177,5 +177,57 @@ TEST_F(VellocLoop, AWatcherReportsChangesInOrderAndIgnoresAMissingFolder) {
   EXPECT_THAT(paths.All(), Each(HasSubstr("/watched/")));
 }
 
+// Two threads post and take events and timers at once: each event is run or handed back once, none is lost.
+TEST_F(VellocLoop, ARunnerTakesCallsFromTwoThreadsAtOnce) {
+  MainLoopRunner runner;
+  constexpr int kPosts = 10, kRounds = 20;
+  std::atomic<int> events = 0, timers = 0;
+  test::OnTwoThreadsAtOnce(
+      [&](int thread) {
+        for (int post = 0; post < kPosts; ++post) {
+          VLEvent event{[&] { ++events; }, post % 2 ? kHigh : kLow};
+          EXPECT_TRUE(runner.AddEvent(event));
+          runner.AddTimedEvent([&] { ++timers; }, 0s);
+        }
+        runner.SetState(MainLoopRunner::State::Normal);
+        runner.SetGateOpen(true);
+        if (thread == 1) {
+          for (const VLEvent& event : runner.ClearQueues()) event.mTask();
+        }
+        while (const Task task = runner.GetNextEvent()) task();
+        while (const Task task = runner.TakeDueTimer()) task();
+      },
+      kRounds);
+  EXPECT_EQ(events, 2 * kRounds * kPosts);
+  EXPECT_LE(timers, 2 * kRounds * kPosts);  // A clearing drops the timers.
+  EXPECT_FALSE(runner.GetNextEvent());
+  EXPECT_FALSE(runner.TakeDueTimer());
+}
+
+// Two threads post to the loop, open its gate and start and end updates at once: each event runs, or is discarded
+// and says so, exactly once.
+TEST_F(VellocLoop, TheLoopTakesCallsFromTwoThreadsAtOnce) {
+  StartLoop();
+  constexpr int kPosts = 2, kRounds = 10;
+  std::atomic<int> ran = 0, discarded = 0;
+  test::OnTwoThreadsAtOnce(
+      [&](int) {
+        for (int post = 0; post < kPosts; ++post) TaskExecution({[&] { ++ran; }, kHigh, [&] { ++discarded; }});
+        TaskExecution([] {}, 0s);
+        SetLoopGateOpen(true);
+        AttachLoopService(service);
+        SafeUpdateLoopRunnerState(MainLoopRunner::State::UpdateInProgress);
+        TaskExecution({[&] { ++ran; }, kNormal, [&] { ++discarded; }});
+        SafeUpdateLoopRunnerState(MainLoopRunner::State::Normal);
+        EXPECT_FALSE(IsVLBackgroundTerminated());
+      },
+      kRounds);
+  EXPECT_TRUE(Eventually([&] { return ran + discarded == 2 * kRounds * (kPosts + 1); }))
+      << ran << " ran and " << discarded << " were discarded";
+  EXPECT_EQ(service->aborts, 2 * kRounds);
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(ran + discarded, 2 * kRounds * (kPosts + 1));
+}
+
 }  // namespace
 }  // namespace vl

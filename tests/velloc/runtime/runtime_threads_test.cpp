@@ -1,0 +1,230 @@
+#include <filesystem>
+#include <sstream>
+
+#include "catalogue/font.h"
+#include "catalogue/font_manager.h"
+#include "catalogue/font_repo.h"
+#include "fixtures.h"
+#include "os/process.h"
+#include "runtime/async_jobs.h"
+#include "runtime/library_status.h"
+#include "runtime/log.h"
+#include "runtime/service/plexar_tech_adapter.h"
+#include "runtime/sync_folders.h"
+#include "storage/cache_layout.h"
+
+namespace vl {
+namespace {
+
+using testing::Optional;
+
+/// The status is the process's: the tests after must not find the error that one forced.
+void ForgetFatalError() {
+  ForceError({});
+  SetVlStatus(VLStatusCode::Uninitialized);
+}
+
+using VellocRuntimeThreads = VellocTest;
+
+// What was read of a file is kept for both threads: each answers as if it were alone.
+TEST_F(VellocRuntimeThreads, TheSyncFoldersAreReadFromTwoThreadsAtOnce) {
+  const std::string font = GetWendleSystemFontsDir() + "a1";
+  const std::string noise = GetWendlePseudoFontsDir() + ".b2";
+  test::WriteFile(font, test::Contents(test::kCffFontFile));
+  test::WriteFile(noise, "not a font");
+  // Files that changed a while ago, whose verdicts are kept.
+  for (const std::string& path : {font, noise}) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - 1h);
+  }
+  const Font a1("nb-a1-v1", {}), b2("nb-b2-v1", {}), c3("nb-c3-v1", {});
+  // The first font that the engine reads fills HarfBuzz's table of languages, whose atomics ThreadSanitizer cannot
+  // see in the uninstrumented library; another copy of the font fills it before the threads start.
+  const std::string copy = GetWendleSystemFontsDir() + "z9";
+  test::WriteFile(copy, test::Contents(test::kCffFontFile));
+  EXPECT_EQ(FindSyncedFile(Font("nb-z9-v1", {})), SyncedFile::kFont);
+  ASSERT_FALSE(os::RemoveFile(copy));
+  test::OnTwoThreadsAtOnce([&](int) {
+    EXPECT_EQ(FindSyncedFile(a1), SyncedFile::kFont);
+    EXPECT_EQ(FindSyncedFile(b2), SyncedFile::kNotTheFont);
+    EXPECT_EQ(FindSyncedFile(c3), SyncedFile::kNone);
+    EXPECT_TRUE(IsFontInWendleFolders(a1));
+    EXPECT_THAT(ListWendleFontKeys(), Optional(UnorderedElementsAre(".a1", ".b2")));
+  });
+}
+
+// Of two that start the log at once one opens a file; every line of both threads is in it, whole.
+TEST_F(VellocRuntimeThreads, TheLogTakesCallsFromTwoThreadsAtOnce) {
+  const std::string logs = folder / "logs/";
+  test::WriteFile(logs + "vl.trace", "");
+  CloseLogger();  // Whatever an earlier test of the process left open.
+  test::OnTwoThreadsAtOnce([&](int) { InitLogger(VL_INFO, logs); }, 1);
+  constexpr int kLines = 10;
+  test::OnTwoThreadsAtOnce([&](int thread) {
+    for (int line = 0; line < kLines; ++line) VL_LOG_AS("Test", VL_ERROR, "line ", thread, " ", line);
+    EXPECT_TRUE(IsLogLevelEnabled(VL_ERROR));
+    EXPECT_FALSE(IsLogLevelEnabled(VL_TRACE));
+    EXPECT_EQ(Masked("secret"), "********");
+    EXPECT_THAT(GetLocalTimestamp(TimestampForm::kLine), testing::MatchesRegex("[0-9-]{10}T[0-9:]{8}\\.[0-9]{3}"));
+    EXPECT_THAT(GetLocalTimestamp(TimestampForm::kFileName), testing::MatchesRegex("[0-9]{8}_[0-9]{6}\\.[0-9]{3}"));
+    EXPECT_EQ(GetProcessIdString(), std::to_string(os::ProcessId()));
+    EXPECT_NE(GetThreadIdString(), "");
+  });
+  test::OnTwoThreadsAtOnce([&](int) { CloseLogger(); }, 1);
+  InitLogger(VL_INFO, folder / "quiet");  // Turns the log off for the tests after.
+
+  std::vector<std::string> files = NamesIn(logs);
+  std::erase(files, "vl.trace");
+  ASSERT_THAT(files, ElementsAre(testing::StartsWith("vllog_")));
+  std::istringstream lines(test::Contents(logs + files[0]));
+  int written = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_THAT(line, testing::MatchesRegex("\\[Velloc\\] Timestamp=\\S+ ThreadId=[0-9]+ Type=VL_ERROR Component=Test "
+                                            "Description=\"line [01] [0-9]\"\r?"));
+    ++written;
+  }
+  EXPECT_EQ(written, 2 * 20 * kLines);
+}
+
+// Each thread's client hears the error that was forced as it was forced, whole, and the registry ends empty.
+TEST_F(VellocRuntimeThreads, TheStatusAndItsCallbacksTakeCallsFromTwoThreadsAtOnce) {
+  std::atomic<int> heard[2] = {0, 0};
+  test::OnTwoThreadsAtOnce([&](int thread) {
+    const std::string client = "client " + std::to_string(thread);
+    StatusCallbacks().Register(client, [&heard, thread](void*, const VLStatusCode& status, const VLError& error) {
+      EXPECT_EQ(status, VLStatusCode::Error_Encountered);
+      EXPECT_THAT(error.text, testing::AnyOf("forced 0", "forced 1"));
+      ++heard[thread];
+      return true;
+    });
+    ForceError(AsFatal({VLErrorCode::Error_Unknown, "forced " + std::to_string(thread)}));
+    EXPECT_TRUE(HasFailedFatally());
+    RunAndIgnoreFailure([] { throw std::runtime_error("dropped"); });
+    RunAndIgnoreFailure({});
+    StatusCallbacks().Remove(client);
+    if (thread == 1) StatusCallbacks().Clear();
+  });
+  for (const std::atomic<int>& count : heard) EXPECT_GE(count, 20);
+  EXPECT_TRUE(StatusCallbacks().IsEmpty());
+  EXPECT_THAT(GetVlError().text, testing::AnyOf("forced 0", "forced 1"));
+  ForgetFatalError();
+}
+
+using VellocServiceThreads = LibraryTest;
+
+// Both threads share one client, and a request afterwards carries the credentials that one of them set.
+TEST_F(VellocServiceThreads, TheLinkToTheServiceTakesCallsFromTwoThreadsAtOnce) {
+  ServiceLink link({.trackingID = "tracking", .userID = "abc@example.org", .accessToken = "first-token"});
+  std::atomic<NBDTaskManager*> clients[2] = {nullptr, nullptr};
+  test::OnTwoThreadsAtOnce([&](int thread) {
+    NBDTaskManager& client = link.GetNimbraTasksManager();
+    const NBDTaskManager* before = clients[thread].exchange(&client);
+    EXPECT_TRUE(!before || before == &client);
+    link.SetUserCredentials("abc@example.org", "token " + std::to_string(thread));
+    link.AbortAllPendingTasks();
+  });
+  EXPECT_EQ(clients[0], clients[1]);
+  EXPECT_EQ(link.GetNimbraTasksManager().InitCDNDetails("1.1.0", "en_US", "").status, ErrorKind::kNone);
+  EXPECT_THAT(service->Requests(RequestKind::kCdnDetails).back().accessToken, testing::AnyOf("token 0", "token 1"));
+
+  test::OnTwoThreadsAtOnce([&](int) { link.Terminate(); }, 1);
+  const auto answered = [](const plexar::nimbra::NimbraCDNResult&, const TaskErrorPtr&) { ADD_FAILURE(); };
+  EXPECT_EQ(link.GetNimbraTasksManager().InitCDNDetails(answered, "1.1.0", "en_US", ""), 0U);
+}
+
+// Of all the failures that two threads count at once, exactly the first three are forgiven.
+TEST_F(VellocServiceThreads, AFailureCounterTakesCallsFromTwoThreadsAtOnce) {
+  FailureCounter counter;
+  constexpr int kCounts = 10;
+  for (int round = 0; round < 20; ++round) {
+    std::atomic<int> forgiven = 0;
+    test::OnTwoThreadsAtOnce(
+        [&](int) {
+          for (int count = 0; count < kCounts; ++count) forgiven += counter.CountAndForgive();
+        },
+        1);
+    EXPECT_EQ(forgiven, 3);
+    counter.Reset();
+  }
+  test::OnTwoThreadsAtOnce([&](int) { counter.Report(ErrorKind::kOffline, "Test ", "offline"); }, 1);
+  EXPECT_THAT(GetFatalError(), Optional(testing::Field(&VLError::code, VLErrorCode::Error_NimbraUnreachable)));
+  ForgetFatalError();
+}
+
+// The adapter's pieces are called from the loop, the service's threads and the clients' at once.
+TEST_F(VellocServiceThreads, TheAdapterTakesCallsFromTwoThreadsAtOnce) {
+  StartAndSettle();
+  PlexarTechAdapter& adapter = *FontManager::Current()->Adapter();
+  constexpr int kRounds = 10;
+  {
+    SCOPED_TRACE("the download details");
+    const std::size_t before = Count(RequestKind::kCdnDetails);
+    test::OnTwoThreadsAtOnce(
+        [&](int) {
+          EXPECT_EQ(adapter.Cdn().FetchCDNDetails(), ErrorKind::kNone);
+          EXPECT_THAT(adapter.Cdn().Details().serviceToken, testing::StartsWith("exp="));
+          adapter.Cdn().InitCDNDetails(false);
+        },
+        kRounds);
+    AwaitRequests(RequestKind::kCdnDetails, before + 2 * 2 * kRounds);
+    EXPECT_THAT(adapter.Cdn().Details().downloadUrl, Not(IsEmpty()));
+  }
+  {
+    SCOPED_TRACE("the bulk finds");
+    Journal<std::string> found;
+    test::OnTwoThreadsAtOnce(
+        [&](int thread) {
+          adapter.BulkFindFonts({.names = {thread == 0 ? "Family1-Bold" : "Family2-Bold"},
+                                 .locale = "en_US",
+                                 .done = [&](const auto& results, VLError error) {
+                                   EXPECT_EQ(error, VLError());
+                                   for (const auto& result : results) found.Add(result.fontId);
+                                 }});
+        },
+        kRounds);
+    const auto ids = found.Await(2 * kRounds);
+    EXPECT_EQ(std::ranges::count(ids, "nb-a2-v1"), kRounds);
+    EXPECT_EQ(std::ranges::count(ids, "nb-a4-v1"), kRounds);
+  }
+  {
+    SCOPED_TRACE("the downloads that are abandoned");
+    // Each requester of a download that two threads abort at once hears of it once, and may ask again.
+    service->Hold(RequestKind::kFont);
+    const std::vector<VLFont> fonts = {Family("Family 1").GetNthFont(1), Family("Family 2").GetNthFont(1),
+                                       Family("Family 3").GetNthFont(1)};
+    const std::size_t before = Count(RequestKind::kFont);
+    for (std::size_t round = 1; round <= 5; ++round) {
+      for (const VLFont& font : fonts) Request(font);
+      AwaitRequests(RequestKind::kFont, before + round * fonts.size());
+      test::OnTwoThreadsAtOnce(
+          [&](int) {
+            adapter.AbortAllPendingTasks();
+            adapter.Downloads().AbandonPendingDownloads();
+          },
+          1);
+      EXPECT_THAT(answers.All(), SizeIs(round * fonts.size()));
+      EXPECT_THAT(answers.All(), Each(testing::Field(&FontEvent::status, VLFontDictStatus::kFailed)));
+    }
+    service->Release(RequestKind::kFont);
+    AwaitLoop();
+    EXPECT_THAT(answers.All(), SizeIs(5 * fonts.size()));
+  }
+  {
+    SCOPED_TRACE("the pending syncs that are taken back");
+    // A pending sync that a refusal took back is not settled from the folders at its deadline.
+    service->Hold(RequestKind::kSync);
+    VLFont regular = Family("Family 1").GetNthFont(0);
+    regular.Sync(true, true);
+    AwaitRequests(RequestKind::kSync, 1);
+    const FontPtr font = FontRepo::GetInstance()->GetFont(".a1");
+    ASSERT_TRUE(font);
+    test::OnTwoThreadsAtOnce([&](int) { adapter.Syncs().RemovePendingSync(font); });
+    AwaitLoop();
+    os::AdvanceClocks(121s);
+    AwaitLoop();
+    EXPECT_EQ(regular.GetSyncStatus(), VLFontSyncStatus::kSyncing);
+    service->Release(RequestKind::kSync);
+  }
+}
+
+}  // namespace
+}  // namespace vl
