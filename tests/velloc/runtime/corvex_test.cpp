@@ -113,8 +113,8 @@ TEST_F(VellocCorvex, TheInterfaceTakesCallsFromTwoThreadsAtOnce) {
   EXPECT_THAT(dispatcher.Sent(), SizeIs(2 * kRounds));
 }
 
-// One thread hears that the sync service has started and stopped while the other hears its preference come and go:
-// each change of the availability is told once, so as many "on" as "off" are heard.
+// Both threads hear that the sync service has started and stopped, and its preference come and go: each change is
+// told once, so as many "on" as "off" are heard.
 TEST_F(VellocCorvex, TheHandlerTakesCallsFromTwoThreadsAtOnce) {
   corvex::MemoryDispatcher dispatcher;
   dispatcher.AddEndPoint({"sync", VLCorvexHandler::kSyncServiceCode});
@@ -126,32 +126,47 @@ TEST_F(VellocCorvex, TheHandlerTakesCallsFromTwoThreadsAtOnce) {
   EXPECT_EQ(started[false], 1);
   EXPECT_EQ(available[false], 1);
   started[false] = available[false] = 0;
+  const auto comeAndGo = [&] {
+    for (const bool value : {true, false}) {
+      handler.UpdateHasStartedUpStatus(value, false);
+      handler.UpdateFontSyncStatus(value, false);
+    }
+  };
   constexpr int kRounds = 20;
   test::OnTwoThreadsAtOnce(
-      [&](int thread) {
+      [&](int) {
+        comeAndGo();
         EXPECT_FALSE(handler.SendHasStartedUpQuery(5s).empty());
         EXPECT_FALSE(handler.SendFontSyncStatusQuery(5s).empty());
-        for (const bool value : {true, false}) {
-          if (thread == 0) {
-            handler.UpdateHasStartedUpStatus(value, false);
-          } else {
-            handler.UpdateFontSyncStatus(value, false);
-          }
-        }
-        handler.CountOpenQueries();
+        EXPECT_GE(handler.CountOpenQueries(), 2U);
       },
       kRounds);
-  EXPECT_EQ(started[true], kRounds);
-  EXPECT_EQ(started[false], kRounds);
+  EXPECT_GE(started[true], kRounds);
+  EXPECT_EQ(started[true], started[false]);
+  EXPECT_GE(available[true], kRounds);
   EXPECT_EQ(available[true], available[false]);
   EXPECT_EQ(handler.CountOpenQueries(), 2 + 2 * 2 * kRounds);  // With the two of the start.
 
-  // Of two that enable at once, one asks the two questions; of two that disable, either forgets the open queries.
+  // While one thread disables and enables again, which asks the two questions each time, the other goes on.
+  const std::size_t sent = dispatcher.Sent().size();
+  test::OnTwoThreadsAtOnce(
+      [&](int thread) {
+        if (thread == 0) {
+          handler.SetEnabled(false);
+          handler.SetEnabled(true);
+        } else {
+          comeAndGo();
+          EXPECT_FALSE(handler.SendHasStartedUpQuery(5s).empty());
+        }
+      },
+      kRounds);
+  EXPECT_THAT(dispatcher.Sent(), SizeIs(sent + 2 * kRounds + kRounds));
+
+  // Of two that disable at once, either forgets the open queries; of two that enable, one asks.
   test::OnTwoThreadsAtOnce([&](int) { handler.SetEnabled(false); }, 1);
   EXPECT_EQ(handler.CountOpenQueries(), 0);
-  const std::size_t sent = dispatcher.Sent().size();
   test::OnTwoThreadsAtOnce([&](int) { handler.SetEnabled(true); }, 1);
-  EXPECT_THAT(dispatcher.Sent(), SizeIs(sent + 2));
+  EXPECT_THAT(dispatcher.Sent(), SizeIs(sent + 3 * kRounds + 2));
   EXPECT_EQ(handler.CountOpenQueries(), 2);
 }
 

@@ -56,6 +56,19 @@ TEST_F(VellocRuntimeThreads, TheSyncFoldersAreReadFromTwoThreadsAtOnce) {
 TEST_F(VellocRuntimeThreads, TheLogTakesCallsFromTwoThreadsAtOnce) {
   const std::string logs = folder / "logs/";
   test::WriteFile(logs + "vl.trace", "");
+  // The lines of the one log file, each of which must be whole.
+  const auto linesOfTheLog = [&] {
+    std::vector<std::string> files = NamesIn(logs);
+    std::erase(files, "vl.trace");
+    EXPECT_THAT(files, ElementsAre(testing::StartsWith("vllog_")));
+    std::istringstream text(files.empty() ? "" : test::Contents(logs + files[0]));
+    int count = 0;
+    for (std::string line; std::getline(text, line); ++count) {
+      EXPECT_THAT(line, testing::MatchesRegex("\\[Velloc\\] Timestamp=\\S+ ThreadId=[0-9]+ Type=VL_ERROR "
+                                              "Component=Test Description=\"line [01] [0-9]\"\r?"));
+    }
+    return count;
+  };
   CloseLogger();  // Whatever an earlier test of the process left open.
   test::OnTwoThreadsAtOnce([&](int) { InitLogger(VL_INFO, logs); }, 1);
   constexpr int kLines = 10;
@@ -70,25 +83,27 @@ TEST_F(VellocRuntimeThreads, TheLogTakesCallsFromTwoThreadsAtOnce) {
     EXPECT_NE(GetThreadIdString(), "");
   });
   test::OnTwoThreadsAtOnce([&](int) { CloseLogger(); }, 1);
-  InitLogger(VL_INFO, folder / "quiet");  // Turns the log off for the tests after.
+  EXPECT_EQ(linesOfTheLog(), 2 * 20 * kLines);
 
-  std::vector<std::string> files = NamesIn(logs);
-  std::erase(files, "vl.trace");
-  ASSERT_THAT(files, ElementsAre(testing::StartsWith("vllog_")));
-  std::istringstream lines(test::Contents(logs + files[0]));
-  int written = 0;
-  for (std::string line; std::getline(lines, line);) {
-    EXPECT_THAT(line, testing::MatchesRegex("\\[Velloc\\] Timestamp=\\S+ ThreadId=[0-9]+ Type=VL_ERROR Component=Test "
-                                            "Description=\"line [01] [0-9]\"\r?"));
-    ++written;
-  }
-  EXPECT_EQ(written, 2 * 20 * kLines);
+  // A log closed while a thread writes keeps the lines before, whole; the rest go to the standard output.
+  InitLogger(VL_INFO, logs);
+  test::OnTwoThreadsAtOnce(
+      [&](int thread) {
+        if (thread == 1) return CloseLogger();
+        for (int line = 0; line < kLines; ++line) VL_LOG_AS("Test", VL_ERROR, "line ", thread, " ", line);
+      },
+      1);
+  EXPECT_LE(linesOfTheLog(), kLines);
+  InitLogger(VL_INFO, folder / "quiet");  // Turns the log off for the tests after.
 }
 
 // Each thread's client hears the error that was forced as it was forced, whole, and the registry ends empty.
 TEST_F(VellocRuntimeThreads, TheStatusAndItsCallbacksTakeCallsFromTwoThreadsAtOnce) {
   std::atomic<int> heard[2] = {0, 0};
   test::OnTwoThreadsAtOnce([&](int thread) {
+    // Read before anything of this round takes a lock, so that no lock of the other thread orders them.
+    EXPECT_FALSE(IsVlReady());
+    EXPECT_LE(TimeSinceStatusChange(), 1s);  // The clocks stand still.
     const std::string client = "client " + std::to_string(thread);
     StatusCallbacks().Register(client, [&heard, thread](void*, const VLStatusCode& status, const VLError& error) {
       EXPECT_EQ(status, VLStatusCode::Error_Encountered);
@@ -113,22 +128,25 @@ using VellocServiceThreads = LibraryTest;
 
 // Both threads share one client, and a request afterwards carries the credentials that one of them set.
 TEST_F(VellocServiceThreads, TheLinkToTheServiceTakesCallsFromTwoThreadsAtOnce) {
-  ServiceLink link({.trackingID = "tracking", .userID = "abc@example.org", .accessToken = "first-token"});
-  std::atomic<NBDTaskManager*> clients[2] = {nullptr, nullptr};
-  test::OnTwoThreadsAtOnce([&](int thread) {
-    NBDTaskManager& client = link.GetNimbraTasksManager();
-    const NBDTaskManager* before = clients[thread].exchange(&client);
-    EXPECT_TRUE(!before || before == &client);
-    link.SetUserCredentials("abc@example.org", "token " + std::to_string(thread));
-    link.AbortAllPendingTasks();
-  });
-  EXPECT_EQ(clients[0], clients[1]);
-  EXPECT_EQ(link.GetNimbraTasksManager().InitCDNDetails("1.1.0", "en_US", "").status, ErrorKind::kNone);
-  EXPECT_THAT(service->Requests(RequestKind::kCdnDetails).back().accessToken, testing::AnyOf("token 0", "token 1"));
+  // A new link each round, so that the client is also created while the other thread aborts.
+  for (int round = 0; round < 10; ++round) {
+    ServiceLink link({.trackingID = "tracking", .userID = "abc@example.org", .accessToken = "first-token"});
+    std::atomic<NBDTaskManager*> clients[2] = {nullptr, nullptr};
+    test::OnTwoThreadsAtOnce(
+        [&](int thread) {
+          link.AbortAllPendingTasks();
+          clients[thread] = &link.GetNimbraTasksManager();
+          link.SetUserCredentials("abc@example.org", "token " + std::to_string(thread));
+        },
+        1);
+    EXPECT_EQ(clients[0], clients[1]);
+    EXPECT_EQ(link.GetNimbraTasksManager().InitCDNDetails("1.1.0", "en_US", "").status, ErrorKind::kNone);
+    EXPECT_THAT(service->Requests(RequestKind::kCdnDetails).back().accessToken, testing::AnyOf("token 0", "token 1"));
 
-  test::OnTwoThreadsAtOnce([&](int) { link.Terminate(); }, 1);
-  const auto answered = [](const plexar::nimbra::NimbraCDNResult&, const TaskErrorPtr&) { ADD_FAILURE(); };
-  EXPECT_EQ(link.GetNimbraTasksManager().InitCDNDetails(answered, "1.1.0", "en_US", ""), 0U);
+    test::OnTwoThreadsAtOnce([&](int) { link.Terminate(); }, 1);
+    const auto answered = [](const plexar::nimbra::NimbraCDNResult&, const TaskErrorPtr&) { ADD_FAILURE(); };
+    EXPECT_EQ(link.GetNimbraTasksManager().InitCDNDetails(answered, "1.1.0", "en_US", ""), 0U);
+  }
 }
 
 // Of all the failures that two threads count at once, exactly the first three are forgiven.
