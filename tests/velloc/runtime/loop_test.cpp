@@ -229,5 +229,35 @@ TEST_F(VellocLoop, TheLoopTakesCallsFromTwoThreadsAtOnce) {
   EXPECT_EQ(ran + discarded, 2 * kRounds * (kPosts + 1));
 }
 
+// The first posts of two threads start one thread for the loop, and posts that meet a termination are run before it
+// or not at all.
+TEST_F(VellocLoop, TheFirstPostsAndATerminationTakeCallsFromTwoThreadsAtOnce) {
+  std::atomic<int> ran = 0;
+  constexpr int kRounds = 10;
+  for (int round = 1; round <= kRounds; ++round) {
+    AttachLoopService(service);
+    test::OnTwoThreadsAtOnce(
+        [&](int thread) {
+          if (thread == 0) TaskExecution({[&] { ++ran; }});
+          TaskExecution([&] { ++ran; }, 0s);
+          SetLoopGateOpen(true);
+          if (thread == 1) TaskExecution({[&] { ++ran; }});
+        },
+        1);
+    EXPECT_TRUE(Eventually([&] { return ran == 4 * round; })) << ran << " in round " << round;
+    test::OnTwoThreadsAtOnce(
+        [&](int thread) {
+          if (thread == 0) return SafeTerminateVLBackgroundThread();
+          TaskExecution({[&] { ++ran; }, kNormal, [&] { ++ran; }});
+          SetLoopGateOpen(true);
+        },
+        1);
+    EXPECT_TRUE(IsVLBackgroundTerminated());
+    ran = 4 * round;  // The post that met the termination may or may not have run.
+  }
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(ran, 4 * kRounds);
+}
+
 }  // namespace
 }  // namespace vl

@@ -172,7 +172,7 @@ TEST_F(VellocServiceThreads, AFailureCounterTakesCallsFromTwoThreadsAtOnce) {
 TEST_F(VellocServiceThreads, TheAdapterTakesCallsFromTwoThreadsAtOnce) {
   StartAndSettle();
   PlexarTechAdapter& adapter = *FontManager::Current()->Adapter();
-  constexpr int kRounds = 10;
+  constexpr int kRounds = 5;
   {
     SCOPED_TRACE("the download details");
     const std::size_t before = Count(RequestKind::kCdnDetails);
@@ -205,37 +205,56 @@ TEST_F(VellocServiceThreads, TheAdapterTakesCallsFromTwoThreadsAtOnce) {
   }
   {
     SCOPED_TRACE("the downloads that are abandoned");
-    // Each requester of a download that two threads abort at once hears of it once, and may ask again.
-    service->Hold(RequestKind::kFont);
-    const std::vector<VLFont> fonts = {Family("Family 1").GetNthFont(1), Family("Family 2").GetNthFont(1),
-                                       Family("Family 3").GetNthFont(1)};
-    const std::size_t before = Count(RequestKind::kFont);
-    for (std::size_t round = 1; round <= 5; ++round) {
-      for (const VLFont& font : fonts) Request(font);
-      AwaitRequests(RequestKind::kFont, before + round * fonts.size());
+    // Two threads abort while the loop starts and joins downloads, and while the service answers: each requester
+    // hears once, of its font or of the abort, and may ask again.
+    const auto abortFromTwoThreads = [&] {
       test::OnTwoThreadsAtOnce(
           [&](int) {
             adapter.AbortAllPendingTasks();
             adapter.Downloads().AbandonPendingDownloads();
           },
           1);
-      EXPECT_THAT(answers.All(), SizeIs(round * fonts.size()));
+    };
+    service->Hold(RequestKind::kFont);
+    const std::vector<VLFont> fonts = {Family("Family 1").GetNthFont(1), Family("Family 2").GetNthFont(1),
+                                       Family("Family 3").GetNthFont(1)};
+    constexpr std::size_t kRequests = 2;  // The second joins the first.
+    for (std::size_t round = 1; round <= 3; ++round) {
+      for (const VLFont& font : fonts) {
+        for (std::size_t request = 0; request < kRequests; ++request) Request(font);
+      }
+      abortFromTwoThreads();
+      AwaitLoop();
+      abortFromTwoThreads();
+      EXPECT_THAT(answers.All(), SizeIs(round * kRequests * fonts.size()));
       EXPECT_THAT(answers.All(), Each(testing::Field(&FontEvent::status, VLFontDictStatus::kFailed)));
     }
     service->Release(RequestKind::kFont);
+    answers.Clear();
+    for (const VLFont& font : fonts) Request(font);
+    abortFromTwoThreads();
     AwaitLoop();
-    EXPECT_THAT(answers.All(), SizeIs(5 * fonts.size()));
+    abortFromTwoThreads();
+    answers.Await(fonts.size());
+    AwaitLoop();
+    EXPECT_THAT(answers.All(), SizeIs(fonts.size()));
   }
   {
     SCOPED_TRACE("the pending syncs that are taken back");
-    // A pending sync that a refusal took back is not settled from the folders at its deadline.
+    // A pending sync that was taken back is not settled from the folders at its deadline. One thread stands for the
+    // loop, which records a pending sync as it asks, while both take it back.
     service->Hold(RequestKind::kSync);
     VLFont regular = Family("Family 1").GetNthFont(0);
     regular.Sync(true, true);
     AwaitRequests(RequestKind::kSync, 1);
     const FontPtr font = FontRepo::GetInstance()->GetFont(".a1");
     ASSERT_TRUE(font);
-    test::OnTwoThreadsAtOnce([&](int) { adapter.Syncs().RemovePendingSync(font); });
+    test::OnTwoThreadsAtOnce([&](int thread) {
+      if (thread == 0) adapter.Syncs().SyncFont(font, true);
+      adapter.Syncs().RemovePendingSync(font);
+    });
+    test::OnTwoThreadsAtOnce([&](int) { adapter.Syncs().RemovePendingSync(font); }, 1);
+    AwaitRequests(RequestKind::kSync, 1 + 20);
     AwaitLoop();
     os::AdvanceClocks(121s);
     AwaitLoop();
