@@ -248,12 +248,14 @@ TEST_F(VellocLoop, TheFirstPostsAndATerminationTakeCallsFromTwoThreadsAtOnce) {
     test::OnTwoThreadsAtOnce(
         [&](int thread) {
           if (thread == 0) return SafeTerminateVLBackgroundThread();
-          TaskExecution({[&] { ++ran; }, kNormal, [&] { ++ran; }});
-          SetLoopGateOpen(true);
+          for (int post = 0; post < 5; ++post) {
+            TaskExecution({[&] { ++ran; }, kNormal, [&] { ++ran; }});
+            SetLoopGateOpen(true);
+          }
         },
         1);
     EXPECT_TRUE(IsVLBackgroundTerminated());
-    ran = 4 * round;  // The post that met the termination may or may not have run.
+    ran = 4 * round;  // The posts that met the termination may or may not have run.
   }
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(ran, 4 * kRounds);

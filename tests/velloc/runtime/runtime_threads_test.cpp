@@ -11,6 +11,7 @@
 #include "runtime/log.h"
 #include "runtime/service/plexar_tech_adapter.h"
 #include "runtime/sync_folders.h"
+#include "runtime/task_execution.h"
 #include "storage/cache_layout.h"
 
 namespace vl {
@@ -99,6 +100,7 @@ TEST_F(VellocRuntimeThreads, TheLogTakesCallsFromTwoThreadsAtOnce) {
 
 // Each thread's client hears the error that was forced as it was forced, whole, and the registry ends empty.
 TEST_F(VellocRuntimeThreads, TheStatusAndItsCallbacksTakeCallsFromTwoThreadsAtOnce) {
+  ForgetFatalError();  // And whatever status an earlier test of the process left.
   std::atomic<int> heard[2] = {0, 0};
   test::OnTwoThreadsAtOnce([&](int thread) {
     // Read before anything of this round takes a lock, so that no lock of the other thread orders them.
@@ -207,13 +209,20 @@ TEST_F(VellocServiceThreads, TheAdapterTakesCallsFromTwoThreadsAtOnce) {
     SCOPED_TRACE("the downloads that are abandoned");
     // Two threads abort while the loop starts and joins downloads, and while the service answers: each requester
     // hears once, of its font or of the abort, and may ask again.
+    const auto abort = [&] {
+      adapter.AbortAllPendingTasks();
+      adapter.Downloads().AbandonPendingDownloads();
+    };
+    // Until the loop has taken every request, so that the aborts meet its work.
     const auto abortFromTwoThreads = [&] {
+      std::atomic<bool> taken = false;
+      TaskExecution({[&] { taken = true; }, VLTaskPriority::kLow});
       test::OnTwoThreadsAtOnce(
           [&](int) {
-            adapter.AbortAllPendingTasks();
-            adapter.Downloads().AbandonPendingDownloads();
+            while (!taken) abort();
           },
           1);
+      abort();
     };
     service->Hold(RequestKind::kFont);
     const std::vector<VLFont> fonts = {Family("Family 1").GetNthFont(1), Family("Family 2").GetNthFont(1),
@@ -224,18 +233,18 @@ TEST_F(VellocServiceThreads, TheAdapterTakesCallsFromTwoThreadsAtOnce) {
         for (std::size_t request = 0; request < kRequests; ++request) Request(font);
       }
       abortFromTwoThreads();
-      AwaitLoop();
-      abortFromTwoThreads();
       EXPECT_THAT(answers.All(), SizeIs(round * kRequests * fonts.size()));
       EXPECT_THAT(answers.All(), Each(testing::Field(&FontEvent::status, VLFontDictStatus::kFailed)));
     }
     service->Release(RequestKind::kFont);
     answers.Clear();
     for (const VLFont& font : fonts) Request(font);
-    abortFromTwoThreads();
-    AwaitLoop();
-    abortFromTwoThreads();
-    answers.Await(fonts.size());
+    // Until every requester has heard, so that the aborts also meet the service's answers.
+    test::OnTwoThreadsAtOnce(
+        [&](int) {
+          while (answers.All().size() < fonts.size()) abort();
+        },
+        1);
     AwaitLoop();
     EXPECT_THAT(answers.All(), SizeIs(fonts.size()));
   }
