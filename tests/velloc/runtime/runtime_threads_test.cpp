@@ -104,8 +104,8 @@ TEST_F(VellocRuntimeThreads, TheStatusAndItsCallbacksTakeCallsFromTwoThreadsAtOn
   std::atomic<int> heard[2] = {0, 0};
   test::OnTwoThreadsAtOnce([&](int thread) {
     // Read before anything of this round takes a lock, so that no lock of the other thread orders them.
-    EXPECT_FALSE(IsVlReady());
     EXPECT_LE(TimeSinceStatusChange(), 1s);  // The clocks stand still.
+    EXPECT_FALSE(IsVlReady());
     const std::string client = "client " + std::to_string(thread);
     StatusCallbacks().Register(client, [&heard, thread](void*, const VLStatusCode& status, const VLError& error) {
       EXPECT_EQ(status, VLStatusCode::Error_Encountered);
@@ -239,10 +239,11 @@ TEST_F(VellocServiceThreads, TheAdapterTakesCallsFromTwoThreadsAtOnce) {
     service->Release(RequestKind::kFont);
     answers.Clear();
     for (const VLFont& font : fonts) Request(font);
-    // Until every requester has heard, so that the aborts also meet the service's answers.
+    // Abandoned without an abort of the client, until every requester has heard, so that the service's answers come
+    // meanwhile.
     test::OnTwoThreadsAtOnce(
         [&](int) {
-          while (answers.All().size() < fonts.size()) abort();
+          while (answers.All().size() < fonts.size()) adapter.Downloads().AbandonPendingDownloads();
         },
         1);
     AwaitLoop();
