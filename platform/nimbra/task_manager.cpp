@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <list>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -100,12 +101,19 @@ class NBDTaskManager::Connection : public std::enable_shared_from_this<Connectio
     return AnnounceLocked(kind, std::move(subjects));
   }
 
+  /// Signs a request that waits for its answer, or none while the connection is closed, and then the calling thread's
+  /// error says so.
+  std::optional<Request> AnnounceIfOpen(RequestKind kind, std::vector<std::string> subjects) {
+    const std::scoped_lock lock(mutex_);
+    if (!TakesRequestsLocked()) return std::nullopt;
+    return AnnounceLocked(kind, std::move(subjects));
+  }
+
   template <class Result>
   RequestID Send(RequestKind kind, std::vector<std::string> subjects, std::type_identity_t<Serve<Result>> serve,
                  Callback<Result> done, TaskPriority priority = TaskPriority::kNormal) {
     const std::scoped_lock lock(mutex_);
-    threadError = open_ ? nullptr : ::nimbra::MakeError(ErrorKind::kBadParameters, "Not initialised.");
-    if (!open_) return 0;
+    if (!TakesRequestsLocked()) return 0;
     auto answer = [this, abortsBefore = aborts_.load(), request = AnnounceLocked(kind, std::move(subjects)),
                    serve = std::move(serve), done = std::move(done)] {
       auto outcome = Ask(request, serve);
@@ -123,6 +131,12 @@ class NBDTaskManager::Connection : public std::enable_shared_from_this<Connectio
     TaskPriority priority;
     std::function<void()> answer;
   };
+
+  /// Also tells the calling thread whether the request goes out. Before `Open` and after `Close` none does.
+  bool TakesRequestsLocked() const {
+    threadError = open_ ? nullptr : ::nimbra::MakeError(ErrorKind::kBadParameters, "Not initialised.");
+    return open_;
+  }
 
   Request AnnounceLocked(RequestKind kind, std::vector<std::string> subjects) const {
     Request request{kind, userID_, accessToken_, std::move(subjects)};
@@ -220,9 +234,10 @@ auto NBDTaskManager::InitCDNDetails(Callback<NimbraCDNResult> done, const std::s
 
 NimbraCDNResult NBDTaskManager::InitCDNDetails(const std::string& schemaVersion, const std::string& locale,
                                                const std::string& extra) {
-  auto [result, error] =
-      Ask<NimbraCDNResult>(connection_->Announce(RequestKind::kCdnDetails, {schemaVersion, locale, extra}),
-                           [&](Backend& backend, const Request&) { return backend.CdnDetails(schemaVersion, locale); });
+  const auto request = connection_->AnnounceIfOpen(RequestKind::kCdnDetails, {schemaVersion, locale, extra});
+  if (!request) return {.status = threadError->kind};
+  auto [result, error] = Ask<NimbraCDNResult>(
+      *request, [&](Backend& backend, const Request&) { return backend.CdnDetails(schemaVersion, locale); });
   if (error) result.status = error->kind;
   threadError = std::move(error);
   return result;

@@ -151,6 +151,21 @@ TEST_F(Nimbra, AbortDropsWaitingRequestsAtOnceAndTerminateWaitsForRunningOnes) {
   EXPECT_THAT(service->Favorites("ann"), IsEmpty());
 }
 
+// Neither a client that was never started nor one that has ended takes a request, also not one that waits for its
+// answer, and the service hears of none.
+TEST_F(Nimbra, AClientThatIsNotStartedOrHasEndedRefusesEveryRequest) {
+  NBDTaskManager unstarted;
+  client.Terminate();
+  const auto answered = [](auto&&...) { ADD_FAILURE() << "a refused request was answered"; };
+  for (NBDTaskManager* refusing : {&unstarted, &client}) {
+    EXPECT_EQ(refusing->InitCDNDetails("1.1.0", "en_US", "").status, ErrorKind::kBadParameters);
+    ASSERT_TRUE(refusing->GetError());
+    EXPECT_EQ(refusing->GetError()->kind, ErrorKind::kBadParameters);
+    EXPECT_EQ(refusing->InitCDNDetails(answered, "1.1.0", "en_US", ""), 0U);
+  }
+  EXPECT_THAT(service->Requests(RequestKind::kCdnDetails), IsEmpty());
+}
+
 TEST_F(Nimbra, ARequestAbortedWhileTheServiceWorksOnItGetsNoAnswer) {
   std::promise<void> serving, aborted;
   service->SetSyncListener([&](auto&&...) {
