@@ -88,11 +88,12 @@ TEST_F(VellocCorvex, MessagesGoToTheHandlersOfTheirType) {
 
 // Messages arrive on the dispatcher's thread while the library's threads add handlers, send and ask.
 TEST_F(VellocCorvex, TheInterfaceTakesCallsFromTwoThreadsAtOnce) {
+  // Declared before the link, which keeps the handlers that count into them.
+  std::atomic<int> heard[2] = {0, 0};
+  std::atomic<int> unreachable = 0;
   corvex::MemoryDispatcher dispatcher;
   dispatcher.AddEndPoint({"sync", VLCorvexHandler::kSyncServiceCode});
   CorvexInterface link;
-  std::atomic<int> heard[2] = {0, 0};
-  std::atomic<int> unreachable = 0;
   constexpr int kRounds = 20;
   test::OnTwoThreadsAtOnce(
       [&](int thread) {
@@ -143,8 +144,15 @@ TEST_F(VellocCorvex, TheHandlerTakesCallsFromTwoThreadsAtOnce) {
       kRounds);
   EXPECT_GE(started[true], kRounds);
   EXPECT_EQ(started[true], started[false]);
-  EXPECT_GE(available[true], kRounds);
+  // Whether the two were ever on together depends on how the threads met; that they are off now, and on once when
+  // both come, does not.
   EXPECT_EQ(available[true], available[false]);
+  const int availableBefore = available[true];
+  handler.UpdateHasStartedUpStatus(true, false);
+  handler.UpdateFontSyncStatus(true, false);
+  EXPECT_EQ(available[true], availableBefore + 1);
+  comeAndGo();
+  EXPECT_EQ(available[false], availableBefore + 1);
   EXPECT_EQ(handler.CountOpenQueries(), 2 + 2 * 2 * kRounds);  // With the two of the start.
 
   // While one thread disables and enables again, which asks the two questions each time, the other goes on.

@@ -225,7 +225,7 @@ TEST_F(VellocLoop, TheLoopTakesCallsFromTwoThreadsAtOnce) {
   EXPECT_TRUE(Eventually([&] { return ran + discarded == 2 * kRounds * (kPosts + 1); }))
       << ran << " ran and " << discarded << " were discarded";
   EXPECT_EQ(service->aborts, 2 * kRounds);
-  std::this_thread::sleep_for(30ms);
+  AwaitPasses();  // Each runs an event that is left, if one were run twice.
   EXPECT_EQ(ran + discarded, 2 * kRounds * (kPosts + 1));
 }
 

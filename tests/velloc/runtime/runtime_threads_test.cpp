@@ -57,18 +57,22 @@ TEST_F(VellocRuntimeThreads, TheSyncFoldersAreReadFromTwoThreadsAtOnce) {
 TEST_F(VellocRuntimeThreads, TheLogTakesCallsFromTwoThreadsAtOnce) {
   const std::string logs = folder / "logs/";
   test::WriteFile(logs + "vl.trace", "");
-  // The lines of the one log file, each of which must be whole.
-  const auto linesOfTheLog = [&] {
-    std::vector<std::string> files = NamesIn(logs);
-    std::erase(files, "vl.trace");
-    EXPECT_THAT(files, ElementsAre(testing::StartsWith("vllog_")));
-    std::istringstream text(files.empty() ? "" : test::Contents(logs + files[0]));
+  // The lines of a text, each of which must be whole.
+  const auto countWholeLines = [](const std::string& text) {
+    std::istringstream lines(text);
     int count = 0;
-    for (std::string line; std::getline(text, line); ++count) {
+    for (std::string line; std::getline(lines, line); ++count) {
       EXPECT_THAT(line, testing::MatchesRegex("\\[Velloc\\] Timestamp=\\S+ ThreadId=[0-9]+ Type=VL_ERROR "
                                               "Component=Test Description=\"line [01] [0-9]\"\r?"));
     }
     return count;
+  };
+  // What the one log file holds.
+  const auto theLog = [&] {
+    std::vector<std::string> files = NamesIn(logs);
+    std::erase(files, "vl.trace");
+    EXPECT_THAT(files, ElementsAre(testing::StartsWith("vllog_")));
+    return files.empty() ? "" : test::Contents(logs + files[0]);
   };
   CloseLogger();  // Whatever an earlier test of the process left open.
   test::OnTwoThreadsAtOnce([&](int) { InitLogger(VL_INFO, logs); }, 1);
@@ -84,17 +88,19 @@ TEST_F(VellocRuntimeThreads, TheLogTakesCallsFromTwoThreadsAtOnce) {
     EXPECT_NE(GetThreadIdString(), "");
   });
   test::OnTwoThreadsAtOnce([&](int) { CloseLogger(); }, 1);
-  EXPECT_EQ(linesOfTheLog(), 2 * 20 * kLines);
+  EXPECT_EQ(countWholeLines(theLog()), 2 * 20 * kLines);
 
-  // A log closed while a thread writes keeps the lines before, whole; the rest go to the standard output.
+  // A log closed while a thread writes keeps the lines before, whole; the rest go to the standard output, whole.
   InitLogger(VL_INFO, logs);
+  testing::internal::CaptureStdout();
   test::OnTwoThreadsAtOnce(
       [&](int thread) {
         if (thread == 1) return CloseLogger();
         for (int line = 0; line < kLines; ++line) VL_LOG_AS("Test", VL_ERROR, "line ", thread, " ", line);
       },
       1);
-  EXPECT_LE(linesOfTheLog(), kLines);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(countWholeLines(theLog()) + countWholeLines(printed), kLines);
   InitLogger(VL_INFO, folder / "quiet");  // Turns the log off for the tests after.
 }
 
@@ -103,7 +109,6 @@ TEST_F(VellocRuntimeThreads, TheStatusAndItsCallbacksTakeCallsFromTwoThreadsAtOn
   ForgetFatalError();  // And whatever status an earlier test of the process left.
   std::atomic<int> heard[2] = {0, 0};
   test::OnTwoThreadsAtOnce([&](int thread) {
-    // Read before anything of this round takes a lock, so that no lock of the other thread orders them.
     EXPECT_LE(TimeSinceStatusChange(), 1s);  // The clocks stand still.
     EXPECT_FALSE(IsVlReady());
     const std::string client = "client " + std::to_string(thread);
@@ -118,12 +123,21 @@ TEST_F(VellocRuntimeThreads, TheStatusAndItsCallbacksTakeCallsFromTwoThreadsAtOn
     RunAndIgnoreFailure([] { throw std::runtime_error("dropped"); });
     RunAndIgnoreFailure({});
     StatusCallbacks().Remove(client);
-    if (thread == 1) StatusCallbacks().Clear();
   });
   for (const std::atomic<int>& count : heard) EXPECT_GE(count, 20);
   EXPECT_TRUE(StatusCallbacks().IsEmpty());
   EXPECT_THAT(GetVlError().text, testing::AnyOf("forced 0", "forced 1"));
+
+  // Each thread empties the registry after it has registered, so nothing is left of either.
+  test::OnTwoThreadsAtOnce([&](int thread) {
+    StatusCallbacks().Register("client " + std::to_string(thread), [](void*, const VLStatusCode&, const VLError&) {
+      ADD_FAILURE() << "a cleared callback was run";
+      return true;
+    });
+    StatusCallbacks().Clear();
+  });
   ForgetFatalError();
+  EXPECT_TRUE(StatusCallbacks().IsEmpty());
 }
 
 using VellocServiceThreads = LibraryTest;
@@ -153,6 +167,7 @@ TEST_F(VellocServiceThreads, TheLinkToTheServiceTakesCallsFromTwoThreadsAtOnce) 
 
 // Of all the failures that two threads count at once, exactly the first three are forgiven.
 TEST_F(VellocServiceThreads, AFailureCounterTakesCallsFromTwoThreadsAtOnce) {
+  ForgetFatalError();  // One that an earlier test of the process left would refuse the reports.
   FailureCounter counter;
   constexpr int kCounts = 10;
   for (int round = 0; round < 20; ++round) {
