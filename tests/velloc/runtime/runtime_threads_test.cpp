@@ -140,7 +140,11 @@ TEST_F(VellocRuntimeThreads, TheStatusAndItsCallbacksTakeCallsFromTwoThreadsAtOn
   EXPECT_TRUE(StatusCallbacks().IsEmpty());
 }
 
-using VellocServiceThreads = LibraryTest;
+class VellocServiceThreads : public LibraryTest {
+ protected:
+  /// The log is off, whatever an earlier test of the process left on: the failures here would fill the output.
+  VellocServiceThreads() { InitLogger(VL_INFO, folder / "quiet"); }
+};
 
 // Both threads share one client, and a request afterwards carries the credentials that one of them set.
 TEST_F(VellocServiceThreads, TheLinkToTheServiceTakesCallsFromTwoThreadsAtOnce) {
