@@ -86,7 +86,7 @@ TEST_F(VellocCorvex, MessagesGoToTheHandlersOfTheirType) {
   EXPECT_THAT(heard, ElementsAre("prefix1", "exact1", "prefix2", "error"));
 }
 
-// Messages arrive on the dispatcher's thread while the library's threads add handlers, send and ask.
+// Each of two threads adds handlers, asks, sends, and delivers messages as the dispatcher would, at once.
 TEST_F(VellocCorvex, TheInterfaceTakesCallsFromTwoThreadsAtOnce) {
   // Declared before the link, which keeps the handlers that count into them.
   std::atomic<int> heard[2] = {0, 0};
