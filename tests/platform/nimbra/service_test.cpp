@@ -520,6 +520,12 @@ TEST_F(NimbraThreads, TheClientTheServiceAndMirrantTakeWishesAndFavoritesFromTwo
                 testing::Optional(testing::Contains(testing::Field(&OfferedFont::id, kept))));
     sync.SetDelay(0ms);
   });
+  // No wish comes meanwhile, so what the controls of Mirrant leave is set once more.
+  test::OnTwoThreadsAtOnce([&](int) {
+    sync.NeverDeliver();
+    sync.SetDelay(0ms);
+  });
+  sync.SetDelay(0ms);
   EXPECT_THAT(service->Favorites("ann"), ElementsAre("family-1", "family-2"));
   EXPECT_THAT(service->Favorites("bob"), ElementsAre("family-1"));
   EXPECT_TRUE(test::Eventually([] { return SyncedFiles() == std::vector<std::string>{"a1", "a3"}; }));
