@@ -123,6 +123,12 @@ constexpr std::uint64_t kLongestChange = 1 << 20;
 /// A change holds its lock for a few writes only.
 constexpr std::chrono::milliseconds kLongestWaitForAChange(2000);
 
+/// Whether `name` is a record of a change: its name is the prefix and a GUID alone. A name with a dot beside it is its
+/// lock, or a record that was set aside as damaged, which is kept for whoever wants to look and never read again.
+bool IsChangeRecord(std::string_view name) {
+  return name.starts_with(kChangePrefix) && name.find('.') == std::string_view::npos;
+}
+
 std::string ChangeRecord(bool wanted, const std::vector<std::string>& ids) {
   std::string record = wanted ? "+\n" : "-\n";
   for (const std::string& id : ids) record.append(id).append("\n");
@@ -359,7 +365,7 @@ void Backend::CompleteChanges(const std::string& userID, Completion when) {
   const auto names = os::ListDirectory(user);
   if (!names) return;
   for (const std::string& name : *names) {
-    if (!name.starts_with(kChangePrefix) || name.ends_with(kLockSuffix)) continue;
+    if (!IsChangeRecord(name)) continue;
     const std::string record = user + "/" + name;
     os::FileLock lock(record + std::string(kLockSuffix));
     // At a start its writer is still at work. Before a change, the holder may be another start completing it, which

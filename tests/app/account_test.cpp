@@ -50,6 +50,8 @@ const Damage kDamages[] = {
     {"without its last line end", [](auto&, auto& file) { test::WriteFile(file, kSound.substr(0, 73)); }},
     {"with a flipped byte",
      [](auto&, auto& file) { test::WriteFile(file, WithByte(std::string(kSound), 5, 'f' ^ 1)); }},
+    {"with a flipped bit in its last line end",
+     [](auto&, auto& file) { test::WriteFile(file, WithFlippedBit(kSound, kSound.size() - 1, 0)); }},
     // '6' for '7' in the name: still an identifier, but not the one that the check was made of.
     {"with a flipped bit in its name",
      [](auto&, auto& file) { test::WriteFile(file, WithFlippedBit(kChecked, 14, 0)); }},

@@ -14,6 +14,7 @@
 #include "mirrant/sync_service.h"
 #include "nimbra/json.h"
 #include "os/controls.h"
+#include "os/file_lock.h"
 #include "os/file_system.h"
 #include "support/test_support.h"
 
@@ -189,6 +190,25 @@ TEST_F(Nimbra, KeepsEachUsersFavoritesAndWishesAcrossRestarts) {
   EXPECT_THAT(service->SyncWishes("bob"), testing::Optional(IsEmpty()));
 }
 
+// A font that the catalogue lacks, such as one of an older edition, is not found and recorded nowhere; the others of
+// the family are wished as ever.
+TEST_F(Nimbra, AWishForAFontThatTheCatalogueLacksIsNotFoundAndTheOthersAreWished) {
+  for (const char* missing : {"nb-zz-v1", ""}) {
+    SCOPED_TRACE(missing);
+    const auto [results, error] = Ask<std::vector<NimbraTaskResult>>([&](auto done) {
+      client.SyncFamily({missing, "nb-a2-v1"}, true, done);
+    });
+    EXPECT_EQ(error, ErrorKind::kNone);
+    ASSERT_EQ(results.size(), 2U);
+    ASSERT_TRUE(results[0].error);
+    EXPECT_EQ(results[0].error->kind, ErrorKind::kNotFound);
+    EXPECT_FALSE(results[1].error);
+    EXPECT_THAT(service->SyncWishes("ann"),
+                testing::Optional(ElementsAre(testing::Field(&OfferedFont::id, "nb-a2-v1"))));
+    Sync("nb-a2-v1", false);
+  }
+}
+
 TEST_F(Nimbra, KeepsAFavoriteWhoseNameIsTooLongForAFileName) {
   std::vector<OfferedFont> fonts = GenerateFonts(2, 1, test::kCffFontFile);
   const std::string longName(4000, 'x');
@@ -347,6 +367,43 @@ TEST_F(Nimbra, OnlyTheServicesOwnMarkOfLostRecordsRestoresTheWishes) {
   sync.emplace(*service, "ann");
   EXPECT_THAT(SyncedFiles(), ElementsAre("a1"));
   EXPECT_THAT(service->SyncWishes("ann"), testing::Optional(testing::SizeIs(1)));
+  sync.reset();
+
+  // A second loss before a start that restores them finds the service's own mark, and keeps it as it is.
+  loseTheRecords();
+  StartService();
+  std::filesystem::remove(folder / "Nimbra/users");
+  test::WriteFile(folder / "Nimbra/users", "in the way");
+  StartService();
+  std::vector<std::string> marks;
+  const auto names = os::ListDirectory(folder / "Nimbra");
+  for (const std::string& name : names.value()) {
+    if (name.starts_with("records-lost")) marks.push_back(name);
+  }
+  EXPECT_THAT(marks, testing::UnorderedElementsAre("records-lost", "records-lost.damaged"));
+  EXPECT_TRUE(os::Inspect(mark)->isRegularFile);
+  sync.emplace(*service, "ann");
+  EXPECT_THAT(SyncedFiles(), ElementsAre("a1"));
+  EXPECT_THAT(service->SyncWishes("ann"), testing::Optional(testing::SizeIs(1)));
+  sync.reset();
+
+  // A wish that finds the records lost and cannot note it records nothing: beside no others, it would pass for all of
+  // the user's wishes at the next start.
+  const std::string users = folder / "Nimbra/users";
+  const std::string wishes = users + "/" + os::ListDirectory(users).value().at(0) + "/wishes";
+  std::filesystem::remove_all(wishes);
+  test::WriteFile(wishes, "in the way");
+  {
+    const os::WriteFaults full([&](const std::string& path) {
+      return path.starts_with(mark) ? std::make_error_code(std::errc::no_space_on_device) : std::error_code();
+    });
+    Sync("nb-a2-v1", true);
+  }
+  EXPECT_EQ(os::ReadFile(wishes, 1 << 10), "in the way");
+  StartService();
+  sync.emplace(*service, "ann");
+  EXPECT_THAT(SyncedFiles(), ElementsAre("a1"));
+  EXPECT_THAT(service->SyncWishes("ann"), testing::Optional(testing::SizeIs(1)));
 }
 
 /// Every name below `top`, none when nothing is there.
@@ -448,15 +505,20 @@ TEST_F(Nimbra, WhatStandsInThePlaceOfAUsersWishesNeitherUnwantsTheFontsNorLeadsO
 // A kill between the fonts of a family leaves the family neither partly active for good, nor at the next start.
 using NimbraThreads = Nimbra;
 
-// The client, the service and Mirrant say "Any thread" in their headers; here two threads wish fonts, each through a
-// client of its own, and mark favourites through one client at once, while they read the service's records and Mirrant
-// delivers.
+// The client, the service and Mirrant say "Any thread" in their headers; here two threads set Mirrant's delay, grant
+// a subscription and take the service's details, wish fonts, each through a client of its own, and mark favourites
+// through one client at once, while they read the service's records and Mirrant delivers.
 TEST_F(NimbraThreads, TheClientTheServiceAndMirrantTakeWishesAndFavoritesFromTwoThreadsAtOnce) {
   NBDTaskManager second;
   second.InitializeV2({.userID = "ann", .accessToken = "token"});
   mirrant::SyncService sync(*service, "ann");
   test::OnTwoThreadsAtOnce([&](int thread) {
+    sync.SetDelay(0ms);
     NBDTaskManager& own = thread == 0 ? client : second;
+    std::promise<void> granted;
+    own.GrantSubscription("", [&](auto) { granted.set_value(); });
+    EXPECT_THAT(own.InitCDNDetails("1.1.0", "en_US", "").token, testing::StartsWith("exp="));
+    granted.get_future().wait();
     const auto wish = [&](const std::string& fontId, bool wanted) {
       Ask<std::vector<NimbraTaskResult>>([&](auto done) { own.SyncFont(fontId, wanted, done); });
     };
@@ -473,6 +535,12 @@ TEST_F(NimbraThreads, TheClientTheServiceAndMirrantTakeWishesAndFavoritesFromTwo
                 testing::Optional(testing::Contains(testing::Field(&OfferedFont::id, kept))));
     sync.SetDelay(0ms);
   });
+  // No wish comes meanwhile, so what the controls of Mirrant leave is set once more.
+  test::OnTwoThreadsAtOnce([&](int) {
+    sync.NeverDeliver();
+    sync.SetDelay(0ms);
+  });
+  sync.SetDelay(0ms);
   EXPECT_THAT(service->Favorites("ann"), ElementsAre("family-1", "family-2"));
   EXPECT_THAT(service->Favorites("bob"), ElementsAre("family-1"));
   EXPECT_TRUE(test::Eventually([] { return SyncedFiles() == std::vector<std::string>{"a1", "a3"}; }));
@@ -570,6 +638,69 @@ TEST_F(Nimbra, AChangeThatAKillCutShortIsCompletedBeforeALaterOneAndNeverOverIt)
   EXPECT_THAT(wished, ElementsAre("nb-a1-v1", "nb-a2-v1"));
   EXPECT_THAT(SyncedFiles(), ElementsAre("a1", "a2"));
   EXPECT_THAT(os::ListDirectory(user), testing::Optional(testing::UnorderedElementsAre("wishes")));
+}
+
+// A record of a change that the disk damaged is set aside at the next start, and the wishes stay as they were.
+TEST_F(Nimbra, ADamagedRecordOfAChangeIsSetAsideAndChangesNoWish) {
+  const struct {
+    const char* name;
+    std::string_view bytes;
+  } kDamages[] = {
+      {"a flipped bit in its sign", "*\nnb-a1-v1\n"},
+      {"cut short", "-\nnb-a1-v1"},
+      {"an empty line", "-\n\nnb-a1-v1\n"},
+      {"empty", ""},
+  };
+  Sync("nb-a1-v1", true);
+  Sync("nb-a2-v1", true);
+  const std::string users = folder / "Nimbra/users";
+  const std::string record = users + "/" + os::ListDirectory(users).value().at(0) + "/wishes-change-0f";
+  for (const auto& damage : kDamages) {
+    SCOPED_TRACE(damage.name);
+    test::WriteFile(record, damage.bytes);
+    // The second start finds what the first set aside, and leaves it for whoever wants to look.
+    for (int start = 0; start < 2; ++start) {
+      StartService();
+      const mirrant::SyncService sync(*service, "ann");
+    }
+    std::vector<std::string> wished;
+    const auto wishes = service->SyncWishes("ann");
+    for (const OfferedFont& font : wishes.value()) wished.push_back(font.id);
+    // Asserted, so that a damage read as a change stops here.
+    ASSERT_THAT(wished, ElementsAre("nb-a1-v1", "nb-a2-v1"));
+    ASSERT_THAT(SyncedFiles(), ElementsAre("a1", "a2"));
+    ASSERT_FALSE(os::NameExists(record));
+    ASSERT_EQ(test::Contents(record + ".damaged"), damage.bytes);
+    ASSERT_THAT(os::ListDirectory(std::filesystem::path(record).parent_path()),
+                testing::Optional(testing::UnorderedElementsAre("wishes", "wishes-change-0f.damaged")));
+    std::filesystem::remove(record + ".damaged");
+  }
+}
+
+// Another start may be completing an older change, holding its record's lock: a change waits for it to end, or the
+// older change would land over this one, the user's last word.
+TEST_F(Nimbra, AChangeWaitsForTheStartThatCompletesAnOlderOne) {
+  Sync("nb-a1-v1", true);
+  Sync("nb-a2-v1", true);
+  const std::string users = folder / "Nimbra/users";
+  const std::string user = users + "/" + os::ListDirectory(users).value().at(0);
+  const std::string record = user + "/wishes-change-0f";
+  test::WriteFile(record, "-\nnb-a1-v1\nnb-a2-v1\n");
+  os::FileLock completer(record + ".lock");
+  ASSERT_TRUE(completer.TryLock());
+  auto later = std::async(std::launch::async, [&] { Sync("nb-a1-v1", true); });
+  ASSERT_EQ(later.wait_for(300ms), std::future_status::timeout) << "it went on beside the older change";
+
+  // The other start completes the older change and lets go.
+  std::filesystem::remove(user + "/wishes/nb-a1-v1");
+  std::filesystem::remove(user + "/wishes/nb-a2-v1");
+  std::filesystem::remove(record);
+  completer.Unlock();
+  later.get();
+  std::vector<std::string> wished;
+  const auto wishes = service->SyncWishes("ann");
+  for (const OfferedFont& font : wishes.value()) wished.push_back(font.id);
+  EXPECT_THAT(wished, ElementsAre("nb-a1-v1"));
 }
 
 TEST_F(Nimbra, NeitherTheServiceNorMirrantFollowsALinkOutOfTheDataFolderOrWaitsForAPipe) {
