@@ -22,9 +22,8 @@ TEST_F(VellocStorageThreads, TheCacheCountsDownloadsAndLearnsOfFilesFromTwoThrea
   const auto bytes = std::make_shared<const std::string>(test::Contents(test::kCffFontFile));
   SilentListener listener;
   const std::string fonts = folder / "cache/.f/";
-  CacheManager cache({CacheManager::Kind::kCloudFonts, 4 * bytes->size(), 4 * bytes->size(), 100, folder / "cache/",
-                      fonts},
-                     listener);
+  CacheManager cache(
+      {CacheManager::Kind::kCloudFonts, 4 * bytes->size(), 4 * bytes->size(), 100, folder / "cache/", fonts}, listener);
   constexpr int kDownloads = 10;
   std::atomic<int> round = 0;
 
