@@ -1,0 +1,144 @@
+#include "catalogue/catalog_store.h"
+#include "catalogue/favorites.h"
+#include "catalogue/font_caches.h"
+#include "catalogue/font_downloader.h"
+#include "catalogue/font_manager.h"
+#include "catalogue/font_repo.h"
+#include "catalogue/font_sync.h"
+#include "fixtures.h"
+#include "mirrant/sync_service.h"
+
+namespace vl {
+namespace {
+
+using VellocCatalogueThreads = LibraryTest;
+
+// The parts of a running library that its threads share: each call is made on two threads at once, and each answers
+// what it would answer on one.
+TEST_F(VellocCatalogueThreads, TheStoreTheCachesAndTheDownloaderTakeCallsFromTwoThreadsAtOnce) {
+  StartAndSettle();
+  const auto manager = FontManager::GetInstance();
+  CatalogStore& store = manager->Catalogs();
+  FontCaches& caches = manager->Caches();
+  FontDownloader& downloader = manager->Downloader();
+  const auto config = manager->Config();
+  CacheManager* const cloudFonts = caches.CloudFonts();
+  ASSERT_TRUE(cloudFonts);
+  const std::string stored = store.ReadStoredCatalog().gzip;
+  ASSERT_FALSE(stored.empty());
+  std::atomic<int> purged = 0;
+
+  const struct {
+    const char* what;
+    std::function<void(int)> call;
+  } cases[] = {
+      {"the stored catalogue",
+       [&](int) {
+         EXPECT_EQ(store.GetCatalogFilePath(), catalogFile);
+         EXPECT_GT(store.GetCatalogMetadataSize(), 0U);
+         EXPECT_TRUE(store.JsonDownloadLock());
+         store.ReleaseJsonLock();
+         store.SetJsonRetryCount(CatalogStore::kRetries);
+         // A read while the other thread writes finds the whole copy, or none when the writer holds it.
+         const CatalogText catalog = store.ReadStoredCatalog();
+         EXPECT_TRUE(catalog.gzip.empty() || catalog.gzip == stored);
+         store.SaveJsonToDisk({.gzip = stored});
+       }},
+      {"the caches",
+       [&](int) {
+         EXPECT_FALSE(caches.CreateIfMissing(*config));
+         EXPECT_EQ(caches.CloudFonts(), cloudFonts);
+         EXPECT_EQ(caches.InUse(), cloudFonts);
+         EXPECT_FALSE(caches.UsedFonts());
+         caches.ReserveForMetadata(*cloudFonts, store.GetCatalogMetadataSize());
+         caches.PurgeCache(VLPurgeKind::kMemory, [&](void*, bool success, const VLError&) {
+           EXPECT_TRUE(success);
+           return ++purged, true;
+         });
+       }},
+      {"the downloader",
+       [&](int thread) {
+         EXPECT_TRUE(downloader.IsDownloadAllowed());
+         // The regular fonts, which are no display fonts, of the first two families.
+         const FontPtr font = FontRepo::GetInstance()->GetFont(".a" + std::to_string(2 + 2 * thread));
+         ASSERT_TRUE(font);
+         downloader.Fetch(font, RecordInto(answers), VLFontOperationMode::kFetch, VLTaskPriority::kNormal);
+         downloader.IncrementalDownloadDisplayFonts(1);
+       }},
+      {"the end of the display fonts",
+       [&](int) {
+         downloader.SetDownloadStopped();
+         EXPECT_FALSE(downloader.IsDownloadAllowed());
+       }},
+  };
+  for (const auto& [what, call] : cases) {
+    SCOPED_TRACE(what);
+    test::OnTwoThreadsAtOnce(call);
+  }
+  EXPECT_EQ(store.ReadStoredCatalog().gzip, stored);
+  EXPECT_TRUE(Eventually([&] { return purged == 2 * 20; })) << purged;
+  // Every request is answered once, with the font.
+  const auto fetched = answers.Await(2 * 20);
+  EXPECT_THAT(fetched, SizeIs(2 * 20));
+  for (const FontEvent& event : fetched) {
+    EXPECT_THAT(event.id, testing::AnyOf("nb-a2-v1", "nb-a4-v1"));
+    EXPECT_EQ(event.status, VLFontDictStatus::kAdded) << event.error.text;
+  }
+}
+
+// Each thread marks and syncs families of its own, while both ask for the favourites and settle the synced fonts.
+TEST_F(VellocCatalogueThreads, FavouritesAndSyncsGoOutFromTwoThreadsAtOnce) {
+  constexpr int kFamilies = 2 * 20;
+  service->SetFonts(Fonts(kFamilies, 1));
+  mirrant::SyncService sync{*service, params.userID};
+  StartAndSettle();
+  const auto manager = FontManager::GetInstance();
+  const auto repo = FontRepo::GetInstance();
+  std::atomic<int> round = 0;
+
+  test::OnTwoThreadsAtOnce([&](int) {
+    const FontFamilyPtr family = repo->GetFamily("Family " + std::to_string(1 + round++));
+    ASSERT_TRUE(family);
+    family->SetFavorite(true);
+    SendFavorite(*manager, *family, true);
+    GetFavoriteFamilies(*manager);
+    // As a client's request does: the status waits first.
+    family->SetSyncStatus(VLFamilySyncStatus::kSyncing);
+    SyncFamily(*manager, family, true);
+    UpdateFontSyncStatus(family->GetFontAt(0)->GetKey(), true);
+    UpdateSyncedFonts();
+  });
+  EXPECT_TRUE(Eventually([&] { return service->Favorites(params.userID).size() == kFamilies; }));
+  EXPECT_TRUE(Eventually([&] {
+    const auto families = repo->GetFamilies();
+    return std::ranges::all_of(families, [](const FontFamilyPtr& family) {
+      return family->GetSyncStatus() == VLFamilySyncStatus::kSynced && family->IsFavorite();
+    });
+  }));
+
+  // An undone request puts the status back, whichever thread undoes it.
+  const FontFamilyPtr first = repo->GetFamily("Family 1");
+  test::OnTwoThreadsAtOnce([&](int) { UndoFamilySync(*first, /*sync=*/true); });
+  EXPECT_EQ(first->GetSyncStatus(), VLFamilySyncStatus::kNotSynced);
+}
+
+using VellocRepoThreads = VellocTest;
+
+TEST_F(VellocRepoThreads, TheRepositoryIsMadeAndDroppedFromTwoThreadsAtOnce) {
+  std::atomic<int> round = 0;
+  test::OnTwoThreadsAtOnce([&](int thread) {
+    const auto repo = FontRepo::GetInstance();
+    ASSERT_TRUE(repo);
+    // A repository that is dropped meanwhile stays whole for whoever holds it.
+    const std::string name = "Family " + std::to_string(round++);
+    repo->Insert(std::make_shared<FontFamily>(FamilyRecord{.slug = "slug", .familyName = name}));
+    EXPECT_TRUE(repo->GetFamily(name));
+    if (thread == 1) FontRepo::DeleteInstance();
+    EXPECT_TRUE(FontRepo::GetInstance());
+  });
+  FontRepo::DeleteInstance();
+  EXPECT_EQ(FontRepo::GetInstance()->GetFamilyCount(), 0U);
+}
+
+}  // namespace
+}  // namespace vl
