@@ -1,4 +1,5 @@
 #include "catalogue/catalog_store.h"
+#include "catalogue/configuration.h"
 #include "catalogue/favorites.h"
 #include "catalogue/font_caches.h"
 #include "catalogue/font_downloader.h"
@@ -123,6 +124,29 @@ TEST_F(VellocCatalogueThreads, FavouritesAndSyncsGoOutFromTwoThreadsAtOnce) {
 }
 
 using VellocRepoThreads = VellocTest;
+
+// Two starts at once, each in the folder of the same user: one cache is made for it, which both then use.
+TEST_F(VellocRepoThreads, TheCachesAreMadeFromTwoThreadsAtOnce) {
+  FontManager manager;
+  Configuration configs[2];
+  for (int user = 0; user < 2; ++user) {
+    configs[user].folders = CacheLayout(folder / ("user" + std::to_string(user) + "/"), cache_mode::kCloudFonts);
+    ASSERT_TRUE(configs[user].folders.EnsureCacheDirsPresent());
+  }
+  for (int round = 0; round < 20; ++round) {
+    const Configuration& config = configs[round % 2];
+    CacheManager* made[2] = {};
+    test::OnTwoThreadsAtOnce(
+        [&](int thread) {
+          EXPECT_FALSE(manager.Caches().CreateIfMissing(config));
+          made[thread] = manager.Caches().CloudFonts();
+          ASSERT_TRUE(made[thread]);
+          EXPECT_EQ(made[thread]->Folder(), config.folders.cloudFonts);
+        },
+        /*rounds=*/1);
+    EXPECT_EQ(made[0], made[1]) << "round " << round;
+  }
+}
 
 TEST_F(VellocRepoThreads, TheRepositoryIsMadeAndDroppedFromTwoThreadsAtOnce) {
   std::atomic<int> round = 0;
