@@ -14,6 +14,9 @@ namespace {
 
 using VellocCatalogueThreads = LibraryTest;
 
+// Each of these waits for the event loop, so a few rounds are enough: what the sanitizer needs is two calls at once.
+constexpr int kRounds = 5;
+
 // The parts of a running library that its threads share: each call is made on two threads at once, and each answers
 // what it would answer on one.
 TEST_F(VellocCatalogueThreads, TheStoreTheCachesAndTheDownloaderTakeCallsFromTwoThreadsAtOnce) {
@@ -74,13 +77,13 @@ TEST_F(VellocCatalogueThreads, TheStoreTheCachesAndTheDownloaderTakeCallsFromTwo
   };
   for (const auto& [what, call] : cases) {
     SCOPED_TRACE(what);
-    test::OnTwoThreadsAtOnce(call);
+    test::OnTwoThreadsAtOnce(call, kRounds);
   }
   EXPECT_EQ(store.ReadStoredCatalog().gzip, stored);
-  EXPECT_TRUE(Eventually([&] { return purged == 2 * 20; })) << purged;
+  EXPECT_TRUE(Eventually([&] { return purged == 2 * kRounds; })) << purged;
   // Every request is answered once, with the font.
-  const auto fetched = answers.Await(2 * 20);
-  EXPECT_THAT(fetched, SizeIs(2 * 20));
+  const auto fetched = answers.Await(2 * kRounds);
+  EXPECT_THAT(fetched, SizeIs(2 * kRounds));
   for (const FontEvent& event : fetched) {
     EXPECT_THAT(event.id, testing::AnyOf("nb-a2-v1", "nb-a4-v1"));
     EXPECT_EQ(event.status, VLFontDictStatus::kAdded) << event.error.text;
@@ -89,7 +92,7 @@ TEST_F(VellocCatalogueThreads, TheStoreTheCachesAndTheDownloaderTakeCallsFromTwo
 
 // Each thread marks and syncs families of its own, while both ask for the favourites and settle the synced fonts.
 TEST_F(VellocCatalogueThreads, FavouritesAndSyncsGoOutFromTwoThreadsAtOnce) {
-  constexpr int kFamilies = 2 * 20;
+  constexpr int kFamilies = 2 * kRounds;
   service->SetFonts(Fonts(kFamilies, 1));
   mirrant::SyncService sync{*service, params.userID};
   StartAndSettle();
@@ -97,18 +100,20 @@ TEST_F(VellocCatalogueThreads, FavouritesAndSyncsGoOutFromTwoThreadsAtOnce) {
   const auto repo = FontRepo::GetInstance();
   std::atomic<int> round = 0;
 
-  test::OnTwoThreadsAtOnce([&](int) {
-    const FontFamilyPtr family = repo->GetFamily("Family " + std::to_string(1 + round++));
-    ASSERT_TRUE(family);
-    family->SetFavorite(true);
-    SendFavorite(*manager, *family, true);
-    GetFavoriteFamilies(*manager);
-    // As a client's request does: the status waits first.
-    family->SetSyncStatus(VLFamilySyncStatus::kSyncing);
-    SyncFamily(*manager, family, true);
-    UpdateFontSyncStatus(family->GetFontAt(0)->GetKey(), true);
-    UpdateSyncedFonts();
-  });
+  test::OnTwoThreadsAtOnce(
+      [&](int) {
+        const FontFamilyPtr family = repo->GetFamily("Family " + std::to_string(1 + round++));
+        ASSERT_TRUE(family);
+        family->SetFavorite(true);
+        SendFavorite(*manager, *family, true);
+        GetFavoriteFamilies(*manager);
+        // As a client's request does: the status waits first.
+        family->SetSyncStatus(VLFamilySyncStatus::kSyncing);
+        SyncFamily(*manager, family, true);
+        UpdateFontSyncStatus(family->GetFontAt(0)->GetKey(), true);
+        UpdateSyncedFonts();
+      },
+      kRounds);
   EXPECT_TRUE(Eventually([&] { return service->Favorites(params.userID).size() == kFamilies; }));
   EXPECT_TRUE(Eventually([&] {
     const auto families = repo->GetFamilies();
