@@ -1,3 +1,4 @@
+#include "catalogue/all_fonts_catalog.h"
 #include "catalogue/catalog_store.h"
 #include "catalogue/configuration.h"
 #include "catalogue/favorites.h"
@@ -126,6 +127,53 @@ TEST_F(VellocCatalogueThreads, FavouritesAndSyncsGoOutFromTwoThreadsAtOnce) {
   const FontFamilyPtr first = repo->GetFamily("Family 1");
   test::OnTwoThreadsAtOnce([&](int) { UndoFamilySync(*first, /*sync=*/true); });
   EXPECT_EQ(first->GetSyncStatus(), VLFamilySyncStatus::kNotSynced);
+}
+
+// The budget of retries is spent once between the threads, and giving up is told once.
+TEST_F(VellocCatalogueThreads, RetriesAreCountedAndGivingUpIsToldOnceFromTwoThreadsAtOnce) {
+  StartAndSettle();
+  service->Hold(RequestKind::kCatalog);
+  CatalogStore& store = FontManager::GetInstance()->Catalogs();
+  for (int round = 0; round < kRounds; ++round) {
+    store.SetJsonRetryCount(CatalogStore::kRetries);
+    std::atomic<int> retries = 0;
+    test::OnTwoThreadsAtOnce(
+        [&](int thread) {
+          for (int retry = 0; retry < 2; ++retry) {
+            retries += store.RetryCatalog(thread == 0 ? CatalogStore::StoredCopy::kRemove
+                                                      : CatalogStore::StoredCopy::kSetAside);
+          }
+          store.UpdateCacheMetadata("entitlement " + std::to_string(round));
+        },
+        /*rounds=*/1);
+    EXPECT_EQ(retries, CatalogStore::kRetries) << "round " << round;
+    EXPECT_FALSE(os::Exists(catalogFile));
+    EXPECT_GT(store.GetCatalogMetadataSize(), 0U);  // The record of the entitlement.
+  }
+  test::OnTwoThreadsAtOnce([&](int) { store.GiveUp("given up"); }, /*rounds=*/1);
+  AwaitLoop();
+  EXPECT_THAT(errors.Await(1), ElementsAre(VLError{VLErrorCode::Error_JsonParseError, "given up", true}));
+}
+
+class VellocUsedFontsThreads : public LibraryTest {
+ protected:
+  VellocUsedFontsThreads() {
+    params.cacheModeBits = cache_mode::kUsedFonts;
+    params.serviceString = "folvane";
+    params.applicationVersion = "7";
+  }
+};
+
+TEST_F(VellocUsedFontsThreads, TheStoredCatalogueIsTakenInFromTwoThreadsAtOnce) {
+  Start();
+  const auto manager = FontManager::GetInstance();
+  test::OnTwoThreadsAtOnce([&](int) { ReceivedAllFontsInfo(*manager, ""); }, kRounds);
+  AwaitStatus(VLStatusCode::Done_Initialized);
+  EXPECT_THAT(errors.All(), IsEmpty());
+  const auto [found, error] = Find({"Family2-Bold", "Family1-Regular"});
+  ASSERT_THAT(found, SizeIs(2));
+  EXPECT_EQ(found.at(0).second.GetNbID(), "nb-a4-v1");
+  EXPECT_EQ(found.at(1).second.GetNbID(), "nb-a1-v1");
 }
 
 using VellocRepoThreads = VellocTest;
