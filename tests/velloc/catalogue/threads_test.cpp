@@ -70,8 +70,17 @@ TEST_F(VellocCatalogueThreads, TheStoreTheCachesAndTheDownloaderTakeCallsFromTwo
          downloader.Fetch(font, RecordInto(answers), VLFontOperationMode::kFetch, VLTaskPriority::kNormal);
          downloader.IncrementalDownloadDisplayFonts(1);
        }},
-      {"the end of the display fonts",
+      {"the display fonts from the first family again",
        [&](int) {
+         downloader.RewindDisplayFonts(manager->Lock());
+         downloader.IncrementalDownloadDisplayFonts(3);
+       }},
+      {"the end of the display fonts while a font is downloaded again",
+       [&](int thread) {
+         if (thread == 0) {
+           downloader.Fetch(FontRepo::GetInstance()->GetFont(".a2"), RecordInto(answers),
+                            VLFontOperationMode::kDownload, VLTaskPriority::kNormal);
+         }
          downloader.SetDownloadStopped();
          EXPECT_FALSE(downloader.IsDownloadAllowed());
        }},
@@ -82,9 +91,10 @@ TEST_F(VellocCatalogueThreads, TheStoreTheCachesAndTheDownloaderTakeCallsFromTwo
   }
   EXPECT_EQ(store.ReadStoredCatalog().gzip, stored);
   EXPECT_TRUE(Eventually([&] { return purged == 2 * kRounds; })) << purged;
-  // Every request is answered once, with the font.
-  const auto fetched = answers.Await(2 * kRounds);
-  EXPECT_THAT(fetched, SizeIs(2 * kRounds));
+  // Every request is answered once, with the font: a stop ends the display fonts, not what a caller asks for.
+  const auto fetched = answers.Await(3 * kRounds);
+  AwaitLoop();
+  EXPECT_THAT(answers.All(), SizeIs(3 * kRounds));
   for (const FontEvent& event : fetched) {
     EXPECT_THAT(event.id, testing::AnyOf("nb-a2-v1", "nb-a4-v1"));
     EXPECT_EQ(event.status, VLFontDictStatus::kAdded) << event.error.text;
@@ -191,6 +201,10 @@ TEST_F(VellocRepoThreads, TheCachesAreMadeFromTwoThreadsAtOnce) {
     CacheManager* made[2] = {};
     test::OnTwoThreadsAtOnce(
         [&](int thread) {
+          // What a thread finds before is a cache of one of the folders, whatever the other thread does meanwhile.
+          if (const CacheManager* before = manager.Caches().CloudFonts()) {
+            EXPECT_THAT(before->Folder(), testing::AnyOf(configs[0].folders.cloudFonts, configs[1].folders.cloudFonts));
+          }
           EXPECT_FALSE(manager.Caches().CreateIfMissing(config));
           made[thread] = manager.Caches().CloudFonts();
           ASSERT_TRUE(made[thread]);
