@@ -75,9 +75,12 @@ TEST_F(VellocCatalogueThreads, TheStoreTheCachesAndTheDownloaderTakeCallsFromTwo
          downloader.RewindDisplayFonts(manager->Lock());
          downloader.IncrementalDownloadDisplayFonts(3);
        }},
-      {"the end of the display fonts while a font is downloaded again",
+      {"the end of the display fonts while they are fetched anew and a font is downloaded again",
        [&](int thread) {
          if (thread == 0) {
+           caches.PurgeCacheTask(VLPurgeKind::kMemoryAndDisk, {});
+           downloader.RewindDisplayFonts(manager->Lock());
+           downloader.IncrementalDownloadDisplayFonts(3);
            downloader.Fetch(FontRepo::GetInstance()->GetFont(".a2"), RecordInto(answers),
                             VLFontOperationMode::kDownload, VLTaskPriority::kNormal);
          }
@@ -221,9 +224,13 @@ TEST_F(VellocRepoThreads, TheRepositoryIsMadeAndDroppedFromTwoThreadsAtOnce) {
     const auto repo = FontRepo::GetInstance();
     ASSERT_TRUE(repo);
     // A repository that is dropped meanwhile stays whole for whoever holds it.
-    const std::string name = "Family " + std::to_string(round++);
-    repo->Insert(std::make_shared<FontFamily>(FamilyRecord{.slug = "slug", .familyName = name}));
-    EXPECT_TRUE(repo->GetFamily(name));
+    const std::string own = std::to_string(round++);
+    for (std::size_t inserted = 1; inserted <= 10; ++inserted) {
+      const std::string name = "Family " + own + "-" + std::to_string(inserted);
+      repo->Insert(std::make_shared<FontFamily>(FamilyRecord{.slug = "slug", .familyName = name}));
+      EXPECT_TRUE(repo->GetFamily(name));
+      EXPECT_GE(repo->GetFamilyCount(), inserted);
+    }
     if (thread == 1) FontRepo::DeleteInstance();
     EXPECT_TRUE(FontRepo::GetInstance());
   });
