@@ -32,6 +32,7 @@ TEST_F(VellocCatalogueThreads, TheStoreTheCachesAndTheDownloaderTakeCallsFromTwo
   const std::string stored = store.ReadStoredCatalog().gzip;
   ASSERT_FALSE(stored.empty());
   std::atomic<int> purged = 0;
+  std::atomic<bool> displayFontsPurged = false;
 
   const struct {
     const char* what;
@@ -39,6 +40,7 @@ TEST_F(VellocCatalogueThreads, TheStoreTheCachesAndTheDownloaderTakeCallsFromTwo
   } cases[] = {
       {"the stored catalogue",
        [&](int) {
+         EXPECT_FALSE(store.ConstructCatalogDir(config->SchemaVersion(), config->Locale()));
          EXPECT_EQ(store.GetCatalogFilePath(), catalogFile);
          EXPECT_GT(store.GetCatalogMetadataSize(), 0U);
          EXPECT_TRUE(store.JsonDownloadLock());
@@ -80,9 +82,13 @@ TEST_F(VellocCatalogueThreads, TheStoreTheCachesAndTheDownloaderTakeCallsFromTwo
          if (thread == 0) {
            caches.PurgeCacheTask(VLPurgeKind::kMemoryAndDisk, {});
            downloader.RewindDisplayFonts(manager->Lock());
+           displayFontsPurged = true;
            downloader.IncrementalDownloadDisplayFonts(3);
            downloader.Fetch(FontRepo::GetInstance()->GetFont(".a2"), RecordInto(answers),
                             VLFontOperationMode::kDownload, VLTaskPriority::kNormal);
+         } else {
+           // The stop comes while the first thread asks for the display fonts that are gone now.
+           while (!displayFontsPurged) std::this_thread::yield();
          }
          downloader.SetDownloadStopped();
          EXPECT_FALSE(downloader.IsDownloadAllowed());
@@ -115,15 +121,20 @@ TEST_F(VellocCatalogueThreads, FavouritesAndSyncsGoOutFromTwoThreadsAtOnce) {
   std::atomic<int> round = 0;
 
   test::OnTwoThreadsAtOnce(
-      [&](int) {
+      [&](int thread) {
         const FontFamilyPtr family = repo->GetFamily("Family " + std::to_string(1 + round++));
         ASSERT_TRUE(family);
         family->SetFavorite(true);
         SendFavorite(*manager, *family, true);
         GetFavoriteFamilies(*manager);
         // As a client's request does: the status waits first.
-        family->SetSyncStatus(VLFamilySyncStatus::kSyncing);
-        SyncFamily(*manager, family, true);
+        if (thread == 0) {
+          family->SetSyncStatus(VLFamilySyncStatus::kSyncing);
+          SyncFamily(*manager, family, true);
+        } else {
+          family->GetFontAt(0)->SetSyncStatus(VLFontSyncStatus::kSyncing, /*updateFamily=*/true);
+          SyncFont(*manager, family->GetFontAt(0), true);
+        }
         UpdateFontSyncStatus(family->GetFontAt(0)->GetKey(), true);
         UpdateSyncedFonts();
       },

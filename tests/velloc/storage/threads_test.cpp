@@ -1,6 +1,7 @@
 #include "fixtures.h"
 #include "runtime/log.h"
 #include "storage/cache_manager.h"
+#include "storage/engine_fonts.h"
 #include "storage/file_lock.h"
 #include "storage/fonts_used_tracker.h"
 #include "storage/utils.h"
@@ -64,6 +65,33 @@ TEST_F(VellocStorageThreads, TheCacheCountsDownloadsAndLearnsOfFilesFromTwoThrea
     test::OnTwoThreadsAtOnce(call);
     EXPECT_EQ(cache.GetNumberOfFonts(), 0U);
   }
+}
+
+// The cache gives a font's bytes back while the engine still reads them on another thread: each block handed out
+// stays whole, and the store is invalid from then on.
+TEST_F(VellocStorageThreads, BytesGivenBackWhileTheEngineReadsThemStayWholeInTheBlocksHandedOut) {
+  const auto stores = std::make_shared<MemDataStoreMap>();
+  const auto bytes = std::make_shared<const std::string>(4096, 'x');
+  std::atomic<int> roundsRead = 0;
+  int roundsOfRemover = 0;  // Only the second thread counts them.
+  test::OnTwoThreadsAtOnce([&](int thread) {
+    if (thread == 1) {
+      const int round = ++roundsOfRemover;
+      while (roundsRead < round) stores->RemoveFromMemDataStoreMap("given back");
+      return;
+    }
+    MemDataStore store(stores, "given back", bytes);
+    for (int block = 0; block < 20; ++block) {
+      ZUTBlock lent{};
+      store.GetBlock(lent, 1);
+      if (lent.data) {
+        EXPECT_EQ(std::string_view(lent.data, lent.length), std::string_view(*bytes).substr(1));
+      }
+      if (lent.release) lent.release(lent.owner);
+    }
+    EXPECT_TRUE(Eventually([&] { return !store.IsValid(); }));
+    ++roundsRead;
+  });
 }
 
 // One lock object that two threads share, as the records of used fonts and the catalogue's download lock are shared,
