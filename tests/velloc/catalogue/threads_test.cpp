@@ -46,9 +46,8 @@ TEST_F(VellocCatalogueThreads, TheStoreTheCachesAndTheDownloaderTakeCallsFromTwo
          EXPECT_TRUE(store.JsonDownloadLock());
          store.ReleaseJsonLock();
          store.SetJsonRetryCount(CatalogStore::kRetries);
-         // A read while the other thread writes finds the whole copy, or none when the writer holds it.
-         const CatalogText catalog = store.ReadStoredCatalog();
-         EXPECT_TRUE(catalog.gzip.empty() || catalog.gzip == stored);
+         // A read while the other thread writes waits for the writer, and finds the whole copy.
+         EXPECT_EQ(store.ReadStoredCatalog().gzip, stored);
          store.SaveJsonToDisk({.gzip = stored});
        }},
       {"the caches",
