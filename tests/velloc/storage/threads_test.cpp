@@ -17,8 +17,7 @@ class SilentListener : public CacheListener {
 
 using VellocStorageThreads = VellocTest;
 
-// The calls that the existing cache test leaves out: the downloads in progress, which no cache lock guards, and the
-// files that another process stores or deletes.
+// The downloads in progress, which no lock of the cache guards, and the files that another process stores or deletes.
 TEST_F(VellocStorageThreads, TheCacheCountsDownloadsAndLearnsOfFilesFromTwoThreadsAtOnce) {
   const auto bytes = std::make_shared<const std::string>(test::Contents(test::kCffFontFile));
   SilentListener listener;
@@ -125,7 +124,7 @@ TEST_F(VellocStorageThreads, ALockFileTakesCallsFromTwoThreadsAtOnce) {
   other.Unlock();
 }
 
-// The helpers that the existing table leaves out; each answers what it would answer on one thread.
+// The rest of the file helpers; each answers what it would answer on one thread.
 TEST_F(VellocStorageThreads, TheRestOfTheFileHelpersTakeCallsFromTwoThreadsAtOnce) {
   InitLogger(VL_TRACE, folder.Path());
   test::OnTwoThreadsAtOnce([&](int thread) {
