@@ -32,6 +32,7 @@ TEST_F(VellocCatalogueThreads, TheStoreTheCachesAndTheDownloaderTakeCallsFromTwo
   const std::string stored = store.ReadStoredCatalog().gzip;
   ASSERT_FALSE(stored.empty());
   std::atomic<int> purged = 0;
+  std::atomic<bool> everythingPurged = false;
   std::atomic<bool> displayFontsPurged = false;
 
   const struct {
@@ -71,6 +72,12 @@ TEST_F(VellocCatalogueThreads, TheStoreTheCachesAndTheDownloaderTakeCallsFromTwo
          downloader.Fetch(font, RecordInto(answers), VLFontOperationMode::kFetch, VLTaskPriority::kNormal);
          downloader.IncrementalDownloadDisplayFonts(1);
        }},
+      {"one font that two callers ask for at once",
+       [&](int) {
+         // Each caller hears once, also when the other's request is scheduled already.
+         downloader.ScheduleFontDownloadTask(
+             {.font = FontRepo::GetInstance()->GetFont(".a6"), .callbacks = {RecordInto(answers)}});
+       }},
       {"the display fonts from the first family again",
        [&](int) {
          downloader.RewindDisplayFonts(manager->Lock());
@@ -79,7 +86,11 @@ TEST_F(VellocCatalogueThreads, TheStoreTheCachesAndTheDownloaderTakeCallsFromTwo
       {"the end of the display fonts while they are fetched anew and a font is downloaded again",
        [&](int thread) {
          if (thread == 0) {
-           caches.PurgeCacheTask(VLPurgeKind::kMemoryAndDisk, {});
+           caches.PurgeCache(VLPurgeKind::kMemoryAndDisk, [&](void*, bool success, const VLError&) {
+             EXPECT_TRUE(success);
+             return everythingPurged = true;
+           });
+           EXPECT_TRUE(Eventually([&] { return everythingPurged.exchange(false); }));
            downloader.RewindDisplayFonts(manager->Lock());
            displayFontsPurged = true;
            downloader.IncrementalDownloadDisplayFonts(3);
@@ -100,11 +111,11 @@ TEST_F(VellocCatalogueThreads, TheStoreTheCachesAndTheDownloaderTakeCallsFromTwo
   EXPECT_EQ(store.ReadStoredCatalog().gzip, stored);
   EXPECT_TRUE(Eventually([&] { return purged == 2 * kRounds; })) << purged;
   // Every request is answered once, with the font: a stop ends the display fonts, not what a caller asks for.
-  const auto fetched = answers.Await(3 * kRounds);
+  const auto fetched = answers.Await(5 * kRounds);
   AwaitLoop();
-  EXPECT_THAT(answers.All(), SizeIs(3 * kRounds));
+  EXPECT_THAT(answers.All(), SizeIs(5 * kRounds));
   for (const FontEvent& event : fetched) {
-    EXPECT_THAT(event.id, testing::AnyOf("nb-a2-v1", "nb-a4-v1"));
+    EXPECT_THAT(event.id, testing::AnyOf("nb-a2-v1", "nb-a4-v1", "nb-a6-v1"));
     EXPECT_EQ(event.status, VLFontDictStatus::kAdded) << event.error.text;
   }
 }
@@ -173,6 +184,12 @@ TEST_F(VellocCatalogueThreads, RetriesAreCountedAndGivingUpIsToldOnceFromTwoThre
     EXPECT_FALSE(os::Exists(catalogFile));
     EXPECT_GT(store.GetCatalogMetadataSize(), 0U);  // The record of the entitlement.
   }
+  // Each retry has asked once more, and two requests at once both go out.
+  const std::size_t asked = 1 + CatalogStore::kRetries * kRounds;
+  AwaitRequests(RequestKind::kCatalog, asked);
+  test::OnTwoThreadsAtOnce([&](int thread) { EXPECT_TRUE(store.GetCatalog(/*force=*/thread == 0)); }, /*rounds=*/1);
+  AwaitRequests(RequestKind::kCatalog, asked + 2);
+  EXPECT_EQ(Count(RequestKind::kCatalog), asked + 2);
   test::OnTwoThreadsAtOnce([&](int) { store.GiveUp("given up"); }, /*rounds=*/1);
   AwaitLoop();
   EXPECT_THAT(errors.Await(1), ElementsAre(VLError{VLErrorCode::Error_JsonParseError, "given up", true}));
