@@ -212,16 +212,19 @@ void CatalogStore::GiveUp(const std::string& complaint) const {
   VL_LOG(VL_ERROR, complaint);
   if (GetFatalError()) return;
   RemoveStoredCatalog();
-  // Where the folder refuses the lock file, no copy can be read or stored, however often it is fetched.
+  // Where the folder refuses the lock file, no copy can be read or stored, however often it is fetched. The probe's
+  // lock file is gone again before the clients hear of the error.
   const std::string lockFile = GetCatalogFilePath() + std::string(kLockSuffix);
-  const os::FileLock probe(lockFile);
-  const VLErrorCode code = probe.IsOpen()
-                               ? VLErrorCode::Error_JsonParseError
-                               : utils::ErrorCodeOfFailedChange(probe.Error(), VLErrorCode::Error_JsonParseError);
+  const std::error_code refused = [&] {
+    const os::FileLock probe(lockFile);
+    return probe.IsOpen() ? std::error_code() : probe.Error();
+  }();
+  const VLErrorCode code = refused ? utils::ErrorCodeOfFailedChange(refused, VLErrorCode::Error_JsonParseError)
+                                   : VLErrorCode::Error_JsonParseError;
   ReportError({.code = code,
                .text = code == VLErrorCode::Error_JsonParseError
                            ? complaint
-                           : "CatalogStore::GiveUp - cannot create " + lockFile + ": " + probe.Error().message(),
+                           : "CatalogStore::GiveUp - cannot create " + lockFile + ": " + refused.message(),
                .fatal = true});
 }
 

@@ -35,6 +35,7 @@ std::optional<VLError> FontCaches::CreateIfMissing(const Configuration& config) 
 }
 
 void FontCaches::Create(const Configuration& config) {
+  const std::scoped_lock lock(mCreateMutex);
   const InitParams& params = config.params;
   const std::uint64_t diskCapacity =
       params.diskCacheSize == 0 ? kLargestDiskCapacity : std::min(params.diskCacheSize, kLargestDiskCapacity);

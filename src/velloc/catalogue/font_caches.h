@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -19,8 +20,8 @@ class FontCaches final : private CacheListener {
  public:
   explicit FontCaches(FontManager& manager) : mManager(manager) {}
 
-  /// A cache that exists stays as it is while its folder is the same. Answers the error when there is no memory for a
-  /// new one.
+  /// A cache that exists stays as it is while its folder is the same, also for two callers at once. Answers the error
+  /// when there is no memory for a new one.
   std::optional<VLError> CreateIfMissing(const Configuration& config);
 
   /// Each is null unless the cache mode has it. From then on it, and any that it replaces, lives as long as the font
@@ -53,7 +54,9 @@ class FontCaches final : private CacheListener {
   Guarded<std::shared_ptr<CacheManager>> mUsedFonts;
   Guarded<std::shared_ptr<DiskCache>> mBrowsedFonts;
   std::atomic<std::uint64_t> mReservedMetadataBytes = 0;
-  std::vector<std::shared_ptr<const void>> mReplaced;  ///< Only `Create` touches it, under the font manager's lock.
+  /// Held by `Create`, which looks at a slot and then fills it; taken after the font manager's lock.
+  std::mutex mCreateMutex;
+  std::vector<std::shared_ptr<const void>> mReplaced;  ///< Only `Create` touches it.
 };
 
 }  // namespace vl

@@ -145,6 +145,14 @@ TEST_F(VellocLifeCycle, WithoutACatalogueAddressNothingIsAskedAndTheDownloadLock
 }
 
 TEST_F(VellocLifeCycle, ACatalogueThatIsNotJsonIsAskedForFourTimes) {
+  // The lock file that giving up tries has gone again by the time the clients hear of it. Kept in the fixture's
+  // parameters, so it must not count into a local of this test.
+  const auto probeLeftAtError = std::make_shared<Journal<bool>>();
+  params.statusCallback = [this, probeLeftAtError, tell = params.statusCallback](void* data, VLStatusCode status,
+                                                                                 const VLError& error) {
+    if (status == Error_Encountered) probeLeftAtError->Add(os::Exists(catalogFile + ".tmp"));
+    return tell(data, status, error);
+  };
   service->AnswerNextWith(RequestKind::kCatalog, "not json", 4);
   Initialize();
   EXPECT_THAT(errors.Await(1),
@@ -153,6 +161,7 @@ TEST_F(VellocLifeCycle, ACatalogueThatIsNotJsonIsAskedForFourTimes) {
   EXPECT_EQ(Count(RequestKind::kCatalog), 4);
   EXPECT_FALSE(os::Exists(catalogFile));
   EXPECT_THAT(LockFiles(), IsEmpty());
+  EXPECT_THAT(probeLeftAtError->All(), ElementsAre(false));
 }
 
 TEST_F(VellocLifeCycle, DamagedOrOutdatedStoredFilesLeadToAFullDownload) {
