@@ -1,0 +1,157 @@
+#include "fixtures.h"
+#include "mirrant/sync_service.h"
+
+namespace vl {
+namespace {
+
+class VellocLibraryThreads : public LibraryTest {
+ protected:
+  mirrant::SyncService sync{*service, params.userID};
+};
+
+// The library's functions say "Any thread" in their header; here two threads start it, refresh it, pause it, find
+// fonts, empty the cache and end it at once.
+TEST_F(VellocLibraryThreads, TheLibrarysFunctionsTakeCallsFromTwoThreadsAtOnce) {
+  {
+    SCOPED_TRACE("starts and ends");
+    // Of two starts at once one starts the library; the other is told that it runs already.
+    for (int round = 0; round < 5; ++round) {
+      std::array<std::string, 2> ids;
+      test::OnTwoThreadsAtOnce([&](int thread) { ids[thread] = VLInitialize(params); }, 1);
+      ASSERT_EQ(ids[0].empty() + ids[1].empty(), 1) << "round " << round;
+      clientId = ids[0] + ids[1];
+      AwaitStatus(VLStatusCode::Done_Initialized);
+      test::OnTwoThreadsAtOnce([&](int) { VLTerminate(clientId); }, 1);
+      EXPECT_TRUE(VLGetExploreFonts().IsEmpty());
+    }
+  }
+  StartAndSettle();
+  const struct {
+    const char* what;
+    std::function<void(int)> call;
+  } cases[] = {
+      {"the catalogue, finds and purges",
+       [&](int thread) {
+         VLPause(thread == 0);
+         VLResume(false);
+         EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 3U);
+         const auto [found, error] = Find({thread == 0 ? "Family1-Bold" : "Family3-Regular", "Nothing"});
+         ASSERT_EQ(found.size(), 2U);
+         EXPECT_EQ(found[0].second.GetNbID(), thread == 0 ? "nb-a2-v1" : "nb-a5-v1");
+         EXPECT_TRUE(found[1].second.IsEmpty());
+         const auto purged = std::make_shared<Journal<bool>>();
+         VLPurgeCacheTask(VLPurgeKind::kMemory,
+                          [purged](void*, bool success, const VLError&) { return purged->Add(success), true; });
+         EXPECT_THAT(purged->Await(1), ElementsAre(true));
+       }},
+      {"refreshes",
+       [&](int thread) {
+         VLRefresh(thread == 0 ? "first" : "second");
+         // A refresh drops what another asked meanwhile, so each waits for the library to be done again.
+         AwaitStatus(VLStatusCode::Done_Initialized);
+       }},
+  };
+  for (const auto& [what, call] : cases) {
+    SCOPED_TRACE(what);
+    test::OnTwoThreadsAtOnce(call);
+  }
+  AwaitStatus(VLStatusCode::Done_Initialized);
+  EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 3U);
+  EXPECT_EQ(service->Requests(RequestKind::kBulkFind).size(), 0U) << "the catalogue was at hand";
+}
+
+// The handles of a set, a family and a font say "Any thread"; here two threads read one family and its fonts, make
+// them ready, mark them and sync one font each, at once.
+TEST_F(VellocLibraryThreads, TheHandlesOfTheModelTakeCallsFromTwoThreadsAtOnce) {
+  StartAndSettle();
+  const VLFontSet set = VLGetExploreFonts();
+  VLFontFamily family = Family("Family 1");
+  std::atomic<int> readyDictionaries = 0;
+  const struct {
+    const char* what;
+    std::function<void(int)> call;
+  } cases[] = {
+      {"the set",
+       [&](int) {
+         EXPECT_EQ(set.GetNumFontFamilies(), 3U);
+         EXPECT_EQ(set.GetNthFontFamily(0).GetFamilyName(), "Family 1");
+         EXPECT_TRUE(set.GetNthFontFamily(3).IsEmpty());
+         EXPECT_EQ(set.Filter({}).GetNumFontFamilies(), 3U);
+         EXPECT_LE(set.FeaturedFonts().GetNumFontFamilies(), 3U);
+       }},
+      {"a family",
+       [&](int thread) {
+         EXPECT_EQ(family.GetFamilyName(), "Family 1");
+         EXPECT_FALSE(family.GetFamilySlug().empty());
+         family.GetDefaultLanguage();
+         EXPECT_EQ(family.GetNumFonts(), 2U);
+         EXPECT_EQ(family.GetNthFont(thread).GetStyleName(), thread == 0 ? "Regular" : "Bold");
+         EXPECT_TRUE(family.GetNthFont(2).IsEmpty());
+         EXPECT_EQ(family.GetDisplayFont().GetNbID(), "nb-a1-v1");
+         EXPECT_TRUE(family.IsReady());
+         if (thread == 0) family.AddToFavorites(false);
+         if (thread == 1) family.RemoveFromFavorites(false);
+         family.IsFavorite();
+         EXPECT_EQ(family.DownloadStyles(), VLError{});
+       }},
+      {"a font",
+       [&](int thread) {
+         VLFont font = family.GetNthFont(thread);
+         EXPECT_EQ(font.GetFontName(), font.GetFamilyName() + " " + font.GetStyleName());
+         EXPECT_EQ(font.GetPostScriptName(), thread == 0 ? "Family1-Regular" : "Family1-Bold");
+         font.GetLocalizedName(VLLanguage::kJapanese);
+         EXPECT_TRUE(font.GetPath().empty());
+         font.GetFontType();
+         font.GetFontUseState();
+         font.GetUsageFlags();
+         font.GetDefaultLanguage();
+         font.IsVariableFont();
+         font.IsRecentlyAdded();
+         font.GetFontClassification();
+         font.GetFontWeight();
+         font.GetFontWidth();
+         font.GetFontXHeight();
+         font.GetFontContrast();
+         font.GetFontCapitals();
+         font.GetFontNumerals();
+         font.GetSimilarFonts();
+         ASSERT_TRUE(font.GetFamily());
+         EXPECT_EQ(font.GetFamily()->GetFamilyName(), "Family 1");
+         // The other thread's font too, so that both make each ready at once.
+         for (VLFont each : {family.GetNthFont(0), family.GetNthFont(1)}) {
+           const auto answered = std::make_shared<Journal<FontEvent>>();
+           each.ScheduleFontDownload(RecordInto(*answered), VLFontOperationMode::kFetch, VLTaskPriority::kHigh);
+           if (!each.IsReady()) answered->Await(1);
+         }
+         EXPECT_TRUE(font.IsReady());
+         EXPECT_FALSE(font.GetFontFilePath().empty());
+         EXPECT_GT(font.GetFontFileSize(), 0U);
+         if (font.GetSharvelFontDict()) ++readyDictionaries;
+         const auto kept = std::make_shared<Journal<bool>>();
+         font.RequestSharvelFontDict(true, [kept](void*, VLFont, bool flag, const VLError&) { return kept->Add(flag), true; });
+         EXPECT_THAT(kept->Await(1), ElementsAre(false));
+         font.MarkFontUsed("document " + std::to_string(thread), VLFontUseOperation::kApply);
+         // Its data goes back to the disk cache, from which the next round makes it ready again.
+         font.FreeMemDataStore();
+       }},
+      {"syncs",
+       [&](int thread) {
+         VLFont font = family.GetNthFont(thread);
+         font.Sync(true, true);
+         EXPECT_TRUE(Eventually([&] { return font.GetSyncStatus() == VLFontSyncStatus::kSynced; }));
+         font.GetSyncStatus();
+         family.GetSyncStatus();
+       }},
+  };
+  for (const auto& [what, call] : cases) {
+    SCOPED_TRACE(what);
+    test::OnTwoThreadsAtOnce(call);
+  }
+  EXPECT_EQ(readyDictionaries, 2 * 20);
+  // The family follows both of its fonts, whichever thread synced last.
+  EXPECT_TRUE(Eventually([&] { return family.GetSyncStatus() == VLFamilySyncStatus::kSynced; }))
+      << static_cast<int>(family.GetSyncStatus());
+}
+
+}  // namespace
+}  // namespace vl
