@@ -1,3 +1,6 @@
+#include "catalogue/font.h"
+#include "catalogue/font_family.h"
+#include "catalogue/font_repo.h"
 #include "fixtures.h"
 #include "mirrant/sync_service.h"
 
@@ -128,7 +131,8 @@ TEST_F(VellocLibraryThreads, TheHandlesOfTheModelTakeCallsFromTwoThreadsAtOnce) 
          EXPECT_GT(font.GetFontFileSize(), 0U);
          if (font.GetSharvelFontDict()) ++readyDictionaries;
          const auto kept = std::make_shared<Journal<bool>>();
-         font.RequestSharvelFontDict(true, [kept](void*, VLFont, bool flag, const VLError&) { return kept->Add(flag), true; });
+         font.RequestSharvelFontDict(
+             true, [kept](void*, VLFont, bool flag, const VLError&) { return kept->Add(flag), true; });
          EXPECT_THAT(kept->Await(1), ElementsAre(false));
          font.MarkFontUsed("document " + std::to_string(thread), VLFontUseOperation::kApply);
          // Its data goes back to the disk cache, from which the next round makes it ready again.
@@ -151,6 +155,31 @@ TEST_F(VellocLibraryThreads, TheHandlesOfTheModelTakeCallsFromTwoThreadsAtOnce) 
   // The family follows both of its fonts, whichever thread synced last.
   EXPECT_TRUE(Eventually([&] { return family.GetSyncStatus() == VLFamilySyncStatus::kSynced; }))
       << static_cast<int>(family.GetSyncStatus());
+}
+
+using VellocModelThreads = VellocTest;
+
+// Two fonts of one family are synced on two threads at once: the family counts and stores its status in one step, so
+// that it ends synced whichever thread counted last.
+TEST_F(VellocModelThreads, AFamilyWhoseFontsAreSyncedOnTwoThreadsAtOnceEndsSynced) {
+  const auto family = std::make_shared<FontFamily>(FamilyRecord{.slug = "slug", .familyName = "Family"});
+  std::array<FontPtr, 2> fonts;
+  for (int at = 0; at < 2; ++at) {
+    const std::string id = "nb-a" + std::to_string(at + 1) + "-v1";
+    fonts[at] = std::make_shared<Font>(id, FontRecord{.name = "Family " + id, .familyName = "Family", .styleName = id});
+    family->AddFont(fonts[at]);
+  }
+  FontRepo::GetInstance()->Insert(family);
+  constexpr int kRounds = 200;
+  int stale = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    for (const FontPtr& font : fonts) font->StoreSyncStatus(VLFontSyncStatus::kNotSynced);
+    family->SetSyncStatus(VLFamilySyncStatus::kNotSynced);
+    test::OnTwoThreadsAtOnce([&](int thread) { fonts[thread]->SetSyncStatus(VLFontSyncStatus::kSynced, true); }, 1);
+    stale += family->GetSyncStatus() != VLFamilySyncStatus::kSynced;
+  }
+  FontRepo::DeleteInstance();
+  EXPECT_EQ(stale, 0) << "of " << kRounds << " rounds";
 }
 
 }  // namespace
