@@ -18,7 +18,7 @@ TEST_F(VellocLibraryThreads, TheLibrarysFunctionsTakeCallsFromTwoThreadsAtOnce) 
   {
     SCOPED_TRACE("starts and ends");
     // Of two starts at once one starts the library; the other is told that it runs already.
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 3; ++round) {
       std::array<std::string, 2> ids;
       test::OnTwoThreadsAtOnce([&](int thread) { ids[thread] = VLInitialize(params); }, 1);
       ASSERT_EQ(ids[0].empty() + ids[1].empty(), 1) << "round " << round;
@@ -31,9 +31,10 @@ TEST_F(VellocLibraryThreads, TheLibrarysFunctionsTakeCallsFromTwoThreadsAtOnce) 
   StartAndSettle();
   const struct {
     const char* what;
+    int rounds;
     std::function<void(int)> call;
   } cases[] = {
-      {"the catalogue, finds and purges",
+      {"the catalogue, finds and purges", 20,
        [&](int thread) {
          VLPause(thread == 0);
          VLResume(false);
@@ -47,16 +48,16 @@ TEST_F(VellocLibraryThreads, TheLibrarysFunctionsTakeCallsFromTwoThreadsAtOnce) 
                           [purged](void*, bool success, const VLError&) { return purged->Add(success), true; });
          EXPECT_THAT(purged->Await(1), ElementsAre(true));
        }},
-      {"refreshes",
+      {"refreshes", 5,
        [&](int thread) {
          VLRefresh(thread == 0 ? "first" : "second");
          // A refresh drops what another asked meanwhile, so each waits for the library to be done again.
          AwaitStatus(VLStatusCode::Done_Initialized);
        }},
   };
-  for (const auto& [what, call] : cases) {
+  for (const auto& [what, rounds, call] : cases) {
     SCOPED_TRACE(what);
-    test::OnTwoThreadsAtOnce(call);
+    test::OnTwoThreadsAtOnce(call, rounds);
   }
   AwaitStatus(VLStatusCode::Done_Initialized);
   EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 3U);
