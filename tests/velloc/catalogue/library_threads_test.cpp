@@ -171,12 +171,19 @@ TEST_F(VellocModelThreads, AFamilyWhoseFontsAreSyncedOnTwoThreadsAtOnceEndsSynce
     family->AddFont(fonts[at]);
   }
   FontRepo::GetInstance()->Insert(family);
-  constexpr int kRounds = 200;
+  // Each thread turns its font off and on many times, so that the threads' changes overlap; each ends with it on.
+  constexpr int kRounds = 20;
+  constexpr int kTurns = 50;
   int stale = 0;
   for (int round = 0; round < kRounds; ++round) {
-    for (const FontPtr& font : fonts) font->StoreSyncStatus(VLFontSyncStatus::kNotSynced);
-    family->SetSyncStatus(VLFamilySyncStatus::kNotSynced);
-    test::OnTwoThreadsAtOnce([&](int thread) { fonts[thread]->SetSyncStatus(VLFontSyncStatus::kSynced, true); }, 1);
+    test::OnTwoThreadsAtOnce(
+        [&](int thread) {
+          for (int turn = 0; turn < kTurns; ++turn) {
+            fonts[thread]->SetSyncStatus(VLFontSyncStatus::kNotSynced, true);
+            fonts[thread]->SetSyncStatus(VLFontSyncStatus::kSynced, true);
+          }
+        },
+        1);
     stale += family->GetSyncStatus() != VLFamilySyncStatus::kSynced;
   }
   FontRepo::DeleteInstance();
