@@ -25,6 +25,7 @@ TEST_F(CloudThreads, TheActivationManagerAndItsRecordsTakeCallsFromTwoThreadsAtO
       {"the instance and the library's callbacks",
        [&](int) {
          EXPECT_EQ(CloudFontActivationMgr::GetInstance(), manager);
+         CloudFontActivationMgr::FontSetCallback(nullptr, vl::VLFontSet());
          CloudFontActivationMgr::FamilyCallback(nullptr, 0, family, {});
          CloudFontActivationMgr::FontCallback(nullptr, 0, font, {}, vl::VLFontDictStatus::kAdded);
          CloudFontActivationMgr::StatusCallback(nullptr, vl::VLStatusCode::Done_Initialized, {});
@@ -58,12 +59,17 @@ TEST_F(CloudThreads, TheActivationManagerAndItsRecordsTakeCallsFromTwoThreadsAtO
          EXPECT_EQ(WLocaleSetting::GetLocale().GetUILanguage(), WLocaleSetting::GetLocale().GetUILanguage());
        }},
   };
+  const std::int32_t setsBefore = CloudFontActivationMgr::GetFontSetSeed();
+  const std::int32_t familiesBefore = CloudFontActivationMgr::GetFamilySeed();
   for (const auto& [what, call] : cases) {
     SCOPED_TRACE(what);
     test::OnTwoThreadsAtOnce(call);
   }
   event_loop::RunDueWork();
   EXPECT_EQ(ranLater, 2 * 20);
+  // Each report was counted once.
+  EXPECT_EQ(CloudFontActivationMgr::GetFontSetSeed() - setsBefore, 2 * 20);
+  EXPECT_EQ(CloudFontActivationMgr::GetFamilySeed() - familiesBefore, 2 * 20);
 }
 
 // Reading or making the account says "Any thread": of two first starts on one folder at once, one makes the account
