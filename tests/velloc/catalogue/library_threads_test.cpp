@@ -34,7 +34,8 @@ TEST_F(VellocLibraryThreads, TheLibrarysFunctionsTakeCallsFromTwoThreadsAtOnce) 
     int rounds;
     std::function<void(int)> call;
   } cases[] = {
-      {"the catalogue, finds and purges", 20,
+      // Purges wait for the library's loop, so fewer rounds.
+      {"the catalogue, finds and purges", 5,
        [&](int thread) {
          VLPause(thread == 0);
          VLResume(false);
@@ -73,9 +74,10 @@ TEST_F(VellocLibraryThreads, TheHandlesOfTheModelTakeCallsFromTwoThreadsAtOnce) 
   std::atomic<int> readyDictionaries = 0;
   const struct {
     const char* what;
+    int rounds;
     std::function<void(int)> call;
   } cases[] = {
-      {"the set",
+      {"the set", 20,
        [&](int) {
          EXPECT_EQ(set.GetNumFontFamilies(), 3U);
          EXPECT_EQ(set.GetNthFontFamily(0).GetFamilyName(), "Family 1");
@@ -83,7 +85,7 @@ TEST_F(VellocLibraryThreads, TheHandlesOfTheModelTakeCallsFromTwoThreadsAtOnce) 
          EXPECT_EQ(set.Filter({}).GetNumFontFamilies(), 3U);
          EXPECT_LE(set.FeaturedFonts().GetNumFontFamilies(), 3U);
        }},
-      {"a family",
+      {"a family", 20,
        [&](int thread) {
          EXPECT_EQ(family.GetFamilyName(), "Family 1");
          EXPECT_FALSE(family.GetFamilySlug().empty());
@@ -98,7 +100,8 @@ TEST_F(VellocLibraryThreads, TheHandlesOfTheModelTakeCallsFromTwoThreadsAtOnce) 
          family.IsFavorite();
          EXPECT_EQ(family.DownloadStyles(), VLError{});
        }},
-      {"a font",
+      // The dictionary's answer waits for the library's loop, so fewer rounds.
+      {"a font", 5,
        [&](int thread) {
          VLFont font = family.GetNthFont(thread);
          EXPECT_EQ(font.GetFontName(), font.GetFamilyName() + " " + font.GetStyleName());
@@ -139,7 +142,7 @@ TEST_F(VellocLibraryThreads, TheHandlesOfTheModelTakeCallsFromTwoThreadsAtOnce) 
          // Its data goes back to the disk cache, from which the next round makes it ready again.
          font.FreeMemDataStore();
        }},
-      {"syncs",
+      {"syncs", 20,
        [&](int thread) {
          VLFont font = family.GetNthFont(thread);
          font.Sync(true, true);
@@ -148,11 +151,11 @@ TEST_F(VellocLibraryThreads, TheHandlesOfTheModelTakeCallsFromTwoThreadsAtOnce) 
          family.GetSyncStatus();
        }},
   };
-  for (const auto& [what, call] : cases) {
+  for (const auto& [what, rounds, call] : cases) {
     SCOPED_TRACE(what);
-    test::OnTwoThreadsAtOnce(call);
+    test::OnTwoThreadsAtOnce(call, rounds);
   }
-  EXPECT_EQ(readyDictionaries, 2 * 20);
+  EXPECT_EQ(readyDictionaries, 2 * 5);
   // The family follows both of its fonts, whichever thread synced last.
   EXPECT_TRUE(Eventually([&] { return family.GetSyncStatus() == VLFamilySyncStatus::kSynced; }))
       << static_cast<int>(family.GetSyncStatus());
