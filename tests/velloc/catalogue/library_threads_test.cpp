@@ -18,14 +18,26 @@ TEST_F(VellocLibraryThreads, TheLibrarysFunctionsTakeCallsFromTwoThreadsAtOnce) 
   {
     SCOPED_TRACE("starts and ends");
     // Of two starts at once one starts the library; the other is told that it runs already.
-    for (int round = 0; round < 3; ++round) {
+    // Then both end it, or one ends it while the other refreshes and purges, which either go ahead or are refused.
+    for (int round = 0; round < 4; ++round) {
       std::array<std::string, 2> ids;
       test::OnTwoThreadsAtOnce([&](int thread) { ids[thread] = VLInitialize(params); }, 1);
       ASSERT_EQ(ids[0].empty() + ids[1].empty(), 1) << "round " << round;
       clientId = ids[0] + ids[1];
       AwaitStatus(VLStatusCode::Done_Initialized);
-      test::OnTwoThreadsAtOnce([&](int) { VLTerminate(clientId); }, 1);
+      const auto purged = std::make_shared<Journal<bool>>();
+      test::OnTwoThreadsAtOnce(
+          [&](int thread) {
+            if (thread == 0 || round % 2 == 0) return VLTerminate(clientId);
+            VLRefresh("fresh-token");
+            VLPurgeCacheTask(VLPurgeKind::kMemory,
+                             [purged](void*, bool success, const VLError&) { return purged->Add(success), true; });
+          },
+          1);
       EXPECT_TRUE(VLGetExploreFonts().IsEmpty());
+      if (round % 2 == 1) {
+        EXPECT_THAT(purged->Await(1), SizeIs(1)) << "round " << round;
+      }
     }
   }
   StartAndSettle();
@@ -61,7 +73,8 @@ TEST_F(VellocLibraryThreads, TheLibrarysFunctionsTakeCallsFromTwoThreadsAtOnce) 
     test::OnTwoThreadsAtOnce(call, rounds);
   }
   AwaitStatus(VLStatusCode::Done_Initialized);
-  EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 3U);
+  // The last refresh may still be building its set.
+  EXPECT_TRUE(Eventually([] { return VLGetExploreFonts().GetNumFontFamilies() == 3; }));
   EXPECT_EQ(service->Requests(RequestKind::kBulkFind).size(), 0U) << "the catalogue was at hand";
 }
 
@@ -191,6 +204,36 @@ TEST_F(VellocModelThreads, AFamilyWhoseFontsAreSyncedOnTwoThreadsAtOnceEndsSynce
   }
   FontRepo::DeleteInstance();
   EXPECT_EQ(stale, 0) << "of " << kRounds << " rounds";
+}
+
+using VellocPurges = LibraryTest;
+
+// A purge that a refresh or the termination drops before the loop runs it still answers, once, so that no caller
+// waits for it for good.
+TEST_F(VellocPurges, APurgeThatIsDroppedBeforeItRunsIsAnsweredOnce) {
+  for (const bool terminated : {false, true}) {
+    SCOPED_TRACE(terminated ? "the termination" : "a refresh");
+    StartAndSettle();
+    // A paused loop holds the purge until the refresh or the termination drops it.
+    VLPause(false);
+    const auto purged = std::make_shared<Journal<std::pair<bool, VLError>>>();
+    VLPurgeCacheTask(VLPurgeKind::kMemory, [purged](void*, bool success, const VLError& error) {
+      return purged->Add({success, error}), true;
+    });
+    if (terminated) {
+      Terminate();
+    } else {
+      VLRefresh("fresh-token");
+      VLResume(false);
+    }
+    const auto answers = purged->Await(1);
+    ASSERT_THAT(answers, SizeIs(1));
+    EXPECT_FALSE(answers[0].first);
+    EXPECT_EQ(answers[0].second.code, VLErrorCode::Error_RetryLater);
+    if (!terminated) AwaitLoop();
+    EXPECT_THAT(purged->All(), SizeIs(1));
+    Terminate();
+  }
 }
 
 }  // namespace
