@@ -2,7 +2,6 @@
 
 #include <hb-ot.h>
 
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,14 +9,10 @@
 #include "folvane/fonts/script.h"
 
 /// The English text of the face's name record `id`, cut to its first 255 bytes; "" where the face has none.
-/// Any thread. HarfBuzz adds each language that it meets in a name table to a list of its own, with atomic operations
-/// that ThreadSanitizer does not see, so the lookups are made one at a time: two at once would pass for a race.
 inline std::string EnglishName(hb_face_t* tables, hb_ot_name_id_t id) {
   constexpr unsigned kLongestName = 256;  // with its terminating zero
   char text[kLongestName];
   unsigned length = sizeof text;
-  static std::mutex languages;
-  const std::scoped_lock lock(languages);
   hb_ot_name_get_utf8(tables, id, hb_language_from_string("en", -1), &length, text);
   return {text, length};
 }
