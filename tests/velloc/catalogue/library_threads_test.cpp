@@ -3,6 +3,7 @@
 #include "catalogue/font_repo.h"
 #include "fixtures.h"
 #include "mirrant/sync_service.h"
+#include "runtime/task_execution.h"
 
 namespace vl {
 namespace {
@@ -214,8 +215,20 @@ TEST_F(VellocPurges, APurgeThatIsDroppedBeforeItRunsIsAnsweredOnce) {
   for (const bool terminated : {false, true}) {
     SCOPED_TRACE(terminated ? "the termination" : "a refresh");
     StartAndSettle();
-    // A paused loop holds the purge until the refresh or the termination drops it.
-    VLPause(false);
+    // The loop is held in a task while the purge waits behind it: a paused loop would still take one more event
+    // when its pass came at the wrong moment. The task lets go once the refresh has dropped the purge, or once the
+    // termination has told the loop to stop: taking the loop's lock then waits until the stop is set.
+    struct Hold {
+      std::atomic<bool> entered = false;
+      std::atomic<bool> released = false;
+    };
+    const auto hold = std::make_shared<Hold>();
+    TaskExecution({[hold] {
+      hold->entered = true;
+      while (!hold->released && !IsVLBackgroundTerminated()) std::this_thread::sleep_for(1ms);
+      SetLoopGateOpen(true);
+    }});
+    ASSERT_TRUE(Eventually([&] { return hold->entered.load(); }));
     const auto purged = std::make_shared<Journal<std::pair<bool, VLError>>>();
     VLPurgeCacheTask(VLPurgeKind::kMemory, [purged](void*, bool success, const VLError& error) {
       return purged->Add({success, error}), true;
@@ -224,14 +237,13 @@ TEST_F(VellocPurges, APurgeThatIsDroppedBeforeItRunsIsAnsweredOnce) {
       Terminate();
     } else {
       VLRefresh("fresh-token");
-      VLResume(false);
+      hold->released = true;
+      AwaitLoop();
     }
     const auto answers = purged->Await(1);
     ASSERT_THAT(answers, SizeIs(1));
     EXPECT_FALSE(answers[0].first);
     EXPECT_EQ(answers[0].second.code, VLErrorCode::Error_RetryLater);
-    if (!terminated) AwaitLoop();
-    EXPECT_THAT(purged->All(), SizeIs(1));
     Terminate();
   }
 }
