@@ -74,8 +74,7 @@ TEST_F(VellocLibraryThreads, TheLibrarysFunctionsTakeCallsFromTwoThreadsAtOnce) 
     test::OnTwoThreadsAtOnce(call, rounds);
   }
   AwaitStatus(VLStatusCode::Done_Initialized);
-  // The last refresh may still be building its set.
-  EXPECT_TRUE(Eventually([] { return VLGetExploreFonts().GetNumFontFamilies() == 3; }));
+  EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 3U);
   EXPECT_EQ(service->Requests(RequestKind::kBulkFind).size(), 0U) << "the catalogue was at hand";
 }
 
@@ -205,6 +204,42 @@ TEST_F(VellocModelThreads, AFamilyWhoseFontsAreSyncedOnTwoThreadsAtOnceEndsSynce
   }
   FontRepo::DeleteInstance();
   EXPECT_EQ(stale, 0) << "of " << kRounds << " rounds";
+}
+
+using VellocRefreshes = LibraryTest;
+
+// A refresh that comes while the catalogue of the one before is being published starts over, and its status says
+// `Done_Initialized` only once the families of its own start are in place: the Explore tab, which lists them, must
+// not say that none were found while they load.
+TEST_F(VellocRefreshes, ARefreshWhileTheCatalogueIsPublishedIsDoneOnlyOnceTheFamiliesAreInPlace) {
+  struct Hold {
+    std::atomic<bool> armed = false;
+    std::atomic<bool> held = false;
+    std::atomic<bool> released = false;
+  };
+  const auto hold = std::make_shared<Hold>();
+  // The first refresh's publication is held in its announcement of the new set.
+  params.fontSetCallback = [hold](void*, const VLFontSet& set) {
+    if (set.IsEmpty() || !hold->armed.exchange(false)) return true;
+    hold->held = true;
+    EXPECT_TRUE(Eventually([&] { return hold->released.load(); }));
+    return true;
+  };
+  const auto emptyWhenDone = std::make_shared<std::atomic<int>>(0);
+  params.statusCallback = [this, emptyWhenDone](void*, VLStatusCode status, const VLError&) {
+    if (status == VLStatusCode::Done_Initialized && VLGetExploreFonts().GetNumFontFamilies() == 0) ++*emptyWhenDone;
+    statuses.Add(status);
+    return true;
+  };
+  StartAndSettle();
+  hold->armed = true;
+  VLRefresh("second");
+  ASSERT_TRUE(Eventually([&] { return hold->held.load(); }));
+  VLRefresh("third");
+  hold->released = true;
+  EXPECT_TRUE(Eventually(
+      [] { return GetVlStatus() == VLStatusCode::Done_Initialized && VLGetExploreFonts().GetNumFontFamilies() == 3; }));
+  EXPECT_EQ(*emptyWhenDone, 0) << "times the library was done with no families";
 }
 
 using VellocPurges = LibraryTest;
