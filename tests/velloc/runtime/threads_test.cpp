@@ -157,6 +157,7 @@ TEST_F(VellocThreads, TheServicesOfTheLibraryTakeCallsFromTwoThreadsAtOnce) {
          HasFailedFatally();
          RefusesRequests("Test", "caller");
          SetVlStatus(VLStatusCode::Done_Initialized);
+         SetVlStatusWhen(VLStatusCode::Working_Initialized, [&] { return thread == 0; });
          PauseVlStatus();
          ResumeVlStatus();
          TimeSinceStatusChange();
