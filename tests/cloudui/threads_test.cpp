@@ -1,4 +1,5 @@
 #include "activation_mgr.h"
+#include "app/account.h"
 #include "cloud_fixture.h"
 #include "folvane/object/locale.h"
 #include "folvane/object/timer.h"
@@ -24,6 +25,7 @@ TEST_F(CloudThreads, TheActivationManagerAndItsRecordsTakeCallsFromTwoThreadsAtO
       {"the instance and the library's callbacks",
        [&](int) {
          EXPECT_EQ(CloudFontActivationMgr::GetInstance(), manager);
+         CloudFontActivationMgr::FontSetCallback(nullptr, vl::VLFontSet());
          CloudFontActivationMgr::FamilyCallback(nullptr, 0, family, {});
          CloudFontActivationMgr::FontCallback(nullptr, 0, font, {}, vl::VLFontDictStatus::kAdded);
          CloudFontActivationMgr::StatusCallback(nullptr, vl::VLStatusCode::Done_Initialized, {});
@@ -57,12 +59,33 @@ TEST_F(CloudThreads, TheActivationManagerAndItsRecordsTakeCallsFromTwoThreadsAtO
          EXPECT_EQ(WLocaleSetting::GetLocale().GetUILanguage(), WLocaleSetting::GetLocale().GetUILanguage());
        }},
   };
+  const std::int32_t setsBefore = CloudFontActivationMgr::GetFontSetSeed();
+  const std::int32_t familiesBefore = CloudFontActivationMgr::GetFamilySeed();
   for (const auto& [what, call] : cases) {
     SCOPED_TRACE(what);
     test::OnTwoThreadsAtOnce(call);
   }
   event_loop::RunDueWork();
   EXPECT_EQ(ranLater, 2 * 20);
+  // Each report was counted once.
+  EXPECT_EQ(CloudFontActivationMgr::GetFontSetSeed() - setsBefore, 2 * 20);
+  EXPECT_EQ(CloudFontActivationMgr::GetFamilySeed() - familiesBefore, 2 * 20);
+}
+
+// Reading or making the account says "Any thread": of two first starts on one folder at once, one makes the account
+// and the other reads that same one, however many times they meet.
+TEST(AccountThreads, TwoFirstStartsAtOnceShareOneAccount) {
+  for (int round = 0; round < 10; ++round) {
+    const test::TempFolder folder;
+    std::array<AccountStanding, 2> standings;
+    test::OnTwoThreadsAtOnce([&](int thread) { standings[thread] = ReadOrCreateAccount(folder.Path()); }, 1);
+    for (const AccountStanding& standing : standings) {
+      EXPECT_EQ(standing.problem, AccountStanding::Problem::kNone) << standing.detail;
+      ASSERT_TRUE(standing.account);
+    }
+    EXPECT_EQ(standings[0].account, standings[1].account);
+    EXPECT_EQ(ReadOrCreateAccount(folder.Path()).account, standings[0].account);
+  }
 }
 
 }  // namespace

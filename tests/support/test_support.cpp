@@ -97,3 +97,8 @@ std::string BuiltFile(std::string_view name) {
 }
 
 }  // namespace test
+
+// HarfBuzz comes without ThreadSanitizer's instrumentation, so the tool sees none of its atomics, only the string
+// functions that it calls: the list of languages that it shares between threads, published by a compare-and-swap,
+// would pass for a race. Calls from that library are set aside, in every program that runs these tests.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libharfbuzz.so\n"; }

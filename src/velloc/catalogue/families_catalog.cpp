@@ -74,9 +74,10 @@ CatalogText FamiliesCatalog::ReuseStoredCatalog() {
   mManager.Catalogs().ReleaseJsonLock();
   // After a refresh the model that is there serves at once.
   if (const auto repo = FontRepo::GetInstance(); repo->GetFamilyCount() != 0 && mManager.IsReinitializing()) {
-    mExploreSet.Set(FontSet::SortFamilies(repo->GetFamilies(), mManager.Config()->params));
+    const auto served = FontSet::SortFamilies(repo->GetFamilies(), mManager.Config()->params);
+    mExploreSet.Set(served);
     mManager.EndReinitializing();
-    if (!HasFailedFatally()) SetVlStatus(VLStatusCode::Done_Initialized);
+    if (!HasFailedFatally()) SetDoneWhileServing(served);
   }
   return mManager.Catalogs().ReadStoredCatalog();
 }
@@ -170,7 +171,12 @@ void FamiliesCatalog::Publish(const std::shared_ptr<FontSet>& set, const Catalog
   if (CacheManager* cache = mManager.Caches().CloudFonts()) {
     mManager.Caches().ReserveForMetadata(*cache, store.GetCatalogMetadataSize());
   }
-  if (!HasFailedFatally() && !mManager.IsStopping()) SetVlStatus(VLStatusCode::Done_Initialized);
+  if (!HasFailedFatally() && !mManager.IsStopping()) SetDoneWhileServing(set);
+}
+
+// A refresh drops the set together with the status, so the library is told done only while it serves the families.
+void FamiliesCatalog::SetDoneWhileServing(const std::shared_ptr<FontSet>& set) {
+  SetVlStatusWhen(VLStatusCode::Done_Initialized, [&] { return mExploreSet.Get() == set; });
 }
 
 }  // namespace vl

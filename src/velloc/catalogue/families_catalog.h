@@ -41,6 +41,7 @@ class FamiliesCatalog {
   std::shared_ptr<FontSet> BuildModel(plexar::serialize::JsonValue::List families, Source source);
   void PrepareFamily(const FontFamilyPtr& family, const FamilyReader& reader);
   void Publish(const std::shared_ptr<FontSet>& set, const CatalogText& catalog);
+  void SetDoneWhileServing(const std::shared_ptr<FontSet>& set);
 
   FontManager& mManager;
   SerialJobs mParser;

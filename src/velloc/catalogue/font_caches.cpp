@@ -3,6 +3,7 @@
 #include "catalogue/client_notifier.h"
 #include "catalogue/font_manager.h"
 #include "catalogue/font_repo.h"
+#include "runtime/async_jobs.h"
 #include "runtime/log.h"
 
 namespace vl {
@@ -19,6 +20,27 @@ const char* CacheNameForLog(const Configuration& config) {
   if (config.HasMode(cache_mode::kBrowsedFonts)) return "used Disk-Cache for Browse Genre Fonts!";
   return "used Fonts cache-manager!";
 }
+
+/// Answers a purge once: with its outcome, or, when the loop drops it before it ran, at a refresh or the termination,
+/// with a failure to try again later.
+class PurgeAnswer {
+ public:
+  explicit PurgeAnswer(VLPurgeCacheCallback callback) : mCallback(std::move(callback)) {}
+  ~PurgeAnswer() {
+    RunAndIgnoreFailure([this] {
+      Give(false, {.code = VLErrorCode::Error_RetryLater, .text = "FontManager::PurgeCache: dropped before it ran"});
+    });
+  }
+  PurgeAnswer(const PurgeAnswer&) = delete;
+  PurgeAnswer& operator=(const PurgeAnswer&) = delete;
+
+  void Give(bool success, const VLError& error) {
+    if (const VLPurgeCacheCallback callback = std::exchange(mCallback, {})) callback(nullptr, success, error);
+  }
+
+ private:
+  VLPurgeCacheCallback mCallback;
+};
 
 }  // namespace
 
@@ -82,7 +104,13 @@ void FontCaches::ReserveForMetadata(CacheManager& cache, std::uint64_t bytes) {
 
 void FontCaches::PurgeCache(VLPurgeKind kind, VLPurgeCacheCallback callback) {
   VL_LOG(VL_TRACE, "FontManager::PurgeCache called.");
-  mManager.Post({[this, kind, callback = std::move(callback)] { PurgeCacheTask(kind, callback); }});
+  if (!callback) return mManager.Post({[this, kind] { PurgeCacheTask(kind, {}); }});
+  // The event may die unrun, and with it the answer, which then tells the caller.
+  const auto answer = std::make_shared<PurgeAnswer>(std::move(callback));
+  mManager.Post({[this, kind, answer] {
+    PurgeCacheTask(kind,
+                   [answer](void*, bool success, const VLError& error) { return answer->Give(success, error), true; });
+  }});
 }
 
 void FontCaches::PurgeCacheTask(VLPurgeKind kind, const VLPurgeCacheCallback& callback) {

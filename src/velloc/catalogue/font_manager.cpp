@@ -142,7 +142,9 @@ void FontManager::Restart(const InitParams& params) {
   SafeUpdateLoopRunnerState(MainLoopRunner::State::UpdateInProgress);
   // An aborted catalogue request leaves its lock, which the next one would take for another process's.
   Catalogs().ReleaseJsonLock();
-  SetVlStatus(Uninitialized);
+  // The families go with the status, so that a catalogue that was processed for the start before cannot then say
+  // that the library is done while it has none.
+  SetVlStatusWhen(Uninitialized, [this] { return Families().DropExploreSet(), true; });
   Start(params);
 }
 

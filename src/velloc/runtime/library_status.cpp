@@ -93,6 +93,10 @@ void SetVlStatus(VLStatusCode status) {
   ChangeStatus([status] { return status; });
 }
 
+bool SetVlStatusWhen(VLStatusCode status, const std::function<bool()>& when) {
+  return ChangeStatus([&] { return when() ? std::optional(status) : std::nullopt; });
+}
+
 VLStatusCode GetVlStatus() {
   const std::scoped_lock lock(gStatusMutex);
   return gStatus;

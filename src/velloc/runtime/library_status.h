@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +16,9 @@ using StatusCallbackRegistry = CallbackRegistry<VLStatusCallback>;
 StatusCallbackRegistry& StatusCallbacks();
 
 void SetVlStatus(VLStatusCode status);
+/// Sets the status when `when` holds, and answers whether it did. `when` runs under the status lock, so that what it
+/// reads or changes goes together with the status; it takes no lock but that of its own data.
+bool SetVlStatusWhen(VLStatusCode status, const std::function<bool()>& when);
 std::chrono::milliseconds TimeSinceStatusChange();
 
 inline bool IsPaused() { return GetVlStatus() == VLStatusCode::Paused; }

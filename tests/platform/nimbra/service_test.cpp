@@ -546,6 +546,100 @@ TEST_F(NimbraThreads, TheClientTheServiceAndMirrantTakeWishesAndFavoritesFromTwo
   EXPECT_TRUE(test::Eventually([] { return SyncedFiles() == std::vector<std::string>{"a1", "a3"}; }));
 }
 
+// Two threads wish one family at once, one wanting it and one not, each through a client of its own. Whichever came
+// last, Mirrant ends with what the record of the wishes says: it hears the wishes in the order they were recorded.
+TEST_F(NimbraThreads, OppositeWishesOfOneFamilyFromTwoThreadsAtOnceLeaveTheDeliveredFontsAsTheRecordSays) {
+  constexpr int kFamilies = 20;
+  constexpr int kStyles = 8;
+  service->SetFonts(GenerateFonts(kFamilies, kStyles, test::kCffFontFile));
+  NBDTaskManager second;
+  second.InitializeV2({.userID = "ann", .accessToken = "token"});
+  mirrant::SyncService sync(*service, "ann");
+  std::array<int, 2> rounds{};
+  test::OnTwoThreadsAtOnce(
+      [&](int thread) {
+        // Both threads are in the same round, so they wish the same family.
+        const int family = rounds[thread]++;
+        std::vector<std::string> ids;
+        for (int style = 1; style <= kStyles; ++style)
+          ids.push_back("nb-a" + std::to_string(family * kStyles + style) + "-v1");
+        const auto [results, error] = Ask<std::vector<NimbraTaskResult>>(
+            [&](auto done) { (thread == 0 ? client : second).SyncFamily(ids, thread == 0, done); });
+        EXPECT_EQ(error, ErrorKind::kNone);
+        EXPECT_EQ(results.size(), ids.size());
+      },
+      kFamilies);
+  const auto wished = [&] {
+    std::vector<std::string> names;
+    for (const OfferedFont& font : service->SyncWishes("ann").value_or(std::vector<OfferedFont>()))
+      names.push_back(font.id.substr(3, font.id.size() - 6));
+    std::ranges::sort(names);
+    return names;
+  };
+  EXPECT_FALSE(wished().empty());
+  EXPECT_TRUE(test::Eventually([&] { return SyncedFiles() == wished(); }, 5s))
+      << testing::PrintToString(SyncedFiles()) << " delivered, " << testing::PrintToString(wished()) << " wished";
+}
+
+// The rest of what the client asks, and how a test scripts the service, from two threads at once: each answer is the
+// one that its own thread was due.
+TEST_F(NimbraThreads, TheClientsOtherRequestsAndTheServicesScriptTakeCallsFromTwoThreadsAtOnce) {
+  const std::string fontBytes = test::Contents(test::kCffFontFile);
+  const struct {
+    const char* what;
+    std::function<void(int)> call;
+  } cases[] = {
+      {"the catalogue and the fonts",
+       [&](int thread) {
+         service->SetGzip(thread == 0);
+         service->SetFonts(GenerateFonts(2, 2, test::kCffFontFile));
+         const NimbraCDNResult details = Details();
+         EXPECT_EQ(details.status, ErrorKind::kNone);
+         const auto [catalogue, catalogueError] =
+             Ask<std::string>([&](auto done) { client.GetFamilies(details.token, "", details.catalogUrl, done); });
+         EXPECT_EQ(catalogueError, ErrorKind::kNone);
+         EXPECT_FALSE(catalogue.empty());
+         const std::string id = thread == 0 ? "nb-a1-v1" : "nb-a4-v1";
+         const auto font = Ask<std::string>(
+             [&](auto done) { client.GetFont(id, details.downloadUrl, details.token, TaskPriority::kHigh, done); });
+         EXPECT_TRUE(font == std::pair(fontBytes, ErrorKind::kNone));
+         const auto [found, findError] = Ask<std::vector<BulkFindFontTaskResult>>([&](auto done) {
+           client.BulkFindFonts({"Family2-Bold", "Nothing"}, "en_US", done);
+         });
+         ASSERT_EQ(found.size(), 2U);
+         EXPECT_EQ(found[0].fontId, "nb-a4-v1");
+         EXPECT_TRUE(found[1].fontId.empty());
+       }},
+      {"the scripted answers",
+       [&](int thread) {
+         // Each thread scripts one failure before it asks, so every ask meets one.
+         service->FailNext(RequestKind::kFavoriteCount, ErrorKind::kOffline);
+         EXPECT_EQ(Ask<NimbraTaskResult>([&](auto done) { client.GetFavoriteFamiliesCount("", done); }).second,
+                   ErrorKind::kOffline);
+         service->AnswerNextWith(RequestKind::kFavoritePage, "page");
+         EXPECT_EQ(Ask<std::string>([&](auto done) { client.GetFavoriteFamilies("", 1, done); }).first, "page");
+         service->SetEntitlement(thread == 0 ? "full" : "trial");
+         service->SetTokenLifetime(thread == 0 ? 24h : 12h);
+         const auto granted = std::make_shared<std::promise<bool>>();
+         client.GrantSubscription("", [granted](const TaskErrorPtr& error) { granted->set_value(!error); });
+         EXPECT_TRUE(granted->get_future().get());
+         service->Hold(RequestKind::kFontUse);
+         service->Release(RequestKind::kFontUse);
+         const auto used = std::make_shared<std::promise<std::int32_t>>();
+         client.UseFont("[]", [used](std::int32_t answer) { used->set_value(answer); });
+         EXPECT_EQ(used->get_future().get(), NBDTaskManager::kReportAccepted);
+       }},
+  };
+  for (const auto& [what, call] : cases) {
+    SCOPED_TRACE(what);
+    test::OnTwoThreadsAtOnce(call);
+  }
+  // Every request is remembered once.
+  EXPECT_EQ(service->Requests(RequestKind::kFont).size(), 2U * 20);
+  EXPECT_EQ(service->Requests(RequestKind::kFavoriteCount).size(), 2U * 20);
+  EXPECT_EQ(service->Requests(RequestKind::kFontUse).size(), 2U * 20);
+}
+
 TEST(NimbraKilled, AFamilyThatWasWishedWhenTheServiceWasKilledMidwayIsWishedWholeAtTheNextStart) {
   const test::TempFolder folder;
   const std::vector<OfferedFont> fonts = GenerateFonts(1, 3, test::kCffFontFile);

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "os/clock.h"
 #include "os/controls.h"
 #include "os/file_system.h"
@@ -86,6 +88,28 @@ TEST(OsThreads, TheFileLayerTakesCallsFromTwoThreadsAtOnce) {
   EXPECT_EQ(record.Synced().size(), 2U * 2 * 20 * kFiles);
   EXPECT_GE(writesAsked, 2 * 20 * kFiles);
   EXPECT_GE(readsAsked, 2 * 2 * 20 * kFiles);
+}
+
+// Resolution one folder at a time says "Any thread; several may live at once": here each thread has its own while
+// both reach through the data folder, and a link beneath it stays refused on the way.
+TEST(OsThreads, ResolutionsOneFolderAtATimeLiveOnTwoThreadsAtOnce) {
+  const test::TempFolder folder;
+  const std::string data = folder / "data";
+  test::WriteFile(folder / "outside/keep", "the user's");
+  ASSERT_FALSE(os::CreateDirectories(data));
+  std::filesystem::create_directory_symlink(folder / "outside", data + "/link");
+  os::SetDataFolder(data);
+  test::OnTwoThreadsAtOnce([&](int thread) {
+    const os::StepByStepResolution stepByStep;
+    const std::string own = data + "/" + std::to_string(thread) + "/file";
+    EXPECT_FALSE(os::CreateDirectories(data + "/" + std::to_string(thread)));
+    EXPECT_FALSE(os::WriteFileAtomically(own, own));
+    EXPECT_EQ(os::ReadFile(own, 100), own);
+    std::error_code error;
+    EXPECT_EQ(os::ReadFile(data + "/link/keep", 100, &error), std::nullopt);
+    EXPECT_EQ(error, std::errc::not_a_directory);
+  });
+  EXPECT_EQ(os::ReadFile(data + "/link/keep", 100), std::nullopt);
 }
 
 }  // namespace

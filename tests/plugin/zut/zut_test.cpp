@@ -165,6 +165,57 @@ TEST_F(Zut, ThreadsShareTheEngineWhileTablesAreRebound) {
   }
 }
 
+using ZutThreads = Zut;
+
+// The engine's functions, the method tables of containers and the host's side say "Any thread" in their headers; here
+// two threads make, read and stream fonts through bound containers at once, while the host's tables are withdrawn and
+// published again and refused data is reported.
+TEST_F(ZutThreads, TheEngineTheContainersAndTheHostTakeCallsFromTwoThreadsAtOnce) {
+  const std::string bytes = test::Contents(test::kCffFontFile);
+  const std::size_t fetchesBefore = zut::FetchCount();
+  const struct {
+    const char* what;
+    std::function<void(int)> call;
+  } cases[] = {
+      {"the engine and the containers",
+       [&](int) {
+         StoreState state = StateOf(bytes);
+         SVBaseRef font = NewFont(state);
+         EXPECT_TRUE(SVFontDictIsUsable(font));
+         EXPECT_EQ(SVFontDictGetFontName(font), "EBGaramond12-Regular");
+         EXPECT_FALSE(SVFontDictGetNimbraDesktopIdentifier(font));
+         EXPECT_TRUE(zut::FontBytesOf(font.Get()).bytes == bytes);
+         EXPECT_TRUE(zut::Hold(font.Get()));
+         std::string streamed;
+         ZutInterfaceRef stream = ZutNewClientSimpleStream(std::make_unique<Sink>(streamed));
+         ZutBindSimpleStream(stream);
+         EXPECT_TRUE(SVFontDictStreamFont(font, stream));
+         EXPECT_TRUE(streamed == bytes);
+         EXPECT_TRUE(SVFamilyListSameBucket(0, 0));
+         font = {};
+         EXPECT_EQ(state.destroyed, 1);
+       }},
+      {"the host's tables",
+       [&](int thread) {
+         if (thread == 0) zut::Withdraw(SVFamilyListInterface());
+         GetSVFamilyListProcs();
+         EXPECT_TRUE(GetSVFontDictProcs());
+         EXPECT_TRUE(GetSVBaseProcs());
+         zut::PublishAll();
+         EXPECT_TRUE(GetSVFamilyListProcs() || thread == 1);
+         StoreState garbage = StateOf(std::string(5000, 'x'));
+         EXPECT_FALSE(NewFont(garbage));
+         EXPECT_THAT(zut::ReportedErrors(), Contains("the data is not a complete font"));
+       }},
+  };
+  for (const auto& [what, call] : cases) {
+    SCOPED_TRACE(what);
+    test::OnTwoThreadsAtOnce(call);
+  }
+  // Each withdrawal moved the counter, so the tables were fetched again.
+  EXPECT_GT(zut::FetchCount(), fetchesBefore);
+}
+
 TEST(ZutInit, AFailureLeavesNothingBoundSoTheNextCallTriesAgain) {
   EXPECT_FALSE(ZutInit(nullptr));
   zut::Withdraw(ZUTStringInterface());

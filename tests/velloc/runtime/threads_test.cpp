@@ -102,6 +102,14 @@ TEST_F(VellocThreads, TheModelTakesCallsFromTwoThreadsAtOnce) {
          font->GetFontFilePath();
          font->IsReady();
          font->GetTags();
+         font->SetTraits({"nb-s" + std::to_string(thread) + "-v1"}, {}, thread == 0, false);
+         font->SetValid(thread == 0);
+         font->SetDirty();
+         EXPECT_TRUE(font->IsDirty());
+         font->SetSyncStatus(VLFontSyncStatus::kSyncing, false);
+         font->IsWaitingForSync();
+         EXPECT_TRUE(font->GetFileLock(folder / "font.lock"));
+         font->DestroyFileLock();
        }},
   };
   for (const auto& [what, call] : cases) {
@@ -149,6 +157,7 @@ TEST_F(VellocThreads, TheServicesOfTheLibraryTakeCallsFromTwoThreadsAtOnce) {
          HasFailedFatally();
          RefusesRequests("Test", "caller");
          SetVlStatus(VLStatusCode::Done_Initialized);
+         SetVlStatusWhen(VLStatusCode::Working_Initialized, [&] { return thread == 0; });
          PauseVlStatus();
          ResumeVlStatus();
          TimeSinceStatusChange();

@@ -54,7 +54,8 @@ bool VLFindFonts(const std::vector<std::string>& names, VLFindFontsCallback find
 
 using VLPurgeCacheCallback = std::function<bool(void* userData, bool success, const VLError& error)>;
 
-/// Empties the cache, later and on the library's thread. The callback may be empty.
+/// Empties the cache, later and on the library's thread. The callback may be empty. A purge that a refresh or the
+/// termination drops before it runs answers false with `Error_RetryLater`.
 void VLPurgeCacheTask(VLPurgeKind kind, VLPurgeCacheCallback callback);
 
 }  // namespace vl
