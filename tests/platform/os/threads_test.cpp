@@ -88,4 +88,29 @@ TEST(OsThreads, TheFileLayerTakesCallsFromTwoThreadsAtOnce) {
   EXPECT_GE(readsAsked, 2 * 2 * 20 * kFiles);
 }
 
+// The window's alerts listen to the file layer and go when the window does, while the cloud client's threads may
+// still meet a folder that cannot be written or read: a notice is replaced on one thread while another fails.
+TEST(OsThreads, TheNoticesOfFailuresAreReplacedWhileAnotherThreadFails) {
+  const test::TempFolder folder;
+  test::WriteFile(folder / "kept", "the user's");
+  const os::WriteFaults readOnly(
+      [](const std::string&) { return std::make_error_code(std::errc::read_only_file_system); },
+      os::WriteFaults::Reach::kEveryChange);
+  const os::ReadFaults unreadable(
+      [](const std::string&) { return std::make_error_code(std::errc::permission_denied); });
+  test::OnTwoThreadsAtOnce([&](int thread) {
+    if (thread == 0) {
+      os::OnFolderNotWritable(folder.Path(), [](const std::string&, const std::error_code&) {});
+      os::OnNotReadable(folder.Path(), [](const std::string&) {});
+      os::OnDiskFull([](const std::string&) {});
+    } else {
+      EXPECT_TRUE(os::WriteFileAtomically(folder / "new", "x"));
+      EXPECT_EQ(os::ReadFile(folder / "kept", 100), std::nullopt);
+    }
+  });
+  os::OnFolderNotWritable({}, {});
+  os::OnNotReadable({}, {});
+  os::OnDiskFull({});
+}
+
 }  // namespace
