@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <latch>
 #include <mutex>
@@ -305,6 +306,21 @@ TEST(FileSystem, FoldersWithinARootSetAsideWhatStandsInTheirWayAndFollowNoLink) 
   EXPECT_TRUE(std::filesystem::is_symlink(root + "/real/link.damaged"));
   EXPECT_THAT(os::ListDirectory(folder / "outside"), Optional(ElementsAre("keep")));
   EXPECT_EQ(os::SetAside(root + "/missing"), std::errc::no_such_file_or_directory);
+
+  // Another process makes the name at the same moment: its folder is as good, and its file is left as it is.
+  {
+    const os::WriteFaults another(
+        [&](const std::string& path) {
+          if (path == root + "/made") std::filesystem::create_directory(path);
+          if (path == root + "/filed") std::ofstream(path) << "another's";
+          return std::error_code();
+        },
+        os::WriteFaults::Reach::kEveryChange);
+    EXPECT_FALSE(os::CreateDirectoriesWithin(root, root + "/made/x"));
+    EXPECT_EQ(os::CreateDirectoriesWithin(root, root + "/filed/x"), std::errc::file_exists);
+  }
+  EXPECT_TRUE(os::IsFolderWithin(root, root + "/made/x"));
+  EXPECT_EQ(test::Contents(root + "/filed"), "another's");
 }
 
 // Beneath the data folder a link is seen as itself: no function reaches through one, on the way or at the name.
