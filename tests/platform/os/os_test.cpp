@@ -445,6 +445,13 @@ TEST(FileSystem, WhereTheKernelRefusesToResolveBeneathAFolderTheNamesAreReachedO
     EXPECT_EQ(throughLink, std::nullopt) << refusal;
     EXPECT_EQ(error, std::errc::not_a_directory) << refusal;
   }
+  // A failure of another kind is no missing call, and then only the tests' switch reaches the names one at a time.
+  std::optional<std::string> stepped;
+  ASSERT_TRUE(WithoutOpenat2(EIO, [&] {
+    const os::StepByStepResolution stepByStep;
+    stepped = os::ReadFile(data + "/real/deeper/file", 1 << 10);
+  }));
+  EXPECT_EQ(stepped, "ours");
 }
 
 TEST(FileLock, ConflictsWithinOneProcessWhileSharedLocksCoexist) {
