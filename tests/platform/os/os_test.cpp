@@ -1,20 +1,29 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <latch>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "os/browser.h"
 #include "os/controls.h"
 #include "os/file_lock.h"
 #include "os/file_system.h"
 #include "os/folder_watcher.h"
+#include "os/process.h"
 #include "support/test_support.h"
 
 namespace {
@@ -124,6 +133,30 @@ TEST(FileSystem, AFolderThatCannotBeWrittenRefusesEveryChangeAndTellsOnceOfTheFi
   EXPECT_FALSE(os::WriteFileAtomically(folder / "outside", "new"));
   EXPECT_THAT(told, ElementsAre(std::pair(file, refused)));
   os::OnFolderNotWritable({}, {});
+}
+
+TEST(FileSystem, WhatCannotBeReadIsRefusedAndToldOnceOfTheFirst) {
+  const test::TempFolder folder;
+  const std::string unreadable = folder / "kept";
+  const std::string file = unreadable + "/file";
+  test::WriteFile(file, "the user's");
+  test::WriteFile(folder / "other", "ours");
+  std::vector<std::string> told;
+  os::OnNotReadable(unreadable, [&](const std::string& path) { told.push_back(path); });
+  const auto refused = std::make_error_code(std::errc::permission_denied);
+  const os::ReadFaults faults(
+      [&](const std::string& path) { return path.starts_with(unreadable) ? refused : std::error_code(); });
+
+  std::error_code error;
+  EXPECT_EQ(os::ReadFile(file, 1 << 10, &error), std::nullopt);
+  EXPECT_EQ(error, refused);
+  EXPECT_EQ(os::File(file, os::File::Mode::kRead).OpenError(), refused);
+  EXPECT_EQ(os::MappedFile(file).Error(), refused);
+  EXPECT_EQ(os::ListDirectory(unreadable, &error), std::nullopt);
+  EXPECT_EQ(error, refused);
+  EXPECT_EQ(os::ReadFile(folder / "other", 1 << 10), "ours");
+  EXPECT_THAT(told, ElementsAre(file));
+  os::OnNotReadable({}, {});
 }
 
 TEST(FileSystem, APathTooLongForTheSystemIsToldAsAFolderThatCannotBeWritten) {
@@ -273,6 +306,21 @@ TEST(FileSystem, FoldersWithinARootSetAsideWhatStandsInTheirWayAndFollowNoLink) 
   EXPECT_TRUE(std::filesystem::is_symlink(root + "/real/link.damaged"));
   EXPECT_THAT(os::ListDirectory(folder / "outside"), Optional(ElementsAre("keep")));
   EXPECT_EQ(os::SetAside(root + "/missing"), std::errc::no_such_file_or_directory);
+
+  // Another process makes the name at the same moment: its folder is as good, and its file is left as it is.
+  {
+    const os::WriteFaults another(
+        [&](const std::string& path) {
+          if (path == root + "/made") std::filesystem::create_directory(path);
+          if (path == root + "/filed") std::ofstream(path) << "another's";
+          return std::error_code();
+        },
+        os::WriteFaults::Reach::kEveryChange);
+    EXPECT_FALSE(os::CreateDirectoriesWithin(root, root + "/made/x"));
+    EXPECT_EQ(os::CreateDirectoriesWithin(root, root + "/filed/x"), std::errc::file_exists);
+  }
+  EXPECT_TRUE(os::IsFolderWithin(root, root + "/made/x"));
+  EXPECT_EQ(test::Contents(root + "/filed"), "another's");
 }
 
 // Beneath the data folder a link is seen as itself: no function reaches through one, on the way or at the name.
@@ -358,6 +406,54 @@ INSTANTIATE_TEST_SUITE_P(Resolved, BeneathTheDataFolder, testing::Bool(),
                            return tried.param ? std::string("StepByStep") : std::string("AtOnce");
                          });
 
+/// Runs `body` on a thread of its own on which `openat2` fails with `error`, as on a kernel that lacks it (`ENOSYS`)
+/// or in a container whose filter refuses it (`EPERM`). False when the system lets no thread filter its calls.
+bool WithoutOpenat2(int error, const std::function<void()>& body) {
+  bool filtered = false;
+  std::thread([&] {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{.len = std::size(filter), .filter = filter};
+    // Without `SECCOMP_FILTER_FLAG_TSYNC` the filter binds this thread alone and ends with it.
+    filtered =
+        prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+    if (filtered) body();
+  }).join();
+  return filtered;
+}
+
+TEST(FileSystem, WhereTheKernelRefusesToResolveBeneathAFolderTheNamesAreReachedOneFolderAtATime) {
+  const test::TempFolder folder;
+  const std::string data = folder / "data";
+  test::WriteFile(folder / "outside/keep", "the user's");
+  test::WriteFile(data + "/real/deeper/file", "ours");
+  std::filesystem::create_directory_symlink(folder / "outside", data + "/real/link");
+  os::SetDataFolder(data);
+  for (const int refusal : {ENOSYS, EPERM}) {
+    std::optional<std::string> read, throughLink;
+    std::error_code error;
+    if (!WithoutOpenat2(refusal, [&] {
+          read = os::ReadFile(data + "/real/deeper/file", 1 << 10);
+          throughLink = os::ReadFile(data + "/real/link/keep", 1 << 10, &error);
+        }))
+      GTEST_SKIP() << "no thread may filter its calls here";
+    EXPECT_EQ(read, "ours") << refusal;
+    EXPECT_EQ(throughLink, std::nullopt) << refusal;
+    EXPECT_EQ(error, std::errc::not_a_directory) << refusal;
+  }
+  // A failure of another kind is no missing call, and then only the tests' switch reaches the names one at a time.
+  std::optional<std::string> stepped;
+  ASSERT_TRUE(WithoutOpenat2(EIO, [&] {
+    const os::StepByStepResolution stepByStep;
+    stepped = os::ReadFile(data + "/real/deeper/file", 1 << 10);
+  }));
+  EXPECT_EQ(stepped, "ours");
+}
+
 TEST(FileLock, ConflictsWithinOneProcessWhileSharedLocksCoexist) {
   const test::TempFolder folder;
   os::FileLock first(folder / "lock"), second(folder / "lock"), third(folder / "lock");
@@ -370,6 +466,9 @@ TEST(FileLock, ConflictsWithinOneProcessWhileSharedLocksCoexist) {
   EXPECT_TRUE(third.TryLock());
   EXPECT_FALSE(first.TryLockShared());
   EXPECT_FALSE(first.Error());
+  third.Unlock();
+  EXPECT_TRUE(os::FileLock::RemoveIfUnused(folder / "lock"));
+  EXPECT_FALSE(os::NameExists(folder / "lock"));
 }
 
 TEST(FileLock, StillExcludesAfterAnotherUserRemovedTheFile) {
@@ -491,6 +590,54 @@ TEST(FileSystem, ALinkToNothingIsANameThatExistsWithoutAFile) {
   EXPECT_FALSE(os::Exists(folder / "link"));
   EXPECT_TRUE(os::NameExists(folder / "link"));
   EXPECT_FALSE(os::NameExists(folder / "gone"));
+}
+
+TEST(FileSystem, AFullDiskAndAFolderThatCannotBeWrittenAreToldApartFromOtherFailures) {
+  const auto generic = [](int value) { return std::error_code(value, std::generic_category()); };
+  const struct {
+    std::error_code error;
+    bool diskFull;
+    bool notWritable;
+  } kCases[] = {
+      {generic(ENOSPC), true, false}, {generic(EDQUOT), true, false},  {generic(EROFS), false, true},
+      {generic(EACCES), false, true}, {generic(EPERM), false, true},   {generic(ENAMETOOLONG), false, true},
+      {generic(EIO), false, false},   {generic(EEXIST), false, false}, {std::error_code(), false, false},
+  };
+  for (const auto& [error, diskFull, notWritable] : kCases) {
+    EXPECT_EQ(os::MeansDiskFull(error), diskFull) << error.message();
+    EXPECT_EQ(os::MeansNotWritable(error), notWritable) << error.message();
+  }
+}
+
+TEST(Process, OnlyAProcessThatRunsIsAlive) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::pair<std::uint32_t, bool> kCases[] = {
+      {os::ProcessId(), true},
+      {1, true},  // alive, whether or not this process may signal it
+      {static_cast<std::uint32_t>(ended), false},
+      {0, false},  // to the system, this process's group
+      {0x80000000U, false},
+      {0xFFFFFFFFU, false},  // to the system, every process
+  };
+  for (const auto& [process, alive] : kCases) EXPECT_EQ(os::IsProcessAlive(process), alive) << process;
+}
+
+TEST(Process, TheBrowserThatStartsIsTrueAndOneThatCannotIsFalse) {
+  const test::TempFolder folder;
+  const std::string opened = folder / "opened";
+  test::WriteFile(folder / "browser", "#!/bin/sh\necho \"$1\" > '" + opened + "'\n");
+  std::filesystem::permissions(folder / "browser", std::filesystem::perms::owner_all);
+  const std::optional<std::string> before = os::GetEnvironment("BROWSER");
+  setenv("BROWSER", (folder / "browser").c_str(), 1);
+  EXPECT_TRUE(os::OpenInBrowser("https://example.org/a b"));
+  EXPECT_TRUE(
+      test::Eventually([&] { return os::Exists(opened) && test::Contents(opened) == "https://example.org/a b\n"; }));
+  setenv("BROWSER", (folder / "missing").c_str(), 1);
+  EXPECT_FALSE(os::OpenInBrowser("https://example.org"));
+  before ? setenv("BROWSER", before->c_str(), 1) : unsetenv("BROWSER");
 }
 
 TEST(FolderWatcher, ReportsChangesInOrder) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "os/clock.h"
@@ -110,6 +111,59 @@ TEST(OsThreads, ResolutionsOneFolderAtATimeLiveOnTwoThreadsAtOnce) {
     EXPECT_EQ(error, std::errc::not_a_directory);
   });
   EXPECT_EQ(os::ReadFile(data + "/link/keep", 100), std::nullopt);
+}
+
+// The window's alerts listen to the file layer and go when the window does, while the cloud client's threads may
+// still meet a full disk, a folder that cannot be written or read, or something in the way. Each notice is replaced
+// on its own, time after time, while the other thread fails all along: a lock taken to replace another notice would
+// order the two threads and hide a replacement that takes none.
+TEST(OsThreads, TheNoticesOfFailuresAreReplacedWhileAnotherThreadFails) {
+  const test::TempFolder folder;
+  test::WriteFile(folder / "kept", "the user's");
+  const std::string obstacle = folder / "obstacle";
+  const os::WriteFaults faults(
+      [](const std::string& path) {
+        if (path.ends_with("/full")) return std::make_error_code(std::errc::no_space_on_device);
+        if (path.ends_with("/read-only")) return std::make_error_code(std::errc::read_only_file_system);
+        return std::error_code();
+      },
+      os::WriteFaults::Reach::kEveryChange);
+  const os::ReadFaults unreadable([](const std::string& path) {
+    return path.ends_with("/kept") ? std::make_error_code(std::errc::permission_denied) : std::error_code();
+  });
+  const std::function<void()> replacements[] = {
+      [] { os::OnDiskFull([](const std::string&) {}); },
+      [&] { os::OnFolderNotWritable(folder.Path(), [](const std::string&, const std::error_code&) {}); },
+      [&] { os::OnNotReadable(folder.Path(), [](const std::string&) {}); },
+      [] { os::OnSetAside([](const std::string&, const std::string&) {}); },
+  };
+  std::atomic<int> failures = 0;
+  std::atomic<bool> replaced = false;
+  test::OnTwoThreadsAtOnce([&](int thread) {
+    if (thread == 0) {
+      // Each notice is replaced for as long as the other thread takes to fail everything twice.
+      for (const auto& replace : replacements) {
+        for (const int before = failures; failures < before + 2;) replace();
+      }
+      replaced = true;
+      return;
+    }
+    while (!replaced) {
+      EXPECT_TRUE(os::WriteFileAtomically(folder / "full", "x"));
+      EXPECT_TRUE(os::WriteFileAtomically(folder / "read-only", "x"));
+      EXPECT_EQ(os::ReadFile(folder / "kept", 100), std::nullopt);
+      std::string aside;
+      EXPECT_FALSE(os::WriteFileAtomically(obstacle, "in the way"));
+      EXPECT_FALSE(os::SetAsideObstacle(obstacle, &aside));
+      EXPECT_FALSE(os::RemoveFile(aside));
+      ++failures;
+    }
+    replaced = false;
+  });
+  os::OnDiskFull({});
+  os::OnFolderNotWritable({}, {});
+  os::OnNotReadable({}, {});
+  os::OnSetAside({});
 }
 
 }  // namespace
