@@ -275,14 +275,31 @@ TEST(FileSystem, FoldersWithinARootSetAsideWhatStandsInTheirWayAndFollowNoLink) 
   EXPECT_EQ(os::SetAside(root + "/missing"), std::errc::no_such_file_or_directory);
 }
 
-// Beneath the data folder a link is seen as itself: no function reaches through one, on the way or at the name.
-class BeneathTheDataFolder : public testing::TestWithParam<bool> {};
+// Beneath the data folder a link is seen as itself: no function reaches through one, on the way or at the name. A
+// link on the way to the data folder is taken as it is, and has each name reached from the data folder.
+enum class Resolution { kAtOnce, kStepByStep, kThroughALinkToTheDataFolder };
+
+std::string NameOf(Resolution resolution) {
+  switch (resolution) {
+    case Resolution::kAtOnce: return "AtOnce";
+    case Resolution::kStepByStep: return "StepByStep";
+    case Resolution::kThroughALinkToTheDataFolder: return "ThroughALinkToTheDataFolder";
+  }
+  return "";
+}
+
+class BeneathTheDataFolder : public testing::TestWithParam<Resolution> {};
 
 TEST_P(BeneathTheDataFolder, NoFunctionReachesThroughALink) {
   std::optional<os::StepByStepResolution> stepByStep;
-  if (GetParam()) stepByStep.emplace();
+  if (GetParam() == Resolution::kStepByStep) stepByStep.emplace();
   const test::TempFolder folder;
-  const std::string data = folder / "data";
+  std::string data = folder / "data";
+  if (GetParam() == Resolution::kThroughALinkToTheDataFolder) {
+    std::filesystem::create_directories(folder / "home");
+    std::filesystem::create_directory_symlink(folder / "home", folder / "linked-home");
+    data = folder / "linked-home/data";
+  }
   const std::string outside = folder / "outside";
   test::WriteFile(outside + "/keep", "the user's");
   test::WriteFile(data + "/real/file", "ours");
@@ -353,10 +370,10 @@ TEST_P(BeneathTheDataFolder, NoFunctionReachesThroughALink) {
   EXPECT_EQ(test::Contents(outside + "/keep"), "the user's");
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolved, BeneathTheDataFolder, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& tried) {
-                           return tried.param ? std::string("StepByStep") : std::string("AtOnce");
-                         });
+INSTANTIATE_TEST_SUITE_P(Resolved, BeneathTheDataFolder,
+                         testing::Values(Resolution::kAtOnce, Resolution::kStepByStep,
+                                         Resolution::kThroughALinkToTheDataFolder),
+                         [](const testing::TestParamInfo<Resolution>& tried) { return NameOf(tried.param); });
 
 TEST(FileLock, ConflictsWithinOneProcessWhileSharedLocksCoexist) {
   const test::TempFolder folder;
