@@ -308,6 +308,8 @@ TEST_P(BeneathTheDataFolder, NoFunctionReachesThroughALink) {
   os::SetDataFolder(data);
 
   // On the way.
+  EXPECT_FALSE(os::IsFolderWithin(data, data + "/link"));
+  EXPECT_TRUE(os::IsFolderWithin(data, data + "/real"));
   EXPECT_EQ(os::Inspect(data + "/link/keep"), std::nullopt);
   EXPECT_FALSE(os::NameExists(data + "/link/keep"));
   std::error_code error;
