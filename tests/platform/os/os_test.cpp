@@ -336,6 +336,20 @@ TEST_P(BeneathTheDataFolder, NoFunctionReachesThroughALink) {
   // A doubled separator names the same file, as it always did.
   EXPECT_EQ(os::ReadFile(data + "//real//file", 1 << 10), "ours");
 
+  // A name that climbs out of the data folder reaches nothing there, though no link is on its way.
+  const std::string up = GetParam() == Resolution::kThroughALinkToTheDataFolder ? "/../.." : "/..";
+  for (const std::string& climbing :
+       {data + up + "/outside", data + "/real/.." + up + "/outside", data + "/./real//./.." + up + "/outside"}) {
+    ASSERT_TRUE(std::filesystem::is_regular_file(climbing + "/keep")) << "the name leads nowhere: " << climbing;
+    EXPECT_EQ(os::ReadFile(climbing + "/keep", 1 << 10), std::nullopt) << climbing;
+    EXPECT_EQ(os::Inspect(climbing + "/keep"), std::nullopt) << climbing;
+    EXPECT_EQ(os::ListDirectory(climbing), std::nullopt) << climbing;
+    EXPECT_TRUE(os::WriteFileAtomically(climbing + "/new", "x")) << climbing;
+    EXPECT_TRUE(os::Rename(data + "/real/file", climbing + "/taken")) << climbing;
+    EXPECT_TRUE(os::RemoveFile(climbing + "/keep")) << climbing;
+    EXPECT_FALSE(os::File(climbing + "/keep", os::File::Mode::kAppend).IsOpen()) << climbing;
+  }
+
   // At the name.
   EXPECT_FALSE(os::Inspect(data + "/real/file-link")->isRegularFile);
   EXPECT_FALSE(os::IsDirectory(data + "/link"));
