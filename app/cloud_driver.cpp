@@ -135,9 +135,12 @@ void CloudDriver::Start() {
   IKvUnknown* session = GetExecutionContextSession();
   listeners_.emplace_back(session, IVellocFontSeedMgr::kIID, kCloudFontSetChangedMsg,
                           [] { QuerySession<IVellocFontSeedMgr>()->ClearDirty(); });
-  listeners_.emplace_back(session, IVellocFontSeedMgr::kIID, [] {
-    if (qynui::Desktop* desktop = qynui::Desktop::Current()) desktop->UI_Invalidate();
-  });
+  // The fonts' rows show their cloud state. A status of the client shows only where it is laid out anew.
+  for (const ClassID change : {kCloudFontSetChangedMsg, kCloudFontsChangedMsg}) {
+    listeners_.emplace_back(session, IVellocFontSeedMgr::kIID, change, [] {
+      if (qynui::Desktop* desktop = qynui::Desktop::Current()) desktop->UI_Invalidate();
+    });
+  }
   listeners_.emplace_back(QueryActiveStory(), ITextModel::kIID, [this] { ScheduleFontCheck(); });
   listeners_.emplace_back(session, IFontMgr::kIID, [this] { ScheduleFontCheck(); });
 }

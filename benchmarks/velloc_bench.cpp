@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <future>
 #include <random>
+#include <system_error>
 
 #include "figure.h"
 #include "nimbra/service.h"
@@ -23,13 +24,17 @@ class Cloud {
   Cloud(int families, std::uint32_t cacheMode)
       : fonts_(nimbra::GenerateFonts(families, kStylesPerFamily, nimbra::ReadFonts().at(0).file)),
         cacheMode_(cacheMode) {
+    // The application makes its data folder before anything looks into it, and so does this.
+    if (const auto error = os::CreateDirectories(folder_)) throw std::system_error(error, folder_);
     os::SetDataFolder(folder_);
     ZutInit(GRUser::Instance().GetProcFetcher());
     service_.emplace(fonts_);
   }
 
+  // The service ends before its folder goes, since it writes there until it ends.
   ~Cloud() {
     Stop();
+    service_.reset();
     ZutTerminate();
     os::RemoveTree(folder_);
   }

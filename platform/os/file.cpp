@@ -75,11 +75,10 @@ std::pair<Handle, std::error_code> OpenRegularFile(const std::string& path, File
     if (const auto refused = RefusedRead(path)) return {Handle(), refused};
   }
   const Place place(path);
-  if (place.Error()) return {Handle(), place.Error()};
-  const int noLink = place.IsBeneathDataFolder() ? O_NOFOLLOW : 0;
-  Handle handle(open(place.c_str(), FlagsOf(mode) | O_CLOEXEC | O_NONBLOCK | noLink, 0666));
-  if (!handle && noLink && errno == ELOOP) return {Handle(), FileError::kNotRegularFile};
-  if (!handle) return {Handle(), LastError()};
+  auto [handle, error] = place.Open(FlagsOf(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (error == std::errc::too_many_symbolic_link_levels && place.IsBeneathDataFolder())
+    return {Handle(), FileError::kNotRegularFile};
+  if (!handle) return {Handle(), error};
   struct stat status {};
   if (fstat(handle.Get(), &status) != 0) return {Handle(), LastError()};
   if (S_ISDIR(status.st_mode)) return {Handle(), std::make_error_code(std::errc::is_a_directory)};

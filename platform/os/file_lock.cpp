@@ -27,12 +27,11 @@ bool SetLock(const Handle& file, short type) {
   return fcntl(file.Get(), F_OFD_SETLK, &wholeFile) == 0;
 }
 
-bool IsNamed(const Handle& file, const std::string& path) {
-  const Place place(path);
+bool IsNamed(const Handle& file, const Place& place) {
   struct stat opened {};
   struct stat named {};
-  return !place.Error() && fstat(file.Get(), &opened) == 0 && lstat(place.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  return fstat(file.Get(), &opened) == 0 && !place.Status(named, /*follow=*/false) && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -42,9 +41,10 @@ std::string FolderOf(const std::string& path) {
 
 /// Only the exclusive holder may unlink: anyone else would pull the file from under a holder.
 bool RemoveUnderLock(const Handle& file, const std::string& path) {
-  if (!file || !SetLock(file, F_WRLCK) || !IsNamed(file, path)) return false;
+  if (!file || !SetLock(file, F_WRLCK)) return false;
+  // The folder is reached once, for the look and the removal.
   const Place place(path);
-  return !place.Error() && unlink(place.c_str()) == 0;
+  return !place.Error() && IsNamed(file, place) && unlinkat(place.Folder(), place.Name(), 0) == 0;
 }
 
 }  // namespace
@@ -74,8 +74,7 @@ void FileLock::Unlock() {
 }
 
 bool FileLock::RemoveIfUnused(const std::string& path) {
-  const Place place(path);
-  return RemoveUnderLock(Handle(place.Error() ? -1 : open(place.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW)), path);
+  return RemoveUnderLock(Place(path).Open(O_RDWR | O_CLOEXEC | O_NOFOLLOW).first, path);
 }
 
 std::error_code FileLock::SetAsideObstacle(const std::string& path, std::string* newPath) {
@@ -109,9 +108,7 @@ void FileLock::Open() {
     handle_ = Handle();
     return;
   }
-  const Place place(path_);
-  Handle opened(place.Error() ? -1 : open(place.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
-  const std::error_code error = place.Error() ? place.Error() : opened ? std::error_code() : LastError();
+  auto [opened, error] = Place(path_).Open(O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   // A file without the rights in a folder that can be written is in the way of the lock, and the folder's own
   // notice, which would have the user make a folder writable that is, is not for it.
   error_ = !error || IsObstacle(path_) ? error : NoteWriteFailure(path_, error);
@@ -124,7 +121,7 @@ bool FileLock::Acquire(short type) {
       error_ = errno == EAGAIN || errno == EACCES ? std::error_code() : LastError();
       return false;
     }
-    if (IsNamed(handle_, path_)) return true;
+    if (IsNamed(handle_, Place(path_))) return true;
 
     // The previous holder removed the file, so this lock excludes nobody who comes later.
     Open();

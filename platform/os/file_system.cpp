@@ -40,9 +40,8 @@ void SyncFolderOf(const std::string& path, Durability durability) {
   const std::string folder = FolderOf(path);
   const std::string name = folder.ends_with('/') ? folder : folder + "/";
   if (RefusedChange(name)) return;
-  const Place place(folder);
-  const Handle opened(place.Error() ? -1 : open(place.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  std::ignore = NoteWriteFailure(name, opened ? SyncToDisk(opened.Get(), name) : LastError());
+  const auto [opened, error] = Place(folder).Open(O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  std::ignore = NoteWriteFailure(name, opened ? SyncToDisk(opened.Get(), name) : error);
 }
 
 /// The names of `folder` below `root`, or none when it does not lie below it.
@@ -67,11 +66,26 @@ std::optional<mode_t> TypeOf(const std::string& path) {
   return type == 0 ? std::nullopt : std::optional<mode_t>(type);
 }
 
+std::string Joined(std::string path, const std::vector<std::string>& names) {
+  for (const std::string& name : names) path.append("/").append(name);
+  return path;
+}
+
+/// Beneath the data folder a name is reached through no link, so one look at `folder` that finds a folder finds every
+/// name on its way below `root` a folder too.
+bool IsSeenFolderBeneathDataFolder(const std::string& root, const std::string& folder) {
+  const std::string data = RoamingFolder();
+  const std::string base = root.substr(0, root.find_last_not_of('/') + 1);
+  const bool rootBeneath =
+      (!data.empty() && base == data.substr(0, data.find_last_not_of('/') + 1)) || IsBeneathDataFolder(base);
+  return rootBeneath && IsBeneathDataFolder(folder) && TypeOf(folder) == S_IFDIR;
+}
+
 std::error_code GiveName(const File& nameless, const std::string& path) {
   const std::string source = "/proc/self/fd/" + std::to_string(nameless.Descriptor());
   const Place place(path);
   if (place.Error()) return NoteWriteFailure(path, place.Error());
-  return ErrorOf(linkat(AT_FDCWD, source.c_str(), AT_FDCWD, place.c_str(), AT_SYMLINK_FOLLOW));
+  return ErrorOf(linkat(AT_FDCWD, source.c_str(), place.Folder(), place.Name(), AT_SYMLINK_FOLLOW));
 }
 
 }  // namespace
@@ -81,11 +95,8 @@ Handle::~Handle() {
 }
 
 std::optional<FileInfo> Inspect(const std::string& path) {
-  const Place place(path);
   struct stat status {};
-  if (place.Error()) return std::nullopt;
-  const int found = place.IsBeneathDataFolder() ? lstat(place.c_str(), &status) : stat(place.c_str(), &status);
-  if (found != 0) return std::nullopt;
+  if (Place(path).Status(status, /*follow=*/true)) return std::nullopt;
   return FileInfo{.isDirectory = S_ISDIR(status.st_mode),
                   .isRegularFile = S_ISREG(status.st_mode),
                   .size = static_cast<std::uint64_t>(status.st_size),
@@ -106,10 +117,11 @@ std::optional<std::vector<std::string>> ListDirectory(const std::string& path, s
     return std::nullopt;
   };
   if (const auto refused = RefusedRead(path)) return fail(refused);
-  const Place place(path);
-  if (place.Error()) return fail(place.Error());
-  Handle opened(open(place.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!opened) return fail(errno == ELOOP ? std::make_error_code(std::errc::not_a_directory) : LastError());
+  auto [opened, openError] = Place(path).Open(O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (!opened) {
+    return fail(openError == std::errc::too_many_symbolic_link_levels ? std::make_error_code(std::errc::not_a_directory)
+                                                                      : openError);
+  }
   const std::unique_ptr<DIR, int (*)(DIR*)> folder(fdopendir(opened.Get()), closedir);
   if (!folder) return fail(LastError());
   std::ignore = opened.Release();
@@ -123,7 +135,7 @@ std::optional<std::vector<std::string>> ListDirectory(const std::string& path, s
 
 std::error_code CreateDirectories(const std::string& path) {
   if (IsDirectory(path)) return {};
-  if (Place(path).IsBeneathDataFolder()) {
+  if (IsBeneathDataFolder(path)) {
     const std::string root = RoamingFolder();
     if (const auto error = CreateDirectories(root)) return error;
     return CreateDirectoriesWithin(root, path);
@@ -138,6 +150,7 @@ bool IsFolderWithin(const std::string& root, const std::string& folder) {
   const auto names = NamesBelow(root, folder);
   if (!names) return false;
   std::string path = root.substr(0, root.find_last_not_of('/') + 1);
+  if (IsSeenFolderBeneathDataFolder(root, Joined(path, *names))) return true;
   for (const std::string& name : *names) {
     path.append("/").append(name);
     if (TypeOf(path) != S_IFDIR) return false;
@@ -150,6 +163,7 @@ std::error_code CreateDirectoriesWithin(const std::string& root, const std::stri
   const auto names = NamesBelow(root, folder);
   if (!names) return std::make_error_code(std::errc::invalid_argument);
   std::string path = root.substr(0, root.find_last_not_of('/') + 1);
+  if (IsSeenFolderBeneathDataFolder(root, Joined(path, *names))) return {};
   for (const std::string& name : *names) {
     path.append("/").append(name);
     const auto type = TypeOf(path);
@@ -162,7 +176,7 @@ std::error_code CreateDirectoriesWithin(const std::string& root, const std::stri
     // Another process may have made it meanwhile, which is as good.
     const Place place(path);
     const auto error = place.Error() ? NoteWriteFailure(path, place.Error())
-                                     : Change(path, [&] { return mkdir(place.c_str(), 0777); });
+                                     : Change(path, [&] { return mkdirat(place.Folder(), place.Name(), 0777); });
     if (error && (error != std::errc::file_exists || TypeOf(path) != S_IFDIR)) return error;
   }
   return {};
@@ -192,7 +206,7 @@ std::error_code SetAsideObstacle(const std::string& path, std::string* newPath) 
 std::error_code RemoveFile(const std::string& path) {
   const Place place(path);
   if (place.Error()) return NoteWriteFailure(path, place.Error());
-  return Change(path, [&] { return unlink(place.c_str()); });
+  return Change(path, [&] { return unlinkat(place.Folder(), place.Name(), 0); });
 }
 
 std::error_code RemoveTree(const std::string& path) {
@@ -212,12 +226,14 @@ std::error_code Rename(const std::string& from, const std::string& to) {
   const Place source(from);
   const Place target(to);
   if (source.Error() || target.Error()) return NoteWriteFailure(to, source.Error() ? source.Error() : target.Error());
-  const auto error =
-      Change(to, [&] { return renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE); });
+  const auto error = Change(
+      to, [&] { return renameat2(source.Folder(), source.Name(), target.Folder(), target.Name(), RENAME_NOREPLACE); });
   if (error != std::errc::invalid_argument) return error;
 
   // This file system does not know the flag. A new link refuses an existing target just as well.
-  if (const auto linkError = Change(to, [&] { return link(source.c_str(), target.c_str()); })) return linkError;
+  if (const auto linkError =
+          Change(to, [&] { return linkat(source.Folder(), source.Name(), target.Folder(), target.Name(), 0); }))
+    return linkError;
   return RemoveFile(from);
 }
 
@@ -225,7 +241,7 @@ std::error_code Replace(const std::string& from, const std::string& to) {
   const Place source(from);
   const Place target(to);
   if (source.Error() || target.Error()) return NoteWriteFailure(to, source.Error() ? source.Error() : target.Error());
-  return Change(to, [&] { return std::rename(source.c_str(), target.c_str()); });
+  return Change(to, [&] { return renameat(source.Folder(), source.Name(), target.Folder(), target.Name()); });
 }
 
 std::error_code SetModifiedTime(const std::string& path, WallTimePoint time) {
@@ -235,7 +251,7 @@ std::error_code SetModifiedTime(const std::string& path, WallTimePoint time) {
   const Place place(path);
   if (place.Error()) return NoteWriteFailure(path, place.Error());
   const int flags = place.IsBeneathDataFolder() ? AT_SYMLINK_NOFOLLOW : 0;
-  return Change(path, [&] { return utimensat(AT_FDCWD, place.c_str(), times, flags); });
+  return Change(path, [&] { return utimensat(place.Folder(), place.Name(), times, flags); });
 }
 
 std::optional<std::string> ReadFile(const std::string& path, std::uint64_t limit, std::error_code* error) {
@@ -254,12 +270,9 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view by
   // A file without a name leaves nothing behind when the process is killed. Where that cannot be made, or named, the
   // named file below reports why.
   std::error_code error = std::make_error_code(std::errc::not_supported);
-  const Place folder(FolderOf(path));
-  // A link in the place of the folder would have the file made where it leads.
-  const int noLink = folder.IsBeneathDataFolder() ? O_NOFOLLOW : 0;
-  if (File file(path,
-                Handle(folder.Error() ? -1 : open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | noLink, 0666)));
-      file.IsOpen()) {
+  // Beneath the data folder a link in the place of the folder is not followed, which would have the file made where
+  // it leads.
+  if (File file(path, Place(FolderOf(path)).Open(O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666).first); file.IsOpen()) {
     error = Fill(file, path, bytes, durability);
     if (error) return error;
     if (!GiveName(file, path)) {
@@ -274,7 +287,7 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view by
   }
   if (!error) error = Replace(temporary, path);
   // A folder where the file belongs would refuse it at every write.
-  if (error == std::errc::is_a_directory && Place(path).IsBeneathDataFolder() && !SetAsideObstacle(path))
+  if (error == std::errc::is_a_directory && IsBeneathDataFolder(path) && !SetAsideObstacle(path))
     error = Replace(temporary, path);
   if (error) {
     std::ignore = RemoveFile(temporary);  // the first error is the one to report

@@ -50,7 +50,7 @@ FolderWatcher::FolderWatcher(const std::string& folder, Callback onChanges)
       stop_(eventfd(0, EFD_CLOEXEC)) {
   const Place place(folder);
   if (!notifications_ || !stop_ || place.Error() ||
-      inotify_add_watch(notifications_.Get(), place.c_str(), WatchedEvents()) < 0)
+      inotify_add_watch(notifications_.Get(), place.Path().c_str(), WatchedEvents()) < 0)
     return;
   thread_ = std::thread(&FolderWatcher::Watch, this);
 }

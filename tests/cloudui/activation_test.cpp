@@ -167,4 +167,17 @@ TEST_F(CloudActivation, TheOpenExploreTabShowsTheMessageOfTheStatusTheClientCome
   app->Play(R"(expect font-message "You are offline. Connect to the internet to browse and activate cloud fonts.")");
 }
 
+// The client changes its status several times at every offline start, and each would have the whole window painted
+// again, which the fonts' rows need only when the fonts change.
+TEST_F(CloudActivation, AStatusOfTheClientRepaintsOnlyWhatShowsIt) {
+  qynui::Desktop& desktop = app->GetDesktop();
+  desktop.Paint();
+  Broadcast(GetExecutionContextSession(), kCloudClientStatusChangedMsg, IVellocFontSeedMgr::kIID);
+  EXPECT_TRUE(desktop.Paint().IsEmpty());
+  for (const ClassID change : {kCloudFontSetChangedMsg, kCloudFontsChangedMsg}) {
+    Broadcast(GetExecutionContextSession(), change, IVellocFontSeedMgr::kIID);
+    EXPECT_EQ(desktop.Paint(), desktop.UI_GetBounds());
+  }
+}
+
 }  // namespace

@@ -46,16 +46,21 @@ void Face::Draw(cairo_t* context, std::span<const PlacedGlyph> glyphs, KvReal si
   cairo_surface_get_device_scale(cairo_get_group_target(context), &pixelsPerUnit, &unused);
   cairo_matrix_t user;
   cairo_get_matrix(context, &user);
-  cairo_matrix_t toPixels, device;
-  cairo_matrix_init_scale(&toPixels, pixelsPerUnit, pixelsPerUnit);
-  cairo_matrix_multiply(&device, &user, &toPixels);
+  // At one pixel to the unit, the most common scale, the matrices are left as they are.
+  const bool scaled = pixelsPerUnit != 1;
+  cairo_matrix_t device = user;
+  if (scaled) {
+    cairo_matrix_t toPixels;
+    cairo_matrix_init_scale(&toPixels, pixelsPerUnit, pixelsPerUnit);
+    cairo_matrix_multiply(&device, &user, &toPixels);
+  }
   const KvReal pixels = size * device.xx;
   const bool plain = shape == KvMatrix() && IsNear(device.xx, device.yy) && device.xy == 0 && device.yx == 0;
   cairo_save(context);
 
   if (plain && pixels >= 1 && pixels <= kLargestBitmap) {
     cairo_identity_matrix(context);
-    cairo_scale(context, 1 / pixelsPerUnit, 1 / pixelsPerUnit);
+    if (scaled) cairo_scale(context, 1 / pixelsPerUnit, 1 / pixelsPerUnit);
     for (auto [glyph, origin] : glyphs) {
       cairo_matrix_transform_point(&device, &origin.x, &origin.y);
       const KvReal steps = std::round(origin.x * kPhases);

@@ -265,7 +265,10 @@ bool FamilyReader::Holds(const std::optional<std::unordered_set<std::string>>& n
   return names ? names->contains(key) : !folder.empty() && utils::FileExists(folder + key);
 }
 
-bool FamilyReader::IsCached(const std::string& key) const { return !CachedPath(key).empty(); }
+bool FamilyReader::IsCached(const std::string& key) const {
+  return Holds(mActivatedFiles, mConfig.folders.activatedFonts, key) ||
+         Holds(mCloudFiles, mConfig.folders.cloudFonts, key);
+}
 
 std::string FamilyReader::CachedPath(const std::string& key) const {
   if (Holds(mActivatedFiles, mConfig.folders.activatedFonts, key)) return mConfig.folders.activatedFonts + key;

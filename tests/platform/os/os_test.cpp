@@ -323,14 +323,31 @@ TEST(FileSystem, FoldersWithinARootSetAsideWhatStandsInTheirWayAndFollowNoLink) 
   EXPECT_EQ(test::Contents(root + "/filed"), "another's");
 }
 
-// Beneath the data folder a link is seen as itself: no function reaches through one, on the way or at the name.
-class BeneathTheDataFolder : public testing::TestWithParam<bool> {};
+// Beneath the data folder a link is seen as itself: no function reaches through one, on the way or at the name. A
+// link on the way to the data folder is taken as it is, and has each name reached from the data folder.
+enum class Resolution { kAtOnce, kStepByStep, kThroughALinkToTheDataFolder };
+
+std::string NameOf(Resolution resolution) {
+  switch (resolution) {
+    case Resolution::kAtOnce: return "AtOnce";
+    case Resolution::kStepByStep: return "StepByStep";
+    case Resolution::kThroughALinkToTheDataFolder: return "ThroughALinkToTheDataFolder";
+  }
+  return "";
+}
+
+class BeneathTheDataFolder : public testing::TestWithParam<Resolution> {};
 
 TEST_P(BeneathTheDataFolder, NoFunctionReachesThroughALink) {
   std::optional<os::StepByStepResolution> stepByStep;
-  if (GetParam()) stepByStep.emplace();
+  if (GetParam() == Resolution::kStepByStep) stepByStep.emplace();
   const test::TempFolder folder;
-  const std::string data = folder / "data";
+  std::string data = folder / "data";
+  if (GetParam() == Resolution::kThroughALinkToTheDataFolder) {
+    std::filesystem::create_directories(folder / "home");
+    std::filesystem::create_directory_symlink(folder / "home", folder / "linked-home");
+    data = folder / "linked-home/data";
+  }
   const std::string outside = folder / "outside";
   test::WriteFile(outside + "/keep", "the user's");
   test::WriteFile(data + "/real/file", "ours");
@@ -339,6 +356,8 @@ TEST_P(BeneathTheDataFolder, NoFunctionReachesThroughALink) {
   os::SetDataFolder(data);
 
   // On the way.
+  EXPECT_FALSE(os::IsFolderWithin(data, data + "/link"));
+  EXPECT_TRUE(os::IsFolderWithin(data, data + "/real"));
   EXPECT_EQ(os::Inspect(data + "/link/keep"), std::nullopt);
   EXPECT_FALSE(os::NameExists(data + "/link/keep"));
   std::error_code error;
@@ -364,6 +383,20 @@ TEST_P(BeneathTheDataFolder, NoFunctionReachesThroughALink) {
 
   // A doubled separator names the same file, as it always did.
   EXPECT_EQ(os::ReadFile(data + "//real//file", 1 << 10), "ours");
+
+  // A name that climbs out of the data folder reaches nothing there, though no link is on its way.
+  const std::string up = GetParam() == Resolution::kThroughALinkToTheDataFolder ? "/../.." : "/..";
+  for (const std::string& climbing :
+       {data + up + "/outside", data + "/real/.." + up + "/outside", data + "/./real//./.." + up + "/outside"}) {
+    ASSERT_TRUE(std::filesystem::is_regular_file(climbing + "/keep")) << "the name leads nowhere: " << climbing;
+    EXPECT_EQ(os::ReadFile(climbing + "/keep", 1 << 10), std::nullopt) << climbing;
+    EXPECT_EQ(os::Inspect(climbing + "/keep"), std::nullopt) << climbing;
+    EXPECT_EQ(os::ListDirectory(climbing), std::nullopt) << climbing;
+    EXPECT_TRUE(os::WriteFileAtomically(climbing + "/new", "x")) << climbing;
+    EXPECT_TRUE(os::Rename(data + "/real/file", climbing + "/taken")) << climbing;
+    EXPECT_TRUE(os::RemoveFile(climbing + "/keep")) << climbing;
+    EXPECT_FALSE(os::File(climbing + "/keep", os::File::Mode::kAppend).IsOpen()) << climbing;
+  }
 
   // At the name.
   EXPECT_FALSE(os::Inspect(data + "/real/file-link")->isRegularFile);
@@ -401,10 +434,10 @@ TEST_P(BeneathTheDataFolder, NoFunctionReachesThroughALink) {
   EXPECT_EQ(test::Contents(outside + "/keep"), "the user's");
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolved, BeneathTheDataFolder, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& tried) {
-                           return tried.param ? std::string("StepByStep") : std::string("AtOnce");
-                         });
+INSTANTIATE_TEST_SUITE_P(Resolved, BeneathTheDataFolder,
+                         testing::Values(Resolution::kAtOnce, Resolution::kStepByStep,
+                                         Resolution::kThroughALinkToTheDataFolder),
+                         [](const testing::TestParamInfo<Resolution>& tried) { return NameOf(tried.param); });
 
 /// Runs `body` on a thread of its own on which `openat2` fails with `error`, as on a kernel that lacks it (`ENOSYS`)
 /// or in a container whose filter refuses it (`EPERM`). False when the system lets no thread filter its calls.
