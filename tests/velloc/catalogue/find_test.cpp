@@ -241,7 +241,9 @@ TEST_F(VellocUsedFonts, AReportThatWaitsForItsAnswerIsNotSentAgain) {
 
   service->Release(RequestKind::kFontUse);
   EXPECT_TRUE(Eventually([&] { return RecordFiles().empty(); }));
-  EXPECT_THAT(LockFiles(), IsEmpty());
+  // The claim on the report goes with the handler of its answer, which the connection lets go of only after the
+  // handler has removed the file.
+  EXPECT_TRUE(Eventually([&] { return LockFiles().empty(); })) << testing::PrintToString(LockFiles());
 }
 
 TEST_F(VellocUsedFonts, AnotherProcessDoesNotSendWhatOneProcessHasSentAlready) {
