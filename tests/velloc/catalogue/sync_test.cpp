@@ -65,6 +65,32 @@ TEST_F(VellocSync, AFamilyFollowsTheFilesOfItsFonts) {
   EXPECT_EQ(Count(RequestKind::kSync), 3);
 }
 
+TEST_F(VellocSync, AFontOnItsWayInOrOutWhileARefreshReadsTheCatalogueStaysOnItsWay) {
+  StartWithFamily();
+  for (const char* state : {"10/1", "30/4"}) {
+    SCOPED_TRACE(state);
+    service->Hold(RequestKind::kCatalog);
+    service->Hold(RequestKind::kSync);
+    const std::size_t heard = statuses.All().size();
+    const std::size_t catalogues = Count(RequestKind::kCatalog);
+    VLRefresh("token");
+    AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+    if (regular.GetSyncStatus() == FontStatus::kSynced)
+      family.UnSync(true);
+    else
+      regular.Sync(true, true);
+    EXPECT_EQ(State(), state);
+    service->Release(RequestKind::kCatalog);
+    EXPECT_TRUE(Eventually([&] {
+      const auto all = statuses.All();
+      return all.size() >= heard + 2 && all.back() == VLStatusCode::Done_Initialized;
+    }));
+    EXPECT_EQ(State(), state);
+    service->Release(RequestKind::kSync);
+    AwaitState(state == std::string("10/1") ? "20/2" : "00/0");
+  }
+}
+
 TEST_F(VellocSync, AFileThatIsNotTheFontLeavesItNotSyncedAndIsKept) {
   StartWithFamily();
   regular.Sync(true, true);
