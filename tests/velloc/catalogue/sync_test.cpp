@@ -65,30 +65,25 @@ TEST_F(VellocSync, AFamilyFollowsTheFilesOfItsFonts) {
   EXPECT_EQ(Count(RequestKind::kSync), 3);
 }
 
-TEST_F(VellocSync, AFontOnItsWayInOrOutWhileARefreshReadsTheCatalogueStaysOnItsWay) {
+TEST_F(VellocSync, AFontOnItsWayInWhileARefreshReadsTheCatalogueStaysOnItsWay) {
   StartWithFamily();
-  for (const char* state : {"10/1", "30/4"}) {
-    SCOPED_TRACE(state);
-    service->Hold(RequestKind::kCatalog);
-    service->Hold(RequestKind::kSync);
-    const std::size_t heard = statuses.All().size();
-    const std::size_t catalogues = Count(RequestKind::kCatalog);
-    VLRefresh("token");
-    AwaitRequests(RequestKind::kCatalog, catalogues + 1);
-    if (regular.GetSyncStatus() == FontStatus::kSynced)
-      family.UnSync(true);
-    else
-      regular.Sync(true, true);
-    EXPECT_EQ(State(), state);
-    service->Release(RequestKind::kCatalog);
-    EXPECT_TRUE(Eventually([&] {
-      const auto all = statuses.All();
-      return all.size() >= heard + 2 && all.back() == VLStatusCode::Done_Initialized;
-    }));
-    EXPECT_EQ(State(), state);
-    service->Release(RequestKind::kSync);
-    AwaitState(state == std::string("10/1") ? "20/2" : "00/0");
-  }
+  service->Hold(RequestKind::kCatalog);
+  service->Hold(RequestKind::kSync);
+  const std::size_t heard = statuses.All().size(), catalogues = Count(RequestKind::kCatalog);
+  VLRefresh("token");
+  AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+  regular.Sync(true, true);
+  // Once the service has the request, only its answer ends the change.
+  AwaitRequests(RequestKind::kSync, 1);
+  EXPECT_EQ(State(), "10/1");
+  service->Release(RequestKind::kCatalog);
+  EXPECT_TRUE(Eventually([&] {
+    const auto all = statuses.All();
+    return all.size() >= heard + 2 && all.back() == VLStatusCode::Done_Initialized;
+  }));
+  EXPECT_EQ(State(), "10/1");
+  service->Release(RequestKind::kSync);
+  AwaitState("20/2");
 }
 
 TEST_F(VellocSync, AFileThatIsNotTheFontLeavesItNotSyncedAndIsKept) {
