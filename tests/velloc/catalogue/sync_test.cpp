@@ -86,6 +86,14 @@ TEST_F(VellocSync, AFontOnItsWayInWhileARefreshReadsTheCatalogueStaysOnItsWay) {
   AwaitState("20/2");
 }
 
+TEST_F(VellocSync, AFontToldToLeaveItsFamilyAloneDoesSo) {
+  StartWithFamily();
+  regular.Sync(/*request=*/false, /*updateFamily=*/false);
+  EXPECT_EQ(State(), "20/0");
+  bold.Sync(/*request=*/false, /*updateFamily=*/true);
+  EXPECT_EQ(State(), "22/3");
+}
+
 TEST_F(VellocSync, AFileThatIsNotTheFontLeavesItNotSyncedAndIsKept) {
   StartWithFamily();
   regular.Sync(true, true);
