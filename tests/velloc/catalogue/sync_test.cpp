@@ -77,10 +77,7 @@ TEST_F(VellocSync, AFontOnItsWayInWhileARefreshReadsTheCatalogueStaysOnItsWay) {
   AwaitRequests(RequestKind::kSync, 1);
   EXPECT_EQ(State(), "10/1");
   service->Release(RequestKind::kCatalog);
-  EXPECT_TRUE(Eventually([&] {
-    const auto all = statuses.All();
-    return all.size() >= heard + 2 && all.back() == VLStatusCode::Done_Initialized;
-  }));
+  AwaitDone(heard);
   EXPECT_EQ(State(), "10/1");
   service->Release(RequestKind::kSync);
   AwaitState("20/2");
