@@ -69,7 +69,9 @@ TEST_F(FontFilters, ClassesAndPropertiesAreMeasuredFromTheFiles) {
       {kSlabSerif, {"Roboto Slab"}, {"DejaVu Serif"}},
       {kBlackletter, {"Blankenburg_UNZ1A", "Ornamental Broken"}, {"Z003"}},
       {kScript, {"Dancing Script", "Z003"}, {"EB Garamond"}},
-      {kDecorative, {"Linux Libertine Initials O"}, {"Blankenburg_UNZ1A", "D050000L", "Ornamental Broken"}},
+      {kDecorative,
+       {"Linux Libertine Initials O", "Ornamental Plain"},
+       {"Blankenburg_UNZ1A", "D050000L", "Ornamental Broken"}},
       {kHandwritten, {"Sans Marker"}, {"DejaVu Sans"}},
       {kLowercaseFigures, {"Vollkorn", "EB Garamond"}, {"DejaVu Serif"}},
       {kUppercaseFigures, {"DejaVu Serif"}, {"Vollkorn", "Inter"}},
@@ -82,11 +84,13 @@ TEST_F(FontFilters, ClassesAndPropertiesAreMeasuredFromTheFiles) {
       {kHighContrast, {"Nimbus Roman"}, {"Nimbus Sans"}},
       {kOpenType, {"EB Garamond", "Vollkorn", "Inter"}, {"C059"}},
   };
-  // Sans serif and ornamental are stated for want of a better word: a name or a shape narrows them.
+  // Sans serif and ornamental are stated for want of a better word: a name or a shape narrows them; a plain shape
+  // leaves ornamental as it is stated.
   Install("marker.ttf", Renamed("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "Sans Marker"));
   constexpr std::uint16_t kOrnamental = 0x900;
   Install("broken.ttf",
           Renamed("/usr/share/fonts/truetype/blankenburg/Blankenburg_UNZ1A.ttf", "Ornamental Broken", kOrnamental));
+  Install("plain.ttf", Renamed("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "Ornamental Plain", kOrnamental));
   WaitForTraits();
   for (const auto& [filter, kept, dropped] : cases) {
     SCOPED_TRACE(ToNumber(filter));

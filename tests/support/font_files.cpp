@@ -1,6 +1,7 @@
 #include "support/font_files.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
@@ -9,6 +10,9 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 12, kRecordSize = 16;
 constexpr std::uint32_t kWindows = 3, kUnicodeBmp = 1;
+constexpr std::uint32_t kCollection = 0x74746366;  // "ttcf"
+constexpr std::uint32_t kChecksumMagic = 0xB1B0AFBA;
+constexpr std::size_t kAdjustmentAt = 8;  // in the head table
 
 std::uint32_t Read(std::string_view bytes, std::size_t at, int size) {
   if (at + size > bytes.size()) throw std::runtime_error("the font file is cut short");
@@ -96,12 +100,20 @@ std::string TableOf(std::string_view font, std::string_view tag) {
 }
 
 std::string WithTable(std::string_view font, std::string_view tag, std::string_view replacement) {
+  if (Read(font, 0, 4) == kCollection) throw std::runtime_error("the font file is a collection");
   const std::vector<TableRecord> tables = Tables(font);
   if (std::ranges::find(tables, tag, &TableRecord::tag) == tables.end())
     throw std::runtime_error("the font file has no table " + std::string(tag));
   std::string out(font.substr(0, kHeaderSize + tables.size() * kRecordSize));
+  std::optional<std::size_t> head;
   for (std::size_t i = 0; i < tables.size(); ++i) {
-    const std::string_view bytes = tables[i].tag == tag ? replacement : font.substr(tables[i].offset, tables[i].length);
+    std::string bytes(tables[i].tag == tag ? replacement : font.substr(tables[i].offset, tables[i].length));
+    // The head table is summed with its adjustment of the whole file's sum at zero.
+    if (tables[i].tag == "head") {
+      if (bytes.size() < kAdjustmentAt + 4) throw std::runtime_error("the font file's head table is cut short");
+      Write(bytes, kAdjustmentAt, 0, 4);
+      head = out.size();
+    }
     const std::size_t record = kHeaderSize + i * kRecordSize;
     Write(out, record + 4, Checksum(bytes), 4);
     Write(out, record + 8, out.size(), 4);
@@ -109,6 +121,7 @@ std::string WithTable(std::string_view font, std::string_view tag, std::string_v
     out += bytes;
     out.resize((out.size() + 3) / 4 * 4, '\0');
   }
+  if (head) Write(out, *head + kAdjustmentAt, kChecksumMagic - Checksum(out), 4);
   return out;
 }
 

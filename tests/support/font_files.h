@@ -23,8 +23,8 @@ std::string NameTable(std::vector<FontName> names);
 /// The bytes of the table `tag` of the font file `font`. Throws when the font has no such table.
 std::string TableOf(std::string_view font, std::string_view tag);
 
-/// A copy of the font file `font` whose table `tag` is `table`. Throws when the font has no such table. The checksum
-/// of the whole font is left as it was, as no reader checks it.
+/// A copy of the font file `font` whose table `tag` is `table`, with the tables' checksums and the whole file's
+/// checksum made again. Throws when the font has no such table, or is a collection.
 std::string WithTable(std::string_view font, std::string_view tag, std::string_view table);
 
 }  // namespace test
