@@ -81,7 +81,8 @@ TEST_F(FontFilters, ClassesAndPropertiesAreMeasuredFromTheFiles) {
       {kLowXHeight, {"Dancing Script"}, {"DejaVu Sans", "D050000L"}},
       {kHighXHeight, {"DejaVu Sans"}, {"Dancing Script"}},
       {kLowContrast, {"Nimbus Sans"}, {"Nimbus Roman"}},
-      {kHighContrast, {"Nimbus Roman"}, {"Nimbus Sans"}},
+      // Capitals stand in for the small letters that a font lacks.
+      {kHighContrast, {"Nimbus Roman", "Linux Libertine Initials O"}, {"Nimbus Sans"}},
       {kOpenType, {"EB Garamond", "Vollkorn", "Inter"}, {"C059"}},
   };
   // Sans serif and ornamental are stated for want of a better word: a name or a shape narrows them; a plain shape
