@@ -1,6 +1,9 @@
 #include "folvane/cloud/activation.h"
 
+#include <fmt/format.h>
+
 #include "cloud_fixture.h"
+#include "folvane/cloud/browser.h"
 #include "folvane/fonts/font_mgr.h"
 #include "folvane/text/selection.h"
 
@@ -177,6 +180,39 @@ TEST_F(CloudActivation, AStatusOfTheClientRepaintsOnlyWhatShowsIt) {
   for (const ClassID change : {kCloudFontSetChangedMsg, kCloudFontsChangedMsg}) {
     Broadcast(GetExecutionContextSession(), change, IVellocFontSeedMgr::kIID);
     EXPECT_EQ(desktop.Paint(), desktop.UI_GetBounds());
+  }
+}
+
+TEST_F(CloudActivation, AnEmptyExploreTabTellsTheAccountsStandingOnlineAndOnlyTheNetworkOffline) {
+  Offer(Generate(1, 1));
+  app->Play("click font-family-arrow\nclick explore-tab");
+  using enum CloudAccount::State;
+  const std::string kNothing = "No fonts found.",
+                    kWrong = "Something went wrong with the cloud fonts. Try again later.";
+  const struct {
+    bool online;
+    CloudAccount account;
+    std::string message;
+  } cases[] = {
+      {true, {.signedIn = false}, "Sign in to see the cloud fonts."},
+      {true, {.signedIn = false, .state = kEnterprise}, "Sign in to see the cloud fonts."},
+      {true, {.state = kExpired}, kWrong},
+      {true, {.state = kSuspended}, kWrong},
+      {true, {.state = kUnverified}, kWrong},
+      {true, {.state = kUnreachable}, "You are offline. Connect to the internet to browse and activate cloud fonts."},
+      {true, {.state = kEnterprise}, "Your organization's account has no cloud fonts."},
+      {true, {}, kNothing},
+      // Offline with the catalogue loaded, the account is not asked.
+      {false, {.signedIn = false}, kNothing},
+      {false, {.state = kExpired}, kNothing},
+      {false, {.state = kEnterprise}, kNothing},
+  };
+  for (const auto& [online, account, message] : cases) {
+    SCOPED_TRACE(message);
+    app->GetCloud().SetOnline(online);
+    SetData<ICloudAccountData>(GetExecutionContextSession(), account);
+    // A favourites filter leaves the tab empty; turning it on lays the message out again.
+    app->Play(fmt::format("click filter-favorites\nexpect font-message \"{}\"\nclick filter-favorites", message));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "os/file_system.h"
 #include "os/process.h"
 #include "plugin/implementation_ids.h"
+#include "support/font_files.h"
 
 namespace {
 
@@ -14,6 +15,28 @@ using namespace testing;
 using ::Ref;
 using namespace std::string_literals;
 using enum FilterID;
+
+std::string PostScriptName(std::string family) {
+  std::erase(family, ' ');
+  return family + "-Regular";
+}
+
+/// A packaged font as a family of its own, stating the class `familyClass` in its OS/2 table when one is given.
+std::string Renamed(const std::string& file, const std::string& family, std::optional<std::uint16_t> familyClass = {}) {
+  using test::FontName;
+  std::string font =
+      test::WithTable(test::Contents(file), "name",
+                      test::NameTable({{FontName::kFamily, FontName::kEnglish, family},
+                                       {FontName::kStyle, FontName::kEnglish, "Regular"},
+                                       {FontName::kFullName, FontName::kEnglish, family + " Regular"},
+                                       {FontName::kPostScriptName, FontName::kEnglish, PostScriptName(family)}}));
+  if (!familyClass) return font;
+  std::string os2 = test::TableOf(font, "OS/2");
+  constexpr std::size_t kFamilyClassAt = 30;
+  os2[kFamilyClassAt] = static_cast<char>(*familyClass >> 8);
+  os2[kFamilyClassAt + 1] = static_cast<char>(*familyClass & 0xFF);
+  return test::WithTable(font, "OS/2", os2);
+}
 
 class FontFilters : public FontMenuFixture {
  protected:
@@ -39,12 +62,17 @@ TEST_F(FontFilters, ClassesAndPropertiesAreMeasuredFromTheFiles) {
       {kSerif,
        {"EB Garamond", "DejaVu Serif", "Nimbus Roman", "Vollkorn"},
        {"DejaVu Sans", "Roboto Slab", "IPAPMincho"}},
-      {kSansSerif, {"DejaVu Sans", "Nimbus Sans", "URW Gothic"}, {"EB Garamond", "Inter", "DejaVu Sans Mono"}},
+      {kSansSerif,
+       {"DejaVu Sans", "Nimbus Sans", "URW Gothic"},
+       {"EB Garamond", "Inter", "DejaVu Sans Mono", "Sans Marker"}},
       {kMonospaced, {"DejaVu Sans Mono", "Nimbus Mono PS"}, {"DejaVu Sans"}},
       {kSlabSerif, {"Roboto Slab"}, {"DejaVu Serif"}},
-      {kBlackletter, {"Blankenburg_UNZ1A"}, {"Z003"}},
+      {kBlackletter, {"Blankenburg_UNZ1A", "Ornamental Broken"}, {"Z003"}},
       {kScript, {"Dancing Script", "Z003"}, {"EB Garamond"}},
-      {kDecorative, {"Linux Libertine Initials O"}, {"Blankenburg_UNZ1A", "D050000L"}},
+      {kDecorative,
+       {"Linux Libertine Initials O", "Ornamental Plain"},
+       {"Blankenburg_UNZ1A", "D050000L", "Ornamental Broken"}},
+      {kHandwritten, {"Sans Marker"}, {"DejaVu Sans"}},
       {kLowercaseFigures, {"Vollkorn", "EB Garamond"}, {"DejaVu Serif"}},
       {kUppercaseFigures, {"DejaVu Serif"}, {"Vollkorn", "Inter"}},
       {kCapitalsOnly, {"Linux Libertine Initials O"}, {"Linux Libertine O"}},
@@ -53,9 +81,17 @@ TEST_F(FontFilters, ClassesAndPropertiesAreMeasuredFromTheFiles) {
       {kLowXHeight, {"Dancing Script"}, {"DejaVu Sans", "D050000L"}},
       {kHighXHeight, {"DejaVu Sans"}, {"Dancing Script"}},
       {kLowContrast, {"Nimbus Sans"}, {"Nimbus Roman"}},
-      {kHighContrast, {"Nimbus Roman"}, {"Nimbus Sans"}},
+      // Capitals stand in for the small letters that a font lacks.
+      {kHighContrast, {"Nimbus Roman", "Linux Libertine Initials O"}, {"Nimbus Sans"}},
       {kOpenType, {"EB Garamond", "Vollkorn", "Inter"}, {"C059"}},
   };
+  // Sans serif and ornamental are stated for want of a better word: a name or a shape narrows them; a plain shape
+  // leaves ornamental as it is stated.
+  Install("marker.ttf", Renamed("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "Sans Marker"));
+  constexpr std::uint16_t kOrnamental = 0x900;
+  Install("broken.ttf",
+          Renamed("/usr/share/fonts/truetype/blankenburg/Blankenburg_UNZ1A.ttf", "Ornamental Broken", kOrnamental));
+  Install("plain.ttf", Renamed("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "Ornamental Plain", kOrnamental));
   WaitForTraits();
   for (const auto& [filter, kept, dropped] : cases) {
     SCOPED_TRACE(ToNumber(filter));

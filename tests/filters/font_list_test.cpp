@@ -5,6 +5,7 @@
 #include "folvane/object/command.h"
 #include "font_menu_fixture.h"
 #include "fontmenu/browsing_prefs.h"
+#include "support/font_files.h"
 
 namespace {
 
@@ -143,10 +144,11 @@ TEST_F(FontList, RowTextsSplitIntoFamilyAndStyle) {
 
 struct NamesCase {
   KvLocaleId::Language language;
-  const char* row;      // of IPA Mincho
-  const char* drawnAs;  // the name of its face that its sample and its display name take
-  const char* entries;  // that a search for its native name finds
-  const char* similar;  // the reference font's name, for IPA Mincho and for DejaVu Sans
+  const char* row;        // of IPA Mincho
+  const char* drawnAs;    // the name of its face that its sample and its display name take
+  const char* entries;    // that a search for its native name finds
+  const char* similar;    // the reference font's name, for IPA Mincho and for DejaVu Sans
+  const char* styleOnly;  // the entry of a face whose style alone has a native name
 };
 
 void PrintTo(const NamesCase& c, std::ostream* out) { *out << c.row; }
@@ -189,17 +191,29 @@ TEST_P(NativeNames, TheInterfaceShowsOneFormAndEitherFindsTheFont) {
        {KvString("IPAMincho"), KvString("IPA明朝"), KvString("IPA明朝 Regular"), Source().GetRowFont(row)->GetName()})
     EXPECT_EQ(utils->QueryFamilyOfFontName(name), Family("IPAMincho")) << name.Utf8();
   EXPECT_EQ(Joined({SimilarName("IPAMincho Regular").Utf8(), SimilarName("DejaVu Sans").Utf8()}), c.similar);
+
+  using test::FontName;
+  Install("fixture.ttf",
+          test::WithTable(test::Contents("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf"), "name",
+                          test::NameTable({{FontName::kFamily, FontName::kEnglish, "Fixture Mincho"},
+                                           {FontName::kStyle, FontName::kEnglish, "Regular"},
+                                           {FontName::kStyle, FontName::kJapanese, "標準"},
+                                           {FontName::kFullName, FontName::kEnglish, "Fixture Mincho Regular"},
+                                           {FontName::kPostScriptName, FontName::kEnglish, "FixtureMincho-Regular"}})));
+  EXPECT_EQ(Joined(Search("標準")), c.styleOnly);
+  EXPECT_EQ(Joined(Search("fixture")), c.styleOnly);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locales, NativeNames,
-    testing::Values(NamesCase{KvLocaleId::Language::kEnglish, "IPAMincho", "IPAMincho Regular",
-                              "IPAMincho Regular | IPAPMincho Regular", "IPAMincho Regular | DejaVu Sans Book"},
-                    NamesCase{KvLocaleId::Language::kJapanese, "IPA明朝", "IPA明朝 Regular",
-                              "IPA明朝 Regular | IPA P明朝 Regular", "IPA明朝 Regular | DejaVu Sans Book"}),
-    [](const auto& locale) {
-      return locale.param.language == KvLocaleId::Language::kJapanese ? "Japanese" : "English";
-    });
+INSTANTIATE_TEST_SUITE_P(Locales, NativeNames,
+                         testing::Values(NamesCase{KvLocaleId::Language::kEnglish, "IPAMincho", "IPAMincho Regular",
+                                                   "IPAMincho Regular | IPAPMincho Regular",
+                                                   "IPAMincho Regular | DejaVu Sans Book", "Fixture Mincho Regular"},
+                                         NamesCase{KvLocaleId::Language::kJapanese, "IPA明朝", "IPA明朝 Regular",
+                                                   "IPA明朝 Regular | IPA P明朝 Regular",
+                                                   "IPA明朝 Regular | DejaVu Sans Book", "Fixture Mincho 標準"}),
+                         [](const auto& locale) {
+                           return locale.param.language == KvLocaleId::Language::kJapanese ? "Japanese" : "English";
+                         });
 
 TEST_F(FontList, PreferencesSurviveARestart) {
   ChangeFontMenuPrefs([](FontMenuValues& values) {

@@ -54,8 +54,12 @@ class FontMenuFixture : public testing::Test {
 
   /// Installs a font that is not among the packaged ones, as the sync service would.
   void Sync(const std::string& style) {
-    test::WriteFile(folder_ / ("synced/" + style),
-                    test::Contents("/usr/share/fonts/opentype/comic-neue/ComicNeue-" + style + ".otf"));
+    Install(style, test::Contents("/usr/share/fonts/opentype/comic-neue/ComicNeue-" + style + ".otf"));
+  }
+
+  /// Installs the font file `bytes` under the name `file`, as the sync service would.
+  void Install(const std::string& file, std::string_view bytes) {
+    test::WriteFile(folder_ / ("synced/" + file), bytes);
     QuerySession<IFontFolders>()->SetSyncFolders({folder_ / "synced"});
     Source().Refresh();
   }

@@ -109,10 +109,17 @@ TEST_F(InContext, SuggestsByTheWordAroundTheSelection) {
     RangeData range;
     Suggestion expected;
   } cases[] = {
-      {U"1st", {1, 3}, Suggestion::kOrdinal},  {U"\x18st", {0, 3}, Suggestion::kOrdinal},
-      {U"11st", {0, 4}, Suggestion::kNone},    {U"1st 2nd", {0, 7}, Suggestion::kNone},
-      {U"1/2", {0, 3}, Suggestion::kFraction}, {U"1/2a", {0, 4}, Suggestion::kNone},
-      {U"1./2", {0, 4}, Suggestion::kNone},    {U" a", {0, 2}, Suggestion::kNone},
+      {U"1st", {1, 3}, Suggestion::kOrdinal},
+      {U"\x18st", {0, 3}, Suggestion::kOrdinal},
+      {U"11st", {0, 4}, Suggestion::kNone},
+      {U"1st 2nd", {0, 7}, Suggestion::kNone},
+      {U"1/2", {0, 3}, Suggestion::kFraction},
+      {U"1/2a", {0, 4}, Suggestion::kNone},
+      {U"1./2", {0, 4}, Suggestion::kNone},
+      {U" a", {0, 2}, Suggestion::kNone},
+      // A fraction whose denominator is an ordinal offers the ordinal, if the selection ends with its word.
+      {U"1/21st", {0, 6}, Suggestion::kOrdinal},
+      {U"1/21st a", {0, 8}, Suggestion::kNone},
   };
   for (const auto& [text, range, expected] : cases) {
     Select("\"EB Garamond\" \"12 Regular\"", text, range);

@@ -65,6 +65,32 @@ TEST_F(VellocSync, AFamilyFollowsTheFilesOfItsFonts) {
   EXPECT_EQ(Count(RequestKind::kSync), 3);
 }
 
+TEST_F(VellocSync, AFontOnItsWayInWhileARefreshReadsTheCatalogueStaysOnItsWay) {
+  StartWithFamily();
+  service->Hold(RequestKind::kCatalog);
+  service->Hold(RequestKind::kSync);
+  const std::size_t heard = statuses.All().size(), catalogues = Count(RequestKind::kCatalog);
+  VLRefresh("token");
+  AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+  regular.Sync(true, true);
+  // Once the service has the request, only its answer ends the change.
+  AwaitRequests(RequestKind::kSync, 1);
+  EXPECT_EQ(State(), "10/1");
+  service->Release(RequestKind::kCatalog);
+  AwaitDone(heard);
+  EXPECT_EQ(State(), "10/1");
+  service->Release(RequestKind::kSync);
+  AwaitState("20/2");
+}
+
+TEST_F(VellocSync, AFontToldToLeaveItsFamilyAloneDoesSo) {
+  StartWithFamily();
+  regular.Sync(/*request=*/false, /*updateFamily=*/false);
+  EXPECT_EQ(State(), "20/0");
+  bold.Sync(/*request=*/false, /*updateFamily=*/true);
+  EXPECT_EQ(State(), "22/3");
+}
+
 TEST_F(VellocSync, AFileThatIsNotTheFontLeavesItNotSyncedAndIsKept) {
   StartWithFamily();
   regular.Sync(true, true);

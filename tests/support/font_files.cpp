@@ -1,0 +1,128 @@
+#include "support/font_files.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <tuple>
+
+namespace test {
+namespace {
+
+constexpr std::size_t kHeaderSize = 12, kRecordSize = 16;
+constexpr std::uint32_t kWindows = 3, kUnicodeBmp = 1;
+constexpr std::uint32_t kCollection = 0x74746366;  // "ttcf"
+constexpr std::uint32_t kChecksumMagic = 0xB1B0AFBA;
+constexpr std::size_t kAdjustmentAt = 8;  // in the head table
+
+std::uint32_t Read(std::string_view bytes, std::size_t at, int size) {
+  if (at + size > bytes.size()) throw std::runtime_error("the font file is cut short");
+  std::uint32_t value = 0;
+  for (int i = 0; i < size; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+void Append(std::string& bytes, std::uint32_t value, int size) {
+  for (int i = size - 1; i >= 0; --i) bytes.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+}
+
+void Write(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * (size - 1 - i)) & 0xFF);
+}
+
+std::string Utf16(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(utf8.at(i + k)) & 0x3F);
+    i += length;
+    if (c >= 0x10000) {
+      Append(out, 0xD800 + ((c - 0x10000) >> 10), 2);
+      c = 0xDC00 + ((c - 0x10000) & 0x3FF);
+    }
+    Append(out, c, 2);
+  }
+  return out;
+}
+
+struct TableRecord {
+  std::string tag;
+  std::uint32_t offset, length;
+};
+
+std::vector<TableRecord> Tables(std::string_view font) {
+  std::vector<TableRecord> tables;
+  const std::uint32_t count = Read(font, 4, 2);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t at = kHeaderSize + i * kRecordSize;
+    tables.push_back({std::string(font.substr(at, 4)), Read(font, at + 8, 4), Read(font, at + 12, 4)});
+    if (tables.back().offset + tables.back().length > font.size())
+      throw std::runtime_error("a table reaches past the end of the font file");
+  }
+  return tables;
+}
+
+std::uint32_t Checksum(std::string_view table) {
+  std::uint32_t sum = 0;
+  for (std::size_t at = 0; at < table.size(); at += 4) {
+    std::uint32_t word = 0;
+    for (std::size_t k = 0; k < 4; ++k) word = word << 8 | (at + k < table.size() ? (unsigned char)table[at + k] : 0);
+    sum += word;
+  }
+  return sum;
+}
+
+}  // namespace
+
+std::string NameTable(std::vector<FontName> names) {
+  std::ranges::sort(names, {}, [](const FontName& name) { return std::tuple(name.language, name.id); });
+  std::string records, strings;
+  for (const FontName& name : names) {
+    const std::string text = Utf16(name.text);
+    for (const std::uint32_t field : {kWindows, kUnicodeBmp, std::uint32_t{name.language}, std::uint32_t{name.id},
+                                      std::uint32_t(text.size()), std::uint32_t(strings.size())})
+      Append(records, field, 2);
+    strings += text;
+  }
+  std::string table;
+  Append(table, 0, 2);
+  Append(table, names.size(), 2);
+  Append(table, 6 + records.size(), 2);
+  return table + records + strings;
+}
+
+std::string TableOf(std::string_view font, std::string_view tag) {
+  for (const TableRecord& table : Tables(font)) {
+    if (table.tag == tag) return std::string(font.substr(table.offset, table.length));
+  }
+  throw std::runtime_error("the font file has no table " + std::string(tag));
+}
+
+std::string WithTable(std::string_view font, std::string_view tag, std::string_view replacement) {
+  if (Read(font, 0, 4) == kCollection) throw std::runtime_error("the font file is a collection");
+  const std::vector<TableRecord> tables = Tables(font);
+  if (std::ranges::find(tables, tag, &TableRecord::tag) == tables.end())
+    throw std::runtime_error("the font file has no table " + std::string(tag));
+  std::string out(font.substr(0, kHeaderSize + tables.size() * kRecordSize));
+  std::optional<std::size_t> head;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    std::string bytes(tables[i].tag == tag ? replacement : font.substr(tables[i].offset, tables[i].length));
+    // The head table is summed with its adjustment of the whole file's sum at zero.
+    if (tables[i].tag == "head") {
+      if (bytes.size() < kAdjustmentAt + 4) throw std::runtime_error("the font file's head table is cut short");
+      Write(bytes, kAdjustmentAt, 0, 4);
+      head = out.size();
+    }
+    const std::size_t record = kHeaderSize + i * kRecordSize;
+    Write(out, record + 4, Checksum(bytes), 4);
+    Write(out, record + 8, out.size(), 4);
+    Write(out, record + 12, bytes.size(), 4);
+    out += bytes;
+    out.resize((out.size() + 3) / 4 * 4, '\0');
+  }
+  if (head) Write(out, *head + kAdjustmentAt, kChecksumMagic - Checksum(out), 4);
+  return out;
+}
+
+}  // namespace test

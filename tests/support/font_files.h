@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test {
+
+/// One name of a font's name table, in the Windows platform's Unicode encoding.
+struct FontName {
+  enum ID : std::uint16_t { kFamily = 1, kStyle = 2, kFullName = 4, kPostScriptName = 6 };
+  static constexpr std::uint16_t kEnglish = 0x409, kJapanese = 0x411;
+
+  ID id;
+  std::uint16_t language = kEnglish;
+  std::string text;  ///< UTF-8.
+};
+
+/// A name table of format 0 that holds `names` and nothing else.
+std::string NameTable(std::vector<FontName> names);
+
+/// The bytes of the table `tag` of the font file `font`. Throws when the font has no such table.
+std::string TableOf(std::string_view font, std::string_view tag);
+
+/// A copy of the font file `font` whose table `tag` is `table`, with the tables' checksums and the whole file's
+/// checksum made again. Throws when the font has no such table, or is a collection.
+std::string WithTable(std::string_view font, std::string_view tag, std::string_view table);
+
+}  // namespace test
