@@ -17,12 +17,16 @@
 namespace test {
 namespace {
 
-// Fontconfig looks for a relative configuration file among its own folders, not in the working folder, and would then
-// find no fonts at all. A program run by hand with the pinned fonts named from the build's root gets them.
-[[maybe_unused]] const bool kFontsConfigurationIsAbsolute = [] {
+// The tests see the pinned fonts, run by CTest or by hand: a program run with no configuration of its own is given
+// them, as CTest gives them. Fontconfig looks for a relative configuration file among its own folders, not in the
+// working folder, and would then find no fonts at all, so one named from the build's root is made absolute.
+[[maybe_unused]] const bool kFontsConfigurationIsPinned = [] {
   const char* file = std::getenv("FONTCONFIG_FILE");
-  if (file && *file && *file != '/' && *file != '~' && std::filesystem::exists(file))
+  if (!file || !*file) {
+    setenv("FONTCONFIG_FILE", TEST_FONTS_CONF, /*overwrite=*/1);
+  } else if (*file != '/' && *file != '~' && std::filesystem::exists(file)) {
     setenv("FONTCONFIG_FILE", std::filesystem::absolute(file).c_str(), /*overwrite=*/1);
+  }
   return true;
 }();
 
