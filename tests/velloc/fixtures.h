@@ -113,6 +113,8 @@ class LibraryTest : public VellocTest {
   /// Also waits for the display fonts, and forgets what the callbacks have heard.
   void StartAndSettle();
   void Refresh(const std::string& accessToken = "fresh-token");
+  /// Waits until the load that began after `heardBefore` statuses has ended, past any early announcement of a refresh.
+  void AwaitDone(std::size_t heardBefore) const;
   void Terminate() { VLTerminate(clientId); }
 
   VLFontCallback RecordInto(Journal<FontEvent>& journal) const;
@@ -146,9 +148,6 @@ class LibraryTest : public VellocTest {
   Journal<std::pair<std::string, VLError>> familyEvents;
   Journal<FontEvent> fontEvents;
   Journal<FontEvent> answers;  ///< To `Request` and `Find`.
-
- private:
-  void AwaitDone(std::size_t heardBefore) const;
 };
 
 }  // namespace vl

@@ -77,13 +77,60 @@ TEST_F(VellocSync, AFontOnItsWayInWhileARefreshReadsTheCatalogueStaysOnItsWay) {
   AwaitRequests(RequestKind::kSync, 1);
   EXPECT_EQ(State(), "10/1");
   service->Release(RequestKind::kCatalog);
-  EXPECT_TRUE(Eventually([&] {
-    const auto all = statuses.All();
-    return all.size() >= heard + 2 && all.back() == VLStatusCode::Done_Initialized;
-  }));
+  AwaitDone(heard);
   EXPECT_EQ(State(), "10/1");
   service->Release(RequestKind::kSync);
   AwaitState("20/2");
+}
+
+TEST_F(VellocSync, AFontOnItsWayOutWhileARefreshReadsTheCatalogueStaysOnItsWay) {
+  StartWithFamily();
+  regular.Sync(true, true);
+  AwaitState("20/2");
+  service->Hold(RequestKind::kCatalog);
+  service->Hold(RequestKind::kSync);
+  const std::size_t heard = statuses.All().size(), catalogues = Count(RequestKind::kCatalog);
+  const std::size_t syncs = Count(RequestKind::kSync);
+  VLRefresh("token");
+  AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+  family.UnSync(true);
+  AwaitRequests(RequestKind::kSync, syncs + 1);
+  EXPECT_EQ(State(), "30/4");
+  service->Release(RequestKind::kCatalog);
+  // The scan of the sync service's folders after the load finds the file that is still there.
+  AwaitDone(heard);
+  EXPECT_EQ(State(), "30/4");
+  service->Release(RequestKind::kSync);
+  AwaitState("00/0");
+}
+
+TEST_F(VellocSync, AFindDuringARefreshLeavesFontsOnTheirWay) {
+  StartWithFamily();
+  regular.Sync(true, true);
+  AwaitState("20/2");
+  service->Hold(RequestKind::kCatalog);
+  service->Hold(RequestKind::kSync);
+  const std::size_t heard = statuses.All().size(), catalogues = Count(RequestKind::kCatalog);
+  const std::size_t syncs = Count(RequestKind::kSync), finds = Count(RequestKind::kBulkFind);
+  VLRefresh("token");
+  AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+  // One font on its way out with its file still there, the other on its way in without one.
+  regular.UnSync(true);
+  bold.Sync(true, true);
+  AwaitRequests(RequestKind::kSync, syncs + 2);
+  EXPECT_EQ(State(), "31/1");
+  // Until the catalogue is there, the service answers.
+  const auto [found, error] = Find({"Family1-Regular", "Family1-Bold"});
+  EXPECT_EQ(error, VLError());
+  EXPECT_EQ(Count(RequestKind::kBulkFind), finds + 1);
+  ASSERT_EQ(found.size(), 2U);
+  EXPECT_EQ(found[0].second.GetNbID(), regular.GetNbID());
+  EXPECT_EQ(found[1].second.GetNbID(), bold.GetNbID());
+  EXPECT_EQ(State(), "31/1");
+  service->Release(RequestKind::kSync);
+  AwaitState("02/2");
+  service->Release(RequestKind::kCatalog);
+  AwaitDone(heard);
 }
 
 TEST_F(VellocSync, AFontToldToLeaveItsFamilyAloneDoesSo) {
