@@ -119,11 +119,10 @@ void Font::ChangeSync(bool sync, bool request, bool updateFamily) {
 
 bool Font::IsWaitingForSync() const { return IsOnItsWay(GetSyncStatus()); }
 
-bool Font::StoreSettledSyncStatus(VLFontSyncStatus status) {
+std::optional<VLFontSyncStatus> Font::StoreSettledSyncStatus(VLFontSyncStatus status) {
   const std::scoped_lock lock(mMutex);
-  if (IsOnItsWay(mSyncStatus)) return false;
-  mSyncStatus = status;
-  return true;
+  if (IsOnItsWay(mSyncStatus)) return std::nullopt;
+  return std::exchange(mSyncStatus, status);
 }
 
 void Font::SetSyncStatus(VLFontSyncStatus status, bool updateFamily, VLError error) {
@@ -132,10 +131,11 @@ void Font::SetSyncStatus(VLFontSyncStatus status, bool updateFamily, VLError err
 }
 
 void Font::SettleSyncStatus(VLFontSyncStatus status, VLError error) {
-  if (StoreSettledSyncStatus(status)) Announce(status, /*updateFamily=*/true, std::move(error));
+  const std::optional<VLFontSyncStatus> before = StoreSettledSyncStatus(status);
+  if (before) Announce(status, /*updateFamily=*/true, std::move(error), /*changed=*/*before != status);
 }
 
-void Font::Announce(VLFontSyncStatus status, bool updateFamily, VLError error) {
+void Font::Announce(VLFontSyncStatus status, bool updateFamily, VLError error, bool changed) {
   if (const auto manager = FontManager::Current(); manager && (status == kSynced || status == kNotSynced)) {
     if (status == kSynced) {
       error.text = "Font synced through Wendle:" + GetFontName();
@@ -149,7 +149,7 @@ void Font::Announce(VLFontSyncStatus status, bool updateFamily, VLError error) {
   const std::string familyName = GetFamilyName();
   if (!updateFamily || familyName.empty()) return;
   if (const FontFamilyPtr family = FontRepo::GetInstance()->GetFamily(familyName)) {
-    family->NotifyFontSyncUpdate(status);
+    family->NotifyFontSyncUpdate(status, changed);
   } else {
     VL_LOG(VL_DEBUG, "Font::SetSyncStatus - familyPtr is null for font: ", GetPostScriptName());
   }

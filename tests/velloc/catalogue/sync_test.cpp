@@ -104,6 +104,50 @@ TEST_F(VellocSync, AFontOnItsWayOutWhileARefreshReadsTheCatalogueStaysOnItsWay) 
   AwaitState("00/0");
 }
 
+// The scan after the load tells the family of its fonts again; those on their way have not moved, nor has it.
+TEST_F(VellocSync, AFamilyOnItsWayWhileARefreshReadsTheCatalogueStaysOnItsWay) {
+  StartWithFamily();
+  regular.Sync(true, true);
+  AwaitState("20/2");
+  service->Hold(RequestKind::kCatalog);
+  service->Hold(RequestKind::kSync);
+  std::size_t heard = statuses.All().size(), catalogues = Count(RequestKind::kCatalog);
+  std::size_t syncs = Count(RequestKind::kSync);
+  VLRefresh("token");
+  AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+  family.Sync(true);
+  AwaitRequests(RequestKind::kSync, syncs + 1);
+  EXPECT_EQ(State(), "21/1");
+  service->Release(RequestKind::kCatalog);
+  AwaitDone(heard);
+  EXPECT_EQ(State(), "21/1");
+  service->Release(RequestKind::kSync);
+  AwaitState("22/3");
+
+  // On its way out, with a folder that cannot be listed: each font is looked for, the one without a file too.
+  bold.UnSync(true);
+  AwaitState("20/2");
+  service->Hold(RequestKind::kCatalog);
+  service->Hold(RequestKind::kSync);
+  heard = statuses.All().size(), catalogues = Count(RequestKind::kCatalog), syncs = Count(RequestKind::kSync);
+  VLRefresh("token");
+  AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+  family.UnSync(true);
+  AwaitRequests(RequestKind::kSync, syncs + 1);
+  EXPECT_EQ(State(), "30/4");
+  {
+    const os::ReadFaults unlistable([](const std::string& path) {
+      const bool isFolder = path == mirrant::SystemFontsFolder() || path == mirrant::SystemFontsFolder() + "/";
+      return isFolder ? std::make_error_code(std::errc::permission_denied) : std::error_code();
+    });
+    service->Release(RequestKind::kCatalog);
+    AwaitDone(heard);
+    EXPECT_EQ(State(), "30/4");
+  }
+  service->Release(RequestKind::kSync);
+  AwaitState("00/0");
+}
+
 TEST_F(VellocSync, AFindDuringARefreshLeavesFontsOnTheirWay) {
   StartWithFamily();
   regular.Sync(true, true);
