@@ -234,6 +234,21 @@ TEST_F(VellocSync, AFileThatNeverComesIsGivenUpAtTheDeadline) {
   EXPECT_EQ(State(), "00/0");
 }
 
+TEST_F(VellocSync, AFontThatARefreshLeftOnItsWayIsStillGivenUpAtTheDeadline) {
+  StartWithFamily();
+  regular.Sync(true, true);
+  AwaitState("20/2");
+  sync.NeverDeliver();
+  regular.UnSync(true);
+  AwaitRequests(RequestKind::kSync, 2);
+  Refresh();
+  EXPECT_EQ(State(), "30/4");
+  Pass(119s);
+  EXPECT_EQ(State(), "30/4");
+  Pass(1s);
+  EXPECT_EQ(State(), "20/2");
+}
+
 TEST_F(VellocSync, ACallbackOfTheExpiryMaySyncAgainAndRefresh) {
   params.fontCallback = [this](void*, int, VLFont font, const VLError& error, VLFontDictStatus status) {
     if (status == VLFontDictStatus::kUnsynced) VLRefresh("token"), font.Sync(true, true);
