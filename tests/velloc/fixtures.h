@@ -113,7 +113,7 @@ class LibraryTest : public VellocTest {
   /// Also waits for the display fonts, and forgets what the callbacks have heard.
   void StartAndSettle();
   void Refresh(const std::string& accessToken = "fresh-token");
-  /// Waits until the clients have heard that the load begun after the first `heardBefore` statuses has ended.
+  /// Waits until the load that began after `heardBefore` statuses has ended, past any early announcement of a refresh.
   void AwaitDone(std::size_t heardBefore) const;
   void Terminate() { VLTerminate(clientId); }
 

@@ -19,6 +19,9 @@ using enum VLFontSyncStatus;
 
 constexpr std::string_view kLogComponent = "VLFontImpl";
 
+/// A sync or an unsync that was asked for and has not been answered yet.
+bool IsOnItsWay(VLFontSyncStatus status) { return status == kSyncing || status == kUnsyncing; }
+
 /// Keeps the font manager alive too, which the cache calls. Null when there is no cache.
 std::shared_ptr<CacheManager> CacheInUse() {
   const auto manager = FontManager::Current();
@@ -92,7 +95,7 @@ void Font::SetTraits(std::vector<std::string> similarFontIds, FontTags tags, boo
   mSimilarFontIds = std::move(similarFontIds);
   mTags = tags;
   mRecentlyAdded = recentlyAdded;
-  if (mSyncStatus != kSyncing && mSyncStatus != kUnsyncing) mSyncStatus = inSyncFolders ? kSynced : kNotSynced;
+  if (!IsOnItsWay(mSyncStatus)) mSyncStatus = inSyncFolders ? kSynced : kNotSynced;
 }
 
 void Font::Sync(bool request, bool updateFamily) { ChangeSync(/*sync=*/true, request, updateFamily); }
@@ -114,13 +117,25 @@ void Font::ChangeSync(bool sync, bool request, bool updateFamily) {
   SyncFont(*manager, shared_from_this(), sync);
 }
 
-bool Font::IsWaitingForSync() const {
-  const VLFontSyncStatus status = GetSyncStatus();
-  return status == kSyncing || status == kUnsyncing;
+bool Font::IsWaitingForSync() const { return IsOnItsWay(GetSyncStatus()); }
+
+std::optional<VLFontSyncStatus> Font::StoreSettledSyncStatus(VLFontSyncStatus status) {
+  const std::scoped_lock lock(mMutex);
+  if (IsOnItsWay(mSyncStatus)) return std::nullopt;
+  return std::exchange(mSyncStatus, status);
 }
 
 void Font::SetSyncStatus(VLFontSyncStatus status, bool updateFamily, VLError error) {
   StoreSyncStatus(status);
+  Announce(status, updateFamily, std::move(error));
+}
+
+void Font::SettleSyncStatus(VLFontSyncStatus status, VLError error) {
+  const std::optional<VLFontSyncStatus> before = StoreSettledSyncStatus(status);
+  if (before) Announce(status, /*updateFamily=*/true, std::move(error), /*changed=*/*before != status);
+}
+
+void Font::Announce(VLFontSyncStatus status, bool updateFamily, VLError error, bool changed) {
   if (const auto manager = FontManager::Current(); manager && (status == kSynced || status == kNotSynced)) {
     if (status == kSynced) {
       error.text = "Font synced through Wendle:" + GetFontName();
@@ -134,7 +149,7 @@ void Font::SetSyncStatus(VLFontSyncStatus status, bool updateFamily, VLError err
   const std::string familyName = GetFamilyName();
   if (!updateFamily || familyName.empty()) return;
   if (const FontFamilyPtr family = FontRepo::GetInstance()->GetFamily(familyName)) {
-    family->NotifyFontSyncUpdate(status);
+    family->NotifyFontSyncUpdate(status, changed);
   } else {
     VL_LOG(VL_DEBUG, "Font::SetSyncStatus - familyPtr is null for font: ", GetPostScriptName());
   }

@@ -97,8 +97,14 @@ class Font final : public IVLFont, public std::enable_shared_from_this<Font> {
   /// Tells nobody.
   void StoreSyncStatus(VLFontSyncStatus status) { Write(mSyncStatus, status); }
   bool IsWaitingForSync() const;
+  /// Stores a settled status, synced or not, unless a sync or an unsync is under way: only its answer, a change of the
+  /// sync service's folders or its deadline ends that. Tells nobody; answers the status before, none when it refused.
+  std::optional<VLFontSyncStatus> StoreSettledSyncStatus(VLFontSyncStatus status);
   /// Tells the clients when the status is a settled one, and then the family if `updateFamily`.
   void SetSyncStatus(VLFontSyncStatus status, bool updateFamily, VLError error = {});
+  /// `SetSyncStatus` with the family, unless a sync or an unsync is under way. A family on its way stays so when the
+  /// font's status does not change.
+  void SettleSyncStatus(VLFontSyncStatus status, VLError error = {});
   /// Synced if its file lies in one of the sync service's folders, else not synced.
   void SettleSyncStatusFromFolders();
 
@@ -136,6 +142,8 @@ class Font final : public IVLFont, public std::enable_shared_from_this<Font> {
   }
 
   void ChangeSync(bool sync, bool request, bool updateFamily);
+  /// What `SetSyncStatus` does after the status is stored.
+  void Announce(VLFontSyncStatus status, bool updateFamily, VLError error, bool changed = true);
 
   const std::string mId;
   const std::string mKey;

@@ -127,11 +127,12 @@ void FontFamily::SetSyncStatus(VLFamilySyncStatus status) {
   UpdateFeaturedList(status);
 }
 
-void FontFamily::NotifyFontSyncUpdate(VLFontSyncStatus fontStatus) {
+void FontFamily::NotifyFontSyncUpdate(VLFontSyncStatus fontStatus, bool fontChanged) {
   VLFamilySyncStatus status{};
   {
     // Counted and stored in one step, or two fonts that change together could leave the older count behind.
     const std::scoped_lock lock(mMutex);
+    if (!fontChanged && (mSyncStatus == kSyncing || mSyncStatus == kUnsyncing)) return;
     if (fontStatus == VLFontSyncStatus::kSyncing && mSyncStatus == kSynced) {
       VL_LOG(VL_DEBUG, "FontFamily::NotifyFontSyncUpdate : fontsyncsatue is kvlfontfamilysynced");
       return;

@@ -70,8 +70,9 @@ class FontFamily final : public IVLFontFamily, public std::enable_shared_from_th
 
   /// A waiting status is passed on to the fonts that are not there yet.
   void SetSyncStatus(VLFamilySyncStatus status);
-  /// Follows the change of one of its fonts.
-  void NotifyFontSyncUpdate(VLFontSyncStatus fontStatus);
+  /// Follows the change of one of its fonts. A font that is told its status again without a change, as a reading of
+  /// the sync service's folders does, leaves a sync or an unsync of the family under way.
+  void NotifyFontSyncUpdate(VLFontSyncStatus fontStatus, bool fontChanged = true);
 
  private:
   void ChangeFavorite(bool favorite, bool notify);

@@ -64,7 +64,8 @@ void FontFinder::ReceivedBulkFindFonts(const std::vector<BulkResult>& results, V
 FontPtr FontFinder::AdoptFont(const BulkResult& result) const {
   FontPtr font = FontRepo::GetInstance()->GetOrAddFont(result.fontId, result.postScriptName, result.fileSize);
   font->Rename(result.familyName, result.styleName);
-  font->StoreSyncStatus(IsFontInWendleFolders(*font) ? VLFontSyncStatus::kSynced : VLFontSyncStatus::kNotSynced);
+  // A sync or an unsync under way shows until its own answer comes, whatever the folders hold meanwhile.
+  font->StoreSettledSyncStatus(IsFontInWendleFolders(*font) ? VLFontSyncStatus::kSynced : VLFontSyncStatus::kNotSynced);
   if (mMode == kFetch || mMode == kDownload) Download(font);
   return font;
 }

@@ -20,6 +20,29 @@ void PostSyncRequest(FontManager& manager, std::string_view caller, std::functio
   manager.Post({.mTask = [adapter, send = std::move(send)] { send(adapter->Syncs()); }, .mOnDiscarded = undo});
 }
 
+/// A change of the folders answers a sync or an unsync under way. A scan does not: the file of a font on its way out is
+/// still there, and that of a font on its way in not yet.
+enum class Reading { kChange, kScan };
+
+void UpdateFromFolders(const std::string& key, bool fileExists, Reading reading) {
+  VL_LOG(VL_TRACE, "FontManager::UpdateFontSyncStatus of font id: ", key, " to : ", fileExists);
+  const FontPtr font = FontRepo::GetInstance()->GetFont(key);
+  if (!font) return;
+  VLFontSyncStatus status = VLFontSyncStatus::kNotSynced;
+  VLError error;
+  switch (fileExists ? FindSyncedFile(*font) : SyncedFile::kNone) {
+    case SyncedFile::kFont: status = VLFontSyncStatus::kSynced; break;
+    case SyncedFile::kNone: break;
+    case SyncedFile::kNotTheFont:
+      // Whatever the file holds, the font is not there; the file is the sync service's and stays.
+      VL_LOG(VL_WARN, "FontManager::UpdateFontSyncStatus: the synced file of ", font->GetNbID(), " is not the font");
+      error = CreationFailure(font->GetFontName());
+      break;
+  }
+  if (reading == Reading::kScan) return font->SettleSyncStatus(status, std::move(error));
+  font->SetSyncStatus(status, /*updateFamily=*/true, std::move(error));
+}
+
 }  // namespace
 
 void SyncFont(FontManager& manager, const FontPtr& font, bool sync) {
@@ -44,18 +67,7 @@ void UndoFamilySync(FontFamily& family, bool sync) {
 }
 
 void UpdateFontSyncStatus(const std::string& key, bool fileExists) {
-  VL_LOG(VL_TRACE, "FontManager::UpdateFontSyncStatus of font id: ", key, " to : ", fileExists);
-  const FontPtr font = FontRepo::GetInstance()->GetFont(key);
-  if (!font) return;
-  switch (fileExists ? FindSyncedFile(*font) : SyncedFile::kNone) {
-    case SyncedFile::kFont: return font->SetSyncStatus(VLFontSyncStatus::kSynced, /*updateFamily=*/true);
-    case SyncedFile::kNone: return font->SetSyncStatus(VLFontSyncStatus::kNotSynced, /*updateFamily=*/true);
-    case SyncedFile::kNotTheFont:
-      // Whatever the file holds, the font is not there; the file is the sync service's and stays.
-      VL_LOG(VL_WARN, "FontManager::UpdateFontSyncStatus: the synced file of ", font->GetNbID(), " is not the font");
-      return font->SetSyncStatus(VLFontSyncStatus::kNotSynced, /*updateFamily=*/true,
-                                 CreationFailure(font->GetFontName()));
-  }
+  UpdateFromFolders(key, fileExists, Reading::kChange);
 }
 
 void UpdateSyncedFonts() {
@@ -64,13 +76,14 @@ void UpdateSyncedFonts() {
   if (!keys) {
     // A folder that cannot be listed is asked for each font's file in turn.
     for (const FontFamilyPtr& family : FontRepo::GetInstance()->GetFamilies()) {
-      for (const FontPtr& font : family->Fonts()) UpdateFontSyncStatus(font->GetKey(), /*fileExists=*/true);
+      for (const FontPtr& font : family->Fonts())
+        UpdateFromFolders(font->GetKey(), /*fileExists=*/true, Reading::kScan);
     }
     return;
   }
   for (const std::string& key : *keys) {
     VL_LOG(VL_INFO, "Synced font with nb-id: ", key);
-    UpdateFontSyncStatus(key, /*fileExists=*/true);
+    UpdateFromFolders(key, /*fileExists=*/true, Reading::kScan);
   }
 }
 

@@ -22,7 +22,7 @@ void UndoFamilySync(FontFamily& family, bool sync);
 /// clients hear that the engine could not make the font.
 void UpdateFontSyncStatus(const std::string& key, bool fileExists);
 
-/// Marks every font that lies in the folders as synced.
+/// Marks every font that lies in the folders as synced, but for one whose sync or unsync is under way.
 void UpdateSyncedFonts();
 
 }  // namespace vl

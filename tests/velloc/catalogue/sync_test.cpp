@@ -83,6 +83,100 @@ TEST_F(VellocSync, AFontOnItsWayInWhileARefreshReadsTheCatalogueStaysOnItsWay) {
   AwaitState("20/2");
 }
 
+TEST_F(VellocSync, AFontOnItsWayOutWhileARefreshReadsTheCatalogueStaysOnItsWay) {
+  StartWithFamily();
+  regular.Sync(true, true);
+  AwaitState("20/2");
+  service->Hold(RequestKind::kCatalog);
+  service->Hold(RequestKind::kSync);
+  const std::size_t heard = statuses.All().size(), catalogues = Count(RequestKind::kCatalog);
+  const std::size_t syncs = Count(RequestKind::kSync);
+  VLRefresh("token");
+  AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+  family.UnSync(true);
+  AwaitRequests(RequestKind::kSync, syncs + 1);
+  EXPECT_EQ(State(), "30/4");
+  service->Release(RequestKind::kCatalog);
+  // The scan of the sync service's folders after the load finds the file that is still there.
+  AwaitDone(heard);
+  EXPECT_EQ(State(), "30/4");
+  service->Release(RequestKind::kSync);
+  AwaitState("00/0");
+}
+
+// The scan after the load tells the family of its fonts again; those on their way have not moved, nor has it.
+TEST_F(VellocSync, AFamilyOnItsWayWhileARefreshReadsTheCatalogueStaysOnItsWay) {
+  StartWithFamily();
+  regular.Sync(true, true);
+  AwaitState("20/2");
+  service->Hold(RequestKind::kCatalog);
+  service->Hold(RequestKind::kSync);
+  std::size_t heard = statuses.All().size(), catalogues = Count(RequestKind::kCatalog);
+  std::size_t syncs = Count(RequestKind::kSync);
+  VLRefresh("token");
+  AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+  family.Sync(true);
+  AwaitRequests(RequestKind::kSync, syncs + 1);
+  EXPECT_EQ(State(), "21/1");
+  service->Release(RequestKind::kCatalog);
+  AwaitDone(heard);
+  EXPECT_EQ(State(), "21/1");
+  service->Release(RequestKind::kSync);
+  AwaitState("22/3");
+
+  // On its way out, with a folder that cannot be listed: each font is looked for, the one without a file too.
+  bold.UnSync(true);
+  AwaitState("20/2");
+  service->Hold(RequestKind::kCatalog);
+  service->Hold(RequestKind::kSync);
+  heard = statuses.All().size(), catalogues = Count(RequestKind::kCatalog), syncs = Count(RequestKind::kSync);
+  VLRefresh("token");
+  AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+  family.UnSync(true);
+  AwaitRequests(RequestKind::kSync, syncs + 1);
+  EXPECT_EQ(State(), "30/4");
+  {
+    const os::ReadFaults unlistable([](const std::string& path) {
+      const bool isFolder = path == mirrant::SystemFontsFolder() || path == mirrant::SystemFontsFolder() + "/";
+      return isFolder ? std::make_error_code(std::errc::permission_denied) : std::error_code();
+    });
+    service->Release(RequestKind::kCatalog);
+    AwaitDone(heard);
+    EXPECT_EQ(State(), "30/4");
+  }
+  service->Release(RequestKind::kSync);
+  AwaitState("00/0");
+}
+
+TEST_F(VellocSync, AFindDuringARefreshLeavesFontsOnTheirWay) {
+  StartWithFamily();
+  regular.Sync(true, true);
+  AwaitState("20/2");
+  service->Hold(RequestKind::kCatalog);
+  service->Hold(RequestKind::kSync);
+  const std::size_t heard = statuses.All().size(), catalogues = Count(RequestKind::kCatalog);
+  const std::size_t syncs = Count(RequestKind::kSync), finds = Count(RequestKind::kBulkFind);
+  VLRefresh("token");
+  AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+  // One font on its way out with its file still there, the other on its way in without one.
+  regular.UnSync(true);
+  bold.Sync(true, true);
+  AwaitRequests(RequestKind::kSync, syncs + 2);
+  EXPECT_EQ(State(), "31/1");
+  // Until the catalogue is there, the service answers.
+  const auto [found, error] = Find({"Family1-Regular", "Family1-Bold"});
+  EXPECT_EQ(error, VLError());
+  EXPECT_EQ(Count(RequestKind::kBulkFind), finds + 1);
+  ASSERT_EQ(found.size(), 2U);
+  EXPECT_EQ(found[0].second.GetNbID(), regular.GetNbID());
+  EXPECT_EQ(found[1].second.GetNbID(), bold.GetNbID());
+  EXPECT_EQ(State(), "31/1");
+  service->Release(RequestKind::kSync);
+  AwaitState("02/2");
+  service->Release(RequestKind::kCatalog);
+  AwaitDone(heard);
+}
+
 TEST_F(VellocSync, AFontToldToLeaveItsFamilyAloneDoesSo) {
   StartWithFamily();
   regular.Sync(/*request=*/false, /*updateFamily=*/false);
@@ -138,6 +232,21 @@ TEST_F(VellocSync, AFileThatNeverComesIsGivenUpAtTheDeadline) {
   EXPECT_EQ(State(), "11/1");
   Pass(1s);
   EXPECT_EQ(State(), "00/0");
+}
+
+TEST_F(VellocSync, AFontThatARefreshLeftOnItsWayIsStillGivenUpAtTheDeadline) {
+  StartWithFamily();
+  regular.Sync(true, true);
+  AwaitState("20/2");
+  sync.NeverDeliver();
+  regular.UnSync(true);
+  AwaitRequests(RequestKind::kSync, 2);
+  Refresh();
+  EXPECT_EQ(State(), "30/4");
+  Pass(119s);
+  EXPECT_EQ(State(), "30/4");
+  Pass(1s);
+  EXPECT_EQ(State(), "20/2");
 }
 
 TEST_F(VellocSync, ACallbackOfTheExpiryMaySyncAgainAndRefresh) {
