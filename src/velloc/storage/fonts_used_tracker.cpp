@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "nimbra/json.h"
+#include "os/file_lock.h"
 #include "runtime/log.h"
 #include "runtime/task_execution.h"
 #include "storage/cache_layout.h"
@@ -45,6 +46,18 @@ JsonValue Deserialize(std::span<const std::string> lines) {
 
 bool IsRolledOverFile(const std::string& name) {
   return name.find(".uf_") != std::string::npos && !utils::EndsWith(name, kLockSuffix);
+}
+
+bool IsReportLock(const std::string& name) {
+  return name.find(".uf_") != std::string::npos && utils::EndsWith(name, kReportLockSuffix);
+}
+
+/// The file of an accepted report goes before its lock, so that nobody claims it and sends it again; a process that
+/// ends between the two leaves a lock that nobody would claim any more. One still held is left to its holder.
+void RemoveLockOfRemovedReport(const std::string& lockPath) {
+  if (!utils::FileExists(lockPath.substr(0, lockPath.size() - kReportLockSuffix.size()))) {
+    os::FileLock::RemoveIfUnused(lockPath);
+  }
 }
 
 void HandleFontsUsedResponse(std::int32_t result, const std::string& rolledOverFile) {
@@ -104,8 +117,9 @@ auto FontsUsedTracker::BuildRequestBodyFromFile() -> std::vector<UsedFontsReques
   const std::scoped_lock lock(mFileMutex);
   std::vector<UsedFontsRequest> requests;
   for (const std::string& name : utils::FetchFilesInDirectory(mFolder).value_or(std::vector<std::string>())) {
-    if (!IsRolledOverFile(name)) continue;
     const std::string path = mFolder + name;
+    if (IsReportLock(name)) RemoveLockOfRemovedReport(path);
+    if (!IsRolledOverFile(name)) continue;
     // A folder that takes no lock files gets its reports all the same.
     const auto claim = std::make_shared<FileLock>(path + std::string(kReportLockSuffix));
     if (!claim->TryLock() && claim->IsValid()) continue;

@@ -246,6 +246,19 @@ TEST_F(VellocUsedFonts, AReportThatWaitsForItsAnswerIsNotSentAgain) {
   EXPECT_TRUE(Eventually([&] { return LockFiles().empty(); })) << testing::PrintToString(LockFiles());
 }
 
+TEST_F(VellocUsedFonts, TheLockOfAReportWhoseFileIsGoneIsRemovedUnlessHeld) {
+  // Left by a process that ended between removing a reported file and its lock.
+  test::WriteFile(metadata + ".uf_1_0000000000000000.sent.tmp", "");
+  // Another process still waits for the answer to a later part of its report.
+  os::FileLock otherProcess(metadata + ".uf_2_0000000000000000.sent.tmp");
+  ASSERT_TRUE(otherProcess.TryLock());
+  Start();
+  Pass(1s);
+  EXPECT_TRUE(Eventually([&] { return !os::Exists(metadata + ".uf_1_0000000000000000.sent.tmp"); }));
+  EXPECT_TRUE(os::Exists(metadata + ".uf_2_0000000000000000.sent.tmp"));
+  EXPECT_EQ(Count(RequestKind::kFontUse), 0);
+}
+
 TEST_F(VellocUsedFonts, AnotherProcessDoesNotSendWhatOneProcessHasSentAlready) {
   test::WriteFile(metadata + ".uf_1_0000000000000000", R"({"left":"by an earlier run"})");
   {
