@@ -37,6 +37,22 @@ class VellocSync : public LibraryTest {
     AwaitLoop();
   }
 
+  /// What was heard and asked before a refresh.
+  struct Before {
+    std::size_t heard, syncs;
+  };
+
+  /// Refreshes while the service holds the catalogue and every sync, and waits until it has the catalogue's request.
+  Before RefreshWhileTheServiceHolds() {
+    service->Hold(RequestKind::kCatalog);
+    service->Hold(RequestKind::kSync);
+    const Before before{statuses.All().size(), Count(RequestKind::kSync)};
+    const std::size_t catalogues = Count(RequestKind::kCatalog);
+    VLRefresh("token");
+    AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+    return before;
+  }
+
   mirrant::SyncService sync{*service, params.userID};
   VLFontFamily family;
   VLFont regular, bold;
@@ -67,11 +83,7 @@ TEST_F(VellocSync, AFamilyFollowsTheFilesOfItsFonts) {
 
 TEST_F(VellocSync, AFontOnItsWayInWhileARefreshReadsTheCatalogueStaysOnItsWay) {
   StartWithFamily();
-  service->Hold(RequestKind::kCatalog);
-  service->Hold(RequestKind::kSync);
-  const std::size_t heard = statuses.All().size(), catalogues = Count(RequestKind::kCatalog);
-  VLRefresh("token");
-  AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+  const std::size_t heard = RefreshWhileTheServiceHolds().heard;
   regular.Sync(true, true);
   // Once the service has the request, only its answer ends the change.
   AwaitRequests(RequestKind::kSync, 1);
@@ -87,12 +99,7 @@ TEST_F(VellocSync, AFontOnItsWayOutWhileARefreshReadsTheCatalogueStaysOnItsWay) 
   StartWithFamily();
   regular.Sync(true, true);
   AwaitState("20/2");
-  service->Hold(RequestKind::kCatalog);
-  service->Hold(RequestKind::kSync);
-  const std::size_t heard = statuses.All().size(), catalogues = Count(RequestKind::kCatalog);
-  const std::size_t syncs = Count(RequestKind::kSync);
-  VLRefresh("token");
-  AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+  const auto [heard, syncs] = RefreshWhileTheServiceHolds();
   family.UnSync(true);
   AwaitRequests(RequestKind::kSync, syncs + 1);
   EXPECT_EQ(State(), "30/4");
@@ -109,17 +116,12 @@ TEST_F(VellocSync, AFamilyOnItsWayWhileARefreshReadsTheCatalogueStaysOnItsWay) {
   StartWithFamily();
   regular.Sync(true, true);
   AwaitState("20/2");
-  service->Hold(RequestKind::kCatalog);
-  service->Hold(RequestKind::kSync);
-  std::size_t heard = statuses.All().size(), catalogues = Count(RequestKind::kCatalog);
-  std::size_t syncs = Count(RequestKind::kSync);
-  VLRefresh("token");
-  AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+  Before before = RefreshWhileTheServiceHolds();
   family.Sync(true);
-  AwaitRequests(RequestKind::kSync, syncs + 1);
+  AwaitRequests(RequestKind::kSync, before.syncs + 1);
   EXPECT_EQ(State(), "21/1");
   service->Release(RequestKind::kCatalog);
-  AwaitDone(heard);
+  AwaitDone(before.heard);
   EXPECT_EQ(State(), "21/1");
   service->Release(RequestKind::kSync);
   AwaitState("22/3");
@@ -127,13 +129,9 @@ TEST_F(VellocSync, AFamilyOnItsWayWhileARefreshReadsTheCatalogueStaysOnItsWay) {
   // On its way out, with a folder that cannot be listed: each font is looked for, the one without a file too.
   bold.UnSync(true);
   AwaitState("20/2");
-  service->Hold(RequestKind::kCatalog);
-  service->Hold(RequestKind::kSync);
-  heard = statuses.All().size(), catalogues = Count(RequestKind::kCatalog), syncs = Count(RequestKind::kSync);
-  VLRefresh("token");
-  AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+  before = RefreshWhileTheServiceHolds();
   family.UnSync(true);
-  AwaitRequests(RequestKind::kSync, syncs + 1);
+  AwaitRequests(RequestKind::kSync, before.syncs + 1);
   EXPECT_EQ(State(), "30/4");
   {
     const os::ReadFaults unlistable([](const std::string& path) {
@@ -141,7 +139,7 @@ TEST_F(VellocSync, AFamilyOnItsWayWhileARefreshReadsTheCatalogueStaysOnItsWay) {
       return isFolder ? std::make_error_code(std::errc::permission_denied) : std::error_code();
     });
     service->Release(RequestKind::kCatalog);
-    AwaitDone(heard);
+    AwaitDone(before.heard);
     EXPECT_EQ(State(), "30/4");
   }
   service->Release(RequestKind::kSync);
@@ -152,12 +150,8 @@ TEST_F(VellocSync, AFindDuringARefreshLeavesFontsOnTheirWay) {
   StartWithFamily();
   regular.Sync(true, true);
   AwaitState("20/2");
-  service->Hold(RequestKind::kCatalog);
-  service->Hold(RequestKind::kSync);
-  const std::size_t heard = statuses.All().size(), catalogues = Count(RequestKind::kCatalog);
-  const std::size_t syncs = Count(RequestKind::kSync), finds = Count(RequestKind::kBulkFind);
-  VLRefresh("token");
-  AwaitRequests(RequestKind::kCatalog, catalogues + 1);
+  const std::size_t finds = Count(RequestKind::kBulkFind);
+  const auto [heard, syncs] = RefreshWhileTheServiceHolds();
   // One font on its way out with its file still there, the other on its way in without one.
   regular.UnSync(true);
   bold.Sync(true, true);
