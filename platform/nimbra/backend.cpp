@@ -234,6 +234,12 @@ bool Backend::IsHeld(RequestKind kind) const {
   return held_.contains(kind);
 }
 
+bool Backend::ScriptedAnswer::Concerns(const Request& request) const {
+  return about.empty() || std::ranges::any_of(request.subjects, [&](const std::string& subject) {
+           return subject.find(about) != std::string::npos;
+         });
+}
+
 std::optional<std::string> Backend::Admit(const Request& request) {
   const std::scoped_lock lock(mutex_);
   if (request.kind != RequestKind::kInitialize) {
@@ -241,9 +247,11 @@ std::optional<std::string> Backend::Admit(const Request& request) {
     if (request.accessToken.empty()) Refuse(ErrorKind::kInvalidToken, "Nobody is signed in.");
   }
   auto& script = script_[request.kind];
-  if (script.empty()) return std::nullopt;
-  ScriptedAnswer answer = std::move(script.front());
-  script.pop_front();
+  const auto next =
+      std::ranges::find_if(script, [&](const ScriptedAnswer& answer) { return answer.Concerns(request); });
+  if (next == script.end()) return std::nullopt;
+  ScriptedAnswer answer = std::move(*next);
+  script.erase(next);
   if (answer.error.kind != ErrorKind::kNone) Refuse(answer.error.kind, answer.error.message);
   return std::move(answer.text);
 }

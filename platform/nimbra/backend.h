@@ -61,6 +61,10 @@ class Backend {
   struct ScriptedAnswer {
     plexar::nimbra::NimbraTaskError error;
     std::string text;
+    /// Empty for any request of the kind; else a text that one of the request's subjects contains.
+    std::string about;
+
+    bool Concerns(const Request& request) const;
   };
 
   static void SetCurrent(std::shared_ptr<Backend> backend);

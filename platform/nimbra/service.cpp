@@ -55,6 +55,12 @@ void Service::AnswerNextWith(RequestKind kind, const std::string& text, int time
   script.insert(script.end(), times, {.text = text});
 }
 
+void Service::FailNextAbout(RequestKind kind, const std::string& about, ErrorKind error, int times) {
+  const std::scoped_lock lock(backend_->mutex_);
+  auto& script = backend_->script_[kind];
+  script.insert(script.end(), times, {.error = {error, {}}, .about = about});
+}
+
 std::vector<Request> Service::Requests(RequestKind kind) const {
   const std::scoped_lock lock(backend_->mutex_);
   const auto& requests = backend_->requests_[kind];

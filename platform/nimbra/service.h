@@ -73,6 +73,8 @@ class Service {
   /// catalogue's address in the CDN details.
   void FailNext(RequestKind kind, ErrorKind error, int times = 1, const std::string& message = {});
   void AnswerNextWith(RequestKind kind, const std::string& text, int times = 1);
+  /// As `FailNext`, for the next requests of the kind one of whose subjects contains `about`; others pass them by.
+  void FailNextAbout(RequestKind kind, const std::string& about, ErrorKind error, int times = 1);
 
   /// The latest requests of the kind, answered or not, oldest first.
   std::vector<Request> Requests(RequestKind kind) const;

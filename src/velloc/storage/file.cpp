@@ -75,7 +75,7 @@ std::uint64_t File::GetFileSize() {
   return lock ? utils::GetFileSize(mPath) : 0;
 }
 
-bool File::Write(std::string_view bytes) {
+bool File::Write(std::string_view bytes, os::Durability durability) {
   const auto lock = HoldExclusive(mLock);
   if (!lock) return false;
   if (utils::DirectoryExists(mPath)) {
@@ -86,7 +86,12 @@ bool File::Write(std::string_view bytes) {
     }
     VL_LOG(VL_WARN, "File::Write found a folder in the place of ", mPath, "; it is kept as ", aside);
   }
-  return !os::WriteFileAtomically(mPath, bytes);
+  return !os::WriteFileAtomically(mPath, bytes, durability);
+}
+
+bool File::MoveTo(const std::string& newPath) {
+  const auto lock = HoldExclusive(mLock);
+  return lock && utils::RenameFile(mPath, newPath);
 }
 
 bool File::AppendLine(std::string_view line) {

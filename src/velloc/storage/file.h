@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "os/file_system.h"
 #include "storage/file_lock.h"
 
 namespace vl {
@@ -30,7 +31,11 @@ class File {
 
   /// Replaces the content in one step. When it answers false, or the process dies in it, the file is as it was. A
   /// folder in the file's place is set aside first, since nothing else could ever take its place.
-  bool Write(std::string_view bytes);
+  bool Write(std::string_view bytes, os::Durability durability = os::Durability::kSurvivesKill);
+
+  /// Gives the file another name under the exclusive lock, so that no writer, of this process or another, is midway
+  /// in it. False when the lock is busy or the file is not moved. Never replaces an existing file.
+  bool MoveTo(const std::string& newPath);
 
   /// Adds a line, after a line end unless the file is empty. When it answers false, the file is as it was.
   bool AppendLine(std::string_view line);

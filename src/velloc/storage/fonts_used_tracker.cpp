@@ -1,5 +1,6 @@
 #include "storage/fonts_used_tracker.h"
 
+#include <algorithm>
 #include <span>
 #include <stdexcept>
 
@@ -60,12 +61,53 @@ void RemoveLockOfRemovedReport(const std::string& lockPath) {
   }
 }
 
-void HandleFontsUsedResponse(std::int32_t result, const std::string& rolledOverFile) {
-  VL_LOG(VL_TRACE, "vl::FontsUsedTracker::HandleFontsUsedResponse: Received response to used fonts update");
-  if (result == NBDTaskManager::kReportAccepted) utils::RemoveFile(rolledOverFile);
-}
-
 }  // namespace
+
+/// One rolled-over file under report, in parts of `kRecordsPerReport` lines. The lines of each part that the service
+/// accepts leave the file at once, so that what is refused or left unanswered goes out again with the next report,
+/// and what was accepted never does; the file goes with its last part. Answers come on the service client's threads.
+class FontsUsedTracker::RolledOverReport {
+ public:
+  RolledOverReport(std::string path, std::vector<std::string> lines, std::shared_ptr<FileLock> claim)
+      : mPath(std::move(path)),
+        mLines(std::move(lines)),
+        mClaim(std::move(claim)),
+        mAccepted((mLines.size() + kRecordsPerReport - 1) / kRecordsPerReport, false) {}
+
+  std::size_t Parts() const { return mAccepted.size(); }
+  std::span<const std::string> Part(std::size_t part) const {
+    return std::span(mLines).subspan(part * kRecordsPerReport).first(PartSize(part));
+  }
+
+  void HandleFontsUsedResponse(std::int32_t result, std::size_t part) {
+    VL_LOG(VL_TRACE, "vl::FontsUsedTracker::HandleFontsUsedResponse: Received response to used fonts update");
+    if (result != NBDTaskManager::kReportAccepted) return;
+    const std::scoped_lock lock(mMutex);
+    mAccepted[part] = true;
+    std::string rest;
+    for (std::size_t other = 0; other < Parts(); ++other) {
+      if (mAccepted[other]) continue;
+      for (const std::string& line : Part(other)) rest.append(rest.empty() ? "" : "\r\n").append(line);
+    }
+    if (rest.empty()) {
+      utils::RemoveFile(mPath);
+    } else if (!File(mPath).Write(rest, os::Durability::kSurvivesPowerLoss)) {
+      // Nothing is lost: the accepted records go out again.
+      VL_LOG(VL_ERROR, "FontsUsedTracker::HandleFontsUsedResponse: Couldn't take the accepted records out of ", mPath);
+    }
+  }
+
+ private:
+  std::size_t PartSize(std::size_t part) const {
+    return std::min(kRecordsPerReport, mLines.size() - part * kRecordsPerReport);
+  }
+
+  const std::string mPath;
+  const std::vector<std::string> mLines;
+  const std::shared_ptr<FileLock> mClaim;
+  std::mutex mMutex;
+  std::vector<bool> mAccepted;  ///< One for each part.
+};
 
 FontsUsedTracker::FontsUsedTracker(std::shared_ptr<ServiceLink> link, std::string metadataFolder)
     : mLink(std::move(link)), mFolder(std::move(metadataFolder)), mRecordFile(mFolder + ".uf") {
@@ -82,7 +124,7 @@ void FontsUsedTracker::MarkFontUsed(const std::string& fontId, VLFontUseOperatio
 void FontsUsedTracker::Serialize(const std::string& record) {
   const std::scoped_lock lock(mFileMutex);
   File file(mRecordFile);
-  if (file.GetFileSize() > kRollOverSize) RollOver();
+  if (file.GetFileSize() > kRollOverSize) RollOver(file);
   if (!file.AppendLine(record)) {
     VL_LOG(VL_ERROR, "FontsUsedTracker::Serialize: Couldn't create data file for persisting unsynced info");
   }
@@ -90,12 +132,16 @@ void FontsUsedTracker::Serialize(const std::string& record) {
 
 void FontsUsedTracker::FlushUsedFontsFile() {
   const std::scoped_lock lock(mFileMutex);
-  if (!mFolder.empty() && utils::FileExists(mRecordFile)) RollOver();
+  if (mFolder.empty() || !utils::FileExists(mRecordFile)) return;
+  File file(mRecordFile);
+  RollOver(file);
 }
 
-void FontsUsedTracker::RollOver() const {
-  utils::RenameFile(mRecordFile, mRecordFile + "_" + std::to_string(utils::SecondsSinceEpoch()) + "_" +
-                                     utils::GenerateRandomHexString(kRandomSuffixBytes));
+// Another process's append writes through a handle that it opened under the lock; a move without the lock could
+// leave that line in a file that is already reported, and removed with it.
+bool FontsUsedTracker::RollOver(File& recordFile) const {
+  return recordFile.MoveTo(mRecordFile + "_" + std::to_string(utils::SecondsSinceEpoch()) + "_" +
+                           utils::GenerateRandomHexString(kRandomSuffixBytes));
 }
 
 void FontsUsedTracker::ScheduleReport(std::chrono::seconds delay) {
@@ -107,9 +153,10 @@ void FontsUsedTracker::MakeFontsUsedRequest() {
   VL_LOG(VL_TRACE, "vl::FontsUsedTracker::MakeFontsUsedRequest: Sending used fonts list to server");
   FlushUsedFontsFile();
   for (const UsedFontsRequest& request : BuildRequestBodyFromFile()) {
-    mLink->GetNimbraTasksManager().UseFont(
-        request.body,
-        [file = request.file, claim = request.claim](std::int32_t result) { HandleFontsUsedResponse(result, file); });
+    mLink->GetNimbraTasksManager().UseFont(request.body,
+                                           [report = request.report, part = request.part](std::int32_t result) {
+                                             report->HandleFontsUsedResponse(result, part);
+                                           });
   }
 }
 
@@ -129,10 +176,9 @@ auto FontsUsedTracker::BuildRequestBodyFromFile() -> std::vector<UsedFontsReques
       utils::RemoveFile(path);
       continue;
     }
-    for (std::span rest(*lines); !rest.empty();) {
-      const auto chunk = rest.first(std::min(rest.size(), kRecordsPerReport));
-      requests.push_back({path, JsonEncode(Deserialize(chunk)), claim});
-      rest = rest.subspan(chunk.size());
+    const auto report = std::make_shared<RolledOverReport>(path, std::move(*lines), claim);
+    for (std::size_t part = 0; part < report->Parts(); ++part) {
+      requests.push_back({JsonEncode(Deserialize(report->Part(part))), report, part});
     }
   }
   return requests;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/service/service_link.h"
+#include "storage/file.h"
 #include "storage/file_lock.h"
 #include "velloc/font_types.h"
 
@@ -20,7 +21,8 @@ struct AppInfo {
 
 /// Records which fonts documents use, and reports them to the service. A record is appended to the file ".uf", moves
 /// with it to a name ".uf_..." when a report is due, and leaves the disk once the service has accepted it. A file is
-/// sent again only when its last report failed or went unanswered.
+/// reported in parts of at most 200 records; a part is sent again only when its last report failed or went
+/// unanswered, and the file goes once every part of it has been accepted.
 /// Any thread. Own it through a shared pointer.
 class FontsUsedTracker : public std::enable_shared_from_this<FontsUsedTracker> {
  public:
@@ -38,7 +40,8 @@ class FontsUsedTracker : public std::enable_shared_from_this<FontsUsedTracker> {
   /// Has the event loop send everything that is on disk by then.
   void ScheduleReport(std::chrono::seconds delay);
 
-  /// Sets the records aside for the next report.
+  /// Sets the records aside for the next report. While another process is midway in an append they stay where they
+  /// are, for a later report.
   void FlushUsedFontsFile();
 
   /// The folder of one user's records.
@@ -47,16 +50,20 @@ class FontsUsedTracker : public std::enable_shared_from_this<FontsUsedTracker> {
   void Retire() { mRetired = true; }
 
  private:
+  class RolledOverReport;
+
   struct UsedFontsRequest {
-    std::string file;
     std::string body;
-    /// Held until the service client lets go of the answer, so that no other report, of this process or another,
-    /// sends the file again while this one waits for it.
-    std::shared_ptr<FileLock> claim;
+    /// The file that the body comes from, and the answers to all of its parts. It holds the claim on the file until
+    /// the service client lets go of the last answer, so that no other report, of this process or another, sends the
+    /// file again while this one waits for it.
+    std::shared_ptr<RolledOverReport> report;
+    std::size_t part;
   };
 
   void Serialize(const std::string& record);
-  void RollOver() const;
+  /// Moves the record file out of the way of appenders, under the lock that they take.
+  bool RollOver(File& recordFile) const;
   void MakeFontsUsedRequest();
   std::vector<UsedFontsRequest> BuildRequestBodyFromFile();
 

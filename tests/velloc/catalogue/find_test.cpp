@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <set>
 
 #include "catalogue/font_lookup.h"
 #include "catalogue/font_manager.h"
@@ -106,6 +107,25 @@ class VellocUsedFonts : public VellocFind {
   static void Pass(std::chrono::seconds time) {
     os::AdvanceClocks(time);
     AwaitLoop();
+  }
+
+  /// The documents of the records that a report sent, in order.
+  static std::vector<std::string> Documents(const nimbra::Request& report) {
+    std::vector<std::string> documents;
+    for (const auto& record : JsonDecode(report.subjects.at(0))->GetList()) {
+      documents.emplace_back(record["document_id"].GetString());
+    }
+    return documents;
+  }
+
+  /// One record a line, as the tracker writes them, for the documents `first` to `last`.
+  static std::string RecordLines(int first, int last) {
+    std::string lines;
+    for (int document = first; document <= last; ++document) {
+      if (document > first) lines += "\r\n";
+      lines += R"({"document_id":")" + std::to_string(document) + R"("})";
+    }
+    return lines;
   }
 
   const std::string metadata = cacheFolder + ".m/";
@@ -304,6 +324,69 @@ TEST_F(VellocUsedFonts, RecordsOfAnEarlierRunGoOutInChunksAndALockedFileIsKept) 
   }
   EXPECT_THAT(sizes, ElementsAre(199, 200, 50));
   EXPECT_TRUE(os::Exists(metadata + ".uf_locked.tmp"));
+}
+
+TEST_F(VellocUsedFonts, APartOfAReportThatIsRefusedStaysOnDiskAndTheAcceptedPartsDoNot) {
+  const std::string rolledOver = metadata + ".uf_1_0000000000000000";
+  test::WriteFile(rolledOver, RecordLines(0, 449));
+  service->FailNextAbout(RequestKind::kFontUse, R"("document_id":"200")", ErrorKind::kUnreachable);
+  Start();
+  Pass(1s);
+  AwaitRequests(RequestKind::kFontUse, 3);
+  // Whatever the order of the answers, only the refused part is left once the last has come, and the claim goes.
+  EXPECT_TRUE(Eventually([&] {
+    return os::Exists(rolledOver) && test::Contents(rolledOver) == RecordLines(200, 399) && LockFiles().empty();
+  })) << testing::PrintToString(RecordFiles())
+      << testing::PrintToString(LockFiles());
+
+  Find({"Family1-Bold"}).first.at(0).second.MarkFontUsed("Room 406", VLFontUseOperation::kClose);
+  Pass(60s);
+  EXPECT_TRUE(Eventually([&] { return RecordFiles().empty(); }));
+  const auto reports = service->Requests(RequestKind::kFontUse);
+  ASSERT_THAT(reports, SizeIs(4));
+  std::vector<std::string> expected;
+  for (int document = 200; document <= 399; ++document) expected.push_back(std::to_string(document));
+  EXPECT_THAT(Documents(reports[3]), ElementsAreArray(expected));
+  // Each record was accepted once: the first three reports sent every record once, the last the refused part again.
+  std::multiset<std::string> sent;
+  for (std::size_t report = 0; report < 3; ++report) {
+    for (std::string& document : Documents(reports[report])) sent.insert(std::move(document));
+  }
+  EXPECT_EQ(sent.size(), 450U);
+  for (int document = 0; document < 450; ++document) EXPECT_EQ(sent.count(std::to_string(document)), 1U) << document;
+}
+
+TEST_F(VellocUsedFonts, ARecordThatAnotherProcessIsWritingIsNotSetAsideBeneathIt) {
+  test::WriteFile(metadata + ".uf", R"({"document_id":"earlier"})");
+  {
+    const ChildProcess writer([&] {
+      // The steps of an append in another process: the lock of the record file, then the file, then the line.
+      os::FileLock lock(metadata + ".uf.tmp");
+      ASSERT_TRUE(lock.TryLock());
+      os::File file(metadata + ".uf", os::File::Mode::kAppend);
+      ASSERT_TRUE(file.IsOpen());
+      Signal("opened");
+      AwaitSignal("reported");
+      EXPECT_FALSE(
+          file.Write("\r\n"
+                     R"({"document_id":"later"})"));
+    });
+    AwaitSignal("opened");
+    // A report, and the start's setting aside of an earlier run's records, while the other process is midway.
+    service->Hold(RequestKind::kFontUse);
+    Start();
+    Pass(1s);
+    Signal("reported");
+  }
+  service->Release(RequestKind::kFontUse);
+  Find({"Family1-Bold"}).first.at(0).second.MarkFontUsed("Room 406", VLFontUseOperation::kClose);
+  Pass(60s);
+  EXPECT_TRUE(Eventually([&] { return RecordFiles().empty(); }));
+  std::vector<std::string> sent;
+  for (const auto& report : service->Requests(RequestKind::kFontUse)) {
+    for (std::string& document : Documents(report)) sent.push_back(std::move(document));
+  }
+  EXPECT_THAT(sent, UnorderedElementsAre("earlier", "later"));
 }
 
 TEST_F(VellocUsedFonts, ASecondUserWhoRestartsTheLibraryHasUsesOfTheirOwn) {

@@ -216,6 +216,32 @@ TEST_F(VellocUsedFontsThreads, TheStoredCatalogueIsTakenInFromTwoThreadsAtOnce) 
   EXPECT_EQ(found.at(1).second.GetNbID(), "nb-a1-v1");
 }
 
+// The parts of one report are answered on the service client's threads at once; each accepted part leaves the file,
+// and what was refused stays, whatever the order.
+TEST_F(VellocUsedFontsThreads, ThePartsOfAReportAreAnsweredOnSeveralThreadsAtOnce) {
+  const auto lines = [](int first, int last) {
+    std::string text;
+    for (int document = first; document <= last; ++document) {
+      if (document > first) text += "\r\n";
+      text += R"({"document_id":")" + std::to_string(document) + R"("})";
+    }
+    return text;
+  };
+  const std::string rolledOver = cacheFolder + ".m/.uf_1_0000000000000000";
+  test::WriteFile(rolledOver, lines(0, 999));
+  service->FailNextAbout(RequestKind::kFontUse, R"("document_id":"200")", ErrorKind::kUnreachable);
+  service->FailNextAbout(RequestKind::kFontUse, R"("document_id":"800")", ErrorKind::kUnreachable);
+  service->Hold(RequestKind::kFontUse);
+  Start();
+  os::AdvanceClocks(1s);
+  AwaitRequests(RequestKind::kFontUse, 5);
+  service->Release(RequestKind::kFontUse);
+  EXPECT_TRUE(Eventually([&] {
+    return os::Exists(rolledOver) && test::Contents(rolledOver) == lines(200, 399) + "\r\n" + lines(800, 999) &&
+           LockFiles().empty();
+  }));
+}
+
 using VellocRepoThreads = VellocTest;
 
 // Two starts at once, each in the folder of the same user: one cache is made for it, which both then use.
