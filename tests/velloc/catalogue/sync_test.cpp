@@ -324,6 +324,25 @@ TEST_F(VellocSync, AnActivationThatARefreshAbandonsIsPutBackAndCanBeAskedAgain) 
   AwaitState("22/3");
 }
 
+// The service may act on a request whose answer a refresh then abandons: the files that came decide, for the family
+// too.
+TEST_F(VellocSync, AFamilyWhoseRequestARefreshAbandonsFollowsTheFilesThatCame) {
+  StartWithFamily();
+  service->Hold(RequestKind::kSync);
+  family.Sync(true);
+  AwaitRequests(RequestKind::kSync, 1);
+  EXPECT_EQ(State(), "11/1");
+  const std::string font = test::Contents(Fonts(1).front().file);
+  for (const char* key : {"a1", "a2"}) test::WriteFile(mirrant::SystemFontsFolder() + "/" + key, font);
+  AwaitState("22/3");
+  // A refresh that fails reads no catalogue, so no reading of the folders follows either.
+  service->SetOnline(false);
+  VLRefresh("token");
+  errors.Await(1);
+  EXPECT_EQ(State(), "22/3");
+  service->Release(RequestKind::kSync);
+}
+
 TEST_F(VellocSync, ARequestThatARefreshDiscardsDoesNotWaitForEver) {
   StartWithFamily();
   VLPause(false);

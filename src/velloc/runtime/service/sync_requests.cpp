@@ -97,8 +97,12 @@ void SyncRequests::AbandonUnanswered() {
     VL_LOG(VL_INFO, "Sync/Unsync request abandoned by a refresh for ",
            request.family ? request.family->GetFamilyName() : request.font->GetFontName());
     if (request.family) {
-      for (const FontPtr& font : request.family->Fonts()) RemovePendingSync(font);
-      UndoFamilySync(*request.family, request.sync);
+      for (const FontPtr& font : request.family->Fonts()) {
+        RemovePendingSync(font);
+        if (font->IsWaitingForSync()) font->SettleSyncStatusFromFolders();
+      }
+      // Counted from its fonts, not put back: their files may have come or gone already.
+      request.family->NotifyFontSyncUpdate(VLFontSyncStatus::kNotSynced);
     } else {
       RemovePendingSync(request.font);
       request.font->SettleSyncStatusFromFolders();

@@ -32,8 +32,8 @@ class SyncRequests {
   void ExpirePendingSyncRequests();
 
   /// After the service client has aborted its pending tasks: the requests that got no answer will get none, so their
-  /// fonts and families go back to what the folders say, and the clients hear it. An answer that began before keeps
-  /// its request. On the caller's thread.
+  /// fonts and families go back to what the folders say, and the clients hear it. An answer that reaches its handler
+  /// first keeps its request; one that comes after is only logged. On the caller's thread.
   void AbandonUnanswered();
 
  private:
