@@ -15,6 +15,17 @@ class VellocSync : public LibraryTest {
  protected:
   void StartWithFamily() {
     StartAndSettle();
+    TakeFamily();
+  }
+
+  static std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+  }
+
+  /// From the model that is served now.
+  void TakeFamily() {
     family = Family("Family 1");
     regular = family.GetNthFont(0);
     bold = family.GetNthFont(1);
@@ -228,13 +239,15 @@ TEST_F(VellocSync, AFileThatNeverComesIsGivenUpAtTheDeadline) {
   EXPECT_EQ(State(), "00/0");
 }
 
+// The refresh comes after the service's answer, which only the log tells: one before it would abandon the request.
 TEST_F(VellocSync, AFontThatARefreshLeftOnItsWayIsStillGivenUpAtTheDeadline) {
+  Trace();
   StartWithFamily();
   regular.Sync(true, true);
   AwaitState("20/2");
   sync.NeverDeliver();
   regular.UnSync(true);
-  AwaitRequests(RequestKind::kSync, 2);
+  EXPECT_TRUE(Eventually([&] { return Occurrences(Log(), "Sync/Unsync successful for font Family 1 Regular") == 2; }));
   Refresh();
   EXPECT_EQ(State(), "30/4");
   Pass(119s);
@@ -275,6 +288,59 @@ TEST_F(VellocSync, ARefusalPutsTheStatusBack) {
   AwaitRequests(RequestKind::kSync, 4);
   AwaitState("20/2");
   EXPECT_EQ(VLGetError(), VLError());
+}
+
+// A refresh abandons what the service client still holds. The fonts of those requests go back to what the folders
+// say, at once and in the model that follows too, and asked again they come.
+TEST_F(VellocSync, AnActivationThatARefreshAbandonsIsPutBackAndCanBeAskedAgain) {
+  StartWithFamily();
+  service->Hold(RequestKind::kSync);
+  regular.Sync(true, true);
+  AwaitRequests(RequestKind::kSync, 1);
+  EXPECT_EQ(State(), "10/1");
+  service->SetFonts(Fonts(4));
+  Refresh();
+  EXPECT_EQ(State(), "00/0");
+  EXPECT_THAT(fontEvents.All(), Contains(FieldsAre("nb-a1-v1", VLFontDictStatus::kUnsynced, _)));
+  TakeFamily();
+  EXPECT_EQ(State(), "00/0");
+  service->Release(RequestKind::kSync);
+  AwaitLoop();
+  EXPECT_THAT(service->SyncWishes(params.userID).value(), IsEmpty());
+  regular.Sync(true, true);
+  AwaitState("20/2");
+
+  // A family's request, the same way.
+  service->Hold(RequestKind::kSync);
+  family.Sync(true);
+  AwaitRequests(RequestKind::kSync, 3);
+  EXPECT_EQ(State(), "21/1");
+  Refresh();
+  EXPECT_EQ(State(), "20/2");
+  TakeFamily();
+  EXPECT_EQ(State(), "20/2");
+  service->Release(RequestKind::kSync);
+  family.Sync(true);
+  AwaitState("22/3");
+}
+
+// The service may act on a request whose answer a refresh then abandons: the files that came decide, for the family
+// too.
+TEST_F(VellocSync, AFamilyWhoseRequestARefreshAbandonsFollowsTheFilesThatCame) {
+  StartWithFamily();
+  service->Hold(RequestKind::kSync);
+  family.Sync(true);
+  AwaitRequests(RequestKind::kSync, 1);
+  EXPECT_EQ(State(), "11/1");
+  const std::string font = test::Contents(Fonts(1).front().file);
+  for (const char* key : {"a1", "a2"}) test::WriteFile(mirrant::SystemFontsFolder() + "/" + key, font);
+  AwaitState("22/3");
+  // A refresh that fails reads no catalogue, so no reading of the folders follows either.
+  service->SetOnline(false);
+  VLRefresh("token");
+  errors.Await(1);
+  EXPECT_EQ(State(), "22/3");
+  service->Release(RequestKind::kSync);
 }
 
 TEST_F(VellocSync, ARequestThatARefreshDiscardsDoesNotWaitForEver) {

@@ -33,6 +33,7 @@ void PlexarTechAdapter::AbortAllPendingTasks() {
   // In this order, so that a download that starts meanwhile can lose its record but never keep one without a request.
   mLink->AbortAllPendingTasks();
   mDownloads.AbandonPendingDownloads();
+  mSyncs.AbandonUnanswered();
 }
 
 void PlexarTechAdapter::BulkFindFonts(const BulkFindRequest& request) {

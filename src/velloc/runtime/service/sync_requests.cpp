@@ -25,8 +25,10 @@ void SyncRequests::SyncFont(const FontPtr& font, bool sync) {
   AddPendingSync(font, kPatienceForFont);
   VL_LOG(VL_TRACE, "PlexarTechAdapter::SyncFont: scheduling task for syncing font ", font->GetFontName(), " to ",
          sync ? "sync" : "unsync");
+  const RequestNumber number = AddUnanswered({.font = font, .sync = sync});
   mLink.GetNimbraTasksManager().SyncFont(
-      font->GetNbID(), sync, mManager.WhileRunning(std::bind_front(&SyncRequests::HandleSyncFont, this, font, sync)));
+      font->GetNbID(), sync,
+      mManager.WhileRunning(std::bind_front(&SyncRequests::HandleSyncFont, this, number, font, sync)));
 }
 
 void SyncRequests::SyncFamily(const FontFamilyPtr& family, bool sync) {
@@ -36,13 +38,17 @@ void SyncRequests::SyncFamily(const FontFamilyPtr& family, bool sync) {
     AddPendingSync(font, kPatienceForFamily);
   }
   VL_LOG(VL_TRACE, "vl::PlexarTechAdapter::Sync Family: Scheduling task for syncing Family ");
+  const RequestNumber number = AddUnanswered({.family = family, .sync = sync});
   mLink.GetNimbraTasksManager().SyncFamily(
-      ids, sync, mManager.WhileRunning(std::bind_front(&SyncRequests::HandleSyncFamily, this, family, sync)));
+      ids, sync, mManager.WhileRunning(std::bind_front(&SyncRequests::HandleSyncFamily, this, number, family, sync)));
 }
 
-void SyncRequests::HandleSyncFont(const FontPtr& font, bool sync, const Results& results, TaskErrorPtr error) {
+void SyncRequests::HandleSyncFont(RequestNumber number, const FontPtr& font, bool sync, const Results& results,
+                                  TaskErrorPtr error) {
   if (!Failed(error) && !results.empty()) error = results.front().error;
-  if (Failed(error)) {
+  if (!TakeUnanswered(number)) {
+    VL_LOG(VL_INFO, "Sync/Unsync answer for font ", font->GetFontName(), " came after a refresh abandoned it");
+  } else if (Failed(error)) {
     VLError failure = ToVLError(error->kind);
     if (failure.code == VLErrorCode::Error_RetryLater) failure.text = error->message;
     // Before the clients are told, who may ask again at once.
@@ -54,7 +60,9 @@ void SyncRequests::HandleSyncFont(const FontPtr& font, bool sync, const Results&
   mLink.GetNimbraTasksManager().SetError(std::move(error));
 }
 
-void SyncRequests::HandleSyncFamily(const FontFamilyPtr& family, bool sync, const Results&, const TaskErrorPtr& error) {
+void SyncRequests::HandleSyncFamily(RequestNumber number, const FontFamilyPtr& family, bool sync, const Results&,
+                                    const TaskErrorPtr& error) {
+  if (!TakeUnanswered(number)) return;
   if (!Failed(error)) {
     VL_LOG(VL_INFO, "Sync/Unsync successful for family ", family->GetFamilyName());
     return;
@@ -65,6 +73,41 @@ void SyncRequests::HandleSyncFamily(const FontFamilyPtr& family, bool sync, cons
   for (const FontPtr& font : family->Fonts()) RemovePendingSync(font);
   UndoFamilySync(*family, sync);
   VL_LOG(VL_ERROR, failure.text);
+}
+
+auto SyncRequests::AddUnanswered(Unanswered request) -> RequestNumber {
+  const std::scoped_lock lock(mUnansweredMutex);
+  mUnanswered.emplace(++mLastRequest, std::move(request));
+  return mLastRequest;
+}
+
+bool SyncRequests::TakeUnanswered(RequestNumber number) {
+  const std::scoped_lock lock(mUnansweredMutex);
+  return mUnanswered.erase(number) != 0;
+}
+
+// As a refused request, but with no error to tell: the service may have acted on it, and then the folders tell.
+void SyncRequests::AbandonUnanswered() {
+  decltype(mUnanswered) abandoned;
+  {
+    const std::scoped_lock lock(mUnansweredMutex);
+    abandoned.swap(mUnanswered);
+  }
+  for (const auto& [number, request] : abandoned) {
+    VL_LOG(VL_INFO, "Sync/Unsync request abandoned by a refresh for ",
+           request.family ? request.family->GetFamilyName() : request.font->GetFontName());
+    if (request.family) {
+      for (const FontPtr& font : request.family->Fonts()) {
+        RemovePendingSync(font);
+        if (font->IsWaitingForSync()) font->SettleSyncStatusFromFolders();
+      }
+      // Counted from its fonts, not put back: their files may have come or gone already.
+      request.family->NotifyFontSyncUpdate(VLFontSyncStatus::kNotSynced);
+    } else {
+      RemovePendingSync(request.font);
+      request.font->SettleSyncStatusFromFolders();
+    }
+  }
 }
 
 /// A font that is pending already keeps its deadline.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -14,8 +15,9 @@ namespace vl {
 
 class FontManager;
 
-/// Asks the service to sync or unsync fonts. A refusal puts their status back. Otherwise each font stays pending until
-/// its file comes or goes, or until its deadline, when the folders decide. No request is ever repeated.
+/// Asks the service to sync or unsync fonts. A refusal puts their status back, and so does a refresh that abandons the
+/// request before its answer. Otherwise each font stays pending until its file comes or goes, or until its deadline,
+/// when the folders decide. No request is ever repeated.
 class SyncRequests {
  public:
   SyncRequests(FontManager& manager, ServiceLink& link) : mManager(manager), mLink(link) {}
@@ -29,14 +31,31 @@ class SyncRequests {
   /// Costs one look at the clock while no deadline is due.
   void ExpirePendingSyncRequests();
 
+  /// After the service client has aborted its pending tasks: the requests that got no answer will get none, so their
+  /// fonts and families go back to what the folders say, and the clients hear it. An answer that reaches its handler
+  /// first keeps its request; one that comes after is only logged. On the caller's thread.
+  void AbandonUnanswered();
+
  private:
   using Results = std::vector<plexar::nimbra::NimbraTaskResult>;
+  using RequestNumber = std::uint64_t;
   static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+
+  /// A request sent and not answered yet: of a family, or else of one font.
+  struct Unanswered {
+    FontPtr font;
+    FontFamilyPtr family;
+    bool sync = true;
+  };
 
   void AddPendingSync(const FontPtr& font, std::chrono::seconds patience);
   std::vector<FontPtr> TakeExpired(std::int64_t now);
-  void HandleSyncFont(const FontPtr& font, bool sync, const Results& results, TaskErrorPtr error);
-  void HandleSyncFamily(const FontFamilyPtr& family, bool sync, const Results& results, const TaskErrorPtr& error);
+  RequestNumber AddUnanswered(Unanswered request);
+  /// False when the request was abandoned already, and its answer comes too late.
+  bool TakeUnanswered(RequestNumber number);
+  void HandleSyncFont(RequestNumber number, const FontPtr& font, bool sync, const Results& results, TaskErrorPtr error);
+  void HandleSyncFamily(RequestNumber number, const FontFamilyPtr& family, bool sync, const Results& results,
+                        const TaskErrorPtr& error);
 
   FontManager& mManager;
   ServiceLink& mLink;
@@ -44,6 +63,10 @@ class SyncRequests {
   std::mutex mPendingSyncMutex;
   std::unordered_map<FontPtr, std::int64_t> mPendingSyncs;  ///< The deadlines, in seconds since 1970.
   std::atomic<std::int64_t> mFirstDeadline = kNever;        ///< No deadline is earlier.
+
+  std::mutex mUnansweredMutex;
+  RequestNumber mLastRequest = 0;
+  std::map<RequestNumber, Unanswered> mUnanswered;  ///< In the order they were sent.
 };
 
 }  // namespace vl
