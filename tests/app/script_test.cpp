@@ -396,8 +396,9 @@ std::size_t PixelsOfColour(const std::string& png, std::uint32_t rgb) {
 TEST_F(Script, SelectedTextInAMissingFontShowsTheSelection) {
   constexpr std::uint32_t kMissingFontMark = 0xFFD0DC;
   const std::string picture = folder_ / "missing.png";
-  OutputOf("text \"Missing words\"\nselect 0 7\nattribute font-family Nonesuch\nselect nothing\n"
-           "screenshot missing.png");
+  OutputOf(
+      "text \"Missing words\"\nselect 0 7\nattribute font-family Nonesuch\nselect nothing\n"
+      "screenshot missing.png");
   const std::size_t unselected = PixelsOfColour(picture, kMissingFontMark);
   EXPECT_GT(unselected, 100U);
   OutputOf("select 0 7\nscreenshot missing.png");
