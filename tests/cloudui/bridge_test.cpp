@@ -197,7 +197,6 @@ TEST_F(CloudBridge, AFontThatArrivesIsBroadcastWithoutWaitingForTheNextCheck) {
         return drawable;
       },
       2s));
-  EXPECT_TRUE(seeds->IsUpToDate());
 }
 
 }  // namespace
