@@ -409,7 +409,7 @@ TEST_F(Script, SelectedTextInAMissingFontShowsTheSelection) {
   EXPECT_LT(partly, unselected);
   // The panel names the font of the selected text, which the mark is about, and of no other.
   EXPECT_EQ(OutputOf("print font-family"), "[Nonesuch]\n");
-  EXPECT_NE(OutputOf("select 8 13\nprint font-family"), "[Nonesuch]\n");
+  EXPECT_EQ(OutputOf("select 8 13\nprint font-family"), "Vollkorn\n");
 }
 
 /// The width and height in a PNG's header.

@@ -191,12 +191,7 @@ TEST_F(CloudBridge, AFontThatArrivesIsBroadcastWithoutWaitingForTheNextCheck) {
                          [&] { drawable = drawable || Bridge()->GetFontForName("Comic Neue"); });
   Service().Release(RequestKind::kFont);
   ASSERT_TRUE(Eventually([] { return !!Bridge()->GetFontForName("Comic Neue"); }));
-  EXPECT_TRUE(test::Eventually(
-      [&] {
-        event_loop::RunDueWork();
-        return drawable;
-      },
-      2s));
+  EXPECT_TRUE(Eventually([&] { return drawable; }));
 }
 
 }  // namespace
