@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
@@ -372,6 +373,43 @@ TEST_F(Script, EveryAttributeThatTheStandInLaysOutChangesThePage) {
     OutputOf(std::string("attribute ") + setting);
     EXPECT_TRUE(pictures.insert(Pixels()).second) << setting;
   }
+}
+
+/// How many pixels of a screenshot have exactly this colour.
+std::size_t PixelsOfColour(const std::string& png, std::uint32_t rgb) {
+  const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> picture(
+      cairo_image_surface_create_from_png(png.c_str()), cairo_surface_destroy);
+  EXPECT_EQ(cairo_surface_status(picture.get()), CAIRO_STATUS_SUCCESS) << png;
+  const int width = cairo_image_surface_get_width(picture.get());
+  const int height = cairo_image_surface_get_height(picture.get());
+  const int stride = cairo_image_surface_get_stride(picture.get());
+  const unsigned char* data = cairo_image_surface_get_data(picture.get());
+  std::size_t count = 0;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    count += std::count_if(row, row + width, [&](std::uint32_t pixel) { return (pixel & 0xFFFFFF) == rgb; });
+  }
+  return count;
+}
+
+// The mark of a missing font lies beneath the selection, or the user could not see which text is selected.
+TEST_F(Script, SelectedTextInAMissingFontShowsTheSelection) {
+  constexpr std::uint32_t kMissingFontMark = 0xFFD0DC;
+  const std::string picture = folder_ / "missing.png";
+  OutputOf(
+      "text \"Missing words\"\nselect 0 7\nattribute font-family Nonesuch\nselect nothing\n"
+      "screenshot missing.png");
+  const std::size_t unselected = PixelsOfColour(picture, kMissingFontMark);
+  EXPECT_GT(unselected, 100U);
+  OutputOf("select 0 7\nscreenshot missing.png");
+  EXPECT_EQ(PixelsOfColour(picture, kMissingFontMark), 0U);
+  OutputOf("select 0 3\nscreenshot missing.png");
+  const std::size_t partly = PixelsOfColour(picture, kMissingFontMark);
+  EXPECT_GT(partly, 0U);
+  EXPECT_LT(partly, unselected);
+  // The panel names the font of the selected text, which the mark is about, and of no other.
+  EXPECT_EQ(OutputOf("print font-family"), "[Nonesuch]\n");
+  EXPECT_EQ(OutputOf("select 8 13\nprint font-family"), "Vollkorn\n");
 }
 
 /// The width and height in a PNG's header.

@@ -70,6 +70,8 @@ TEST_F(CloudThreads, TheActivationManagerAndItsRecordsTakeCallsFromTwoThreadsAtO
   // Each report was counted once.
   EXPECT_EQ(CloudFontActivationMgr::GetFontSetSeed() - setsBefore, 2 * 20);
   EXPECT_EQ(CloudFontActivationMgr::GetFamilySeed() - familiesBefore, 2 * 20);
+  // This manager is the test program's own, which no application ends: a later test must not find these counts.
+  CloudFontActivationMgr::DestroyInstance();
 }
 
 // Reading or making the account says "Any thread": of two first starts on one folder at once, one makes the account

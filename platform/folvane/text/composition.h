@@ -43,6 +43,9 @@ class Composition {
   /// Draws the lines that reach into the context's clip.
   void Draw(cairo_t* context) const;
 
+  /// Marks the text whose own font is missing, beneath what is drawn over it: the selection, then `Draw`.
+  void DrawMissingFontMarks(cairo_t* context) const;
+
  private:
   struct Glyph {
     PlacedGlyph placed;  ///< Relative to its character's start on the baseline.

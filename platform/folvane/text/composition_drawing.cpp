@@ -164,6 +164,21 @@ void Composition::Draw(cairo_t* context) const {
   }
 }
 
+void Composition::DrawMissingFontMarks(cairo_t* context) const {
+  KvRect clip;
+  cairo_clip_extents(context, &clip.left, &clip.top, &clip.right, &clip.bottom);
+  for (const Line& line : lines_) {
+    if (line.bottom + line.reach < clip.top || line.top - line.reach > clip.bottom) continue;
+    for (TextIndex start = line.range.start, end = 0; start < line.range.end; start = end) {
+      const Character& character = CharacterAt(line, start);
+      const ShapedItem* item = character.item;
+      end = item ? line.offset + std::min(character.run->range.end, item->range.end) : start + 1;
+      end = std::min(end, line.range.end);
+      if (item && item->face && item->substituted) Fill(context, RectsOf({start, end}).front(), kMissingFontMark);
+    }
+  }
+}
+
 void Composition::DrawGlyphs(cairo_t* context, const Line& line) const {
   constexpr KvReal kPivotHeight = 1.0 / 3;  ///< Above the baseline, in em: a glyph turns and leans about it.
   SetColor(context, kInk);
@@ -189,7 +204,6 @@ void Composition::DrawDecorations(cairo_t* context, const Line& line, bool above
     if (!item || !item->face) continue;
 
     const KvRect box = RectsOf({start, end}).front();
-    if (!aboveText && item->substituted) Fill(context, box, kMissingFontMark);
     if (aboveText) DrawKenten(context, line, {start, end});
 
     const StrokeAttributes& keys = aboveText ? kStrikeThrough : kUnderline;

@@ -125,12 +125,18 @@ void StoryNode::UI_Draw(qynui::Painter& painter) {
   painter.FillRect(UI_GetBounds(), theme::kPasteboard);
   painter.FillRect(page.Inset(-1, -1).MovedBy({0, 1}), theme::kBorder);
   painter.FillRect(page, theme::kField);
+  const KvMatrix view = FrameToView();
+  const cairo_matrix_t matrix{view.a, view.b, view.c, view.d, view.e, view.f};
+  {
+    // The selection shows over a missing font's mark, so that the user sees what is selected.
+    const auto saved = painter.Save();
+    cairo_transform(painter.Context(), &matrix);
+    Composed().DrawMissingFontMarks(painter.Context());
+  }
   DrawSelection(painter);
   if (adornment_) adornment_->Draw(painter);
 
   const auto saved = painter.Save();
-  const KvMatrix view = FrameToView();
-  const cairo_matrix_t matrix{view.a, view.b, view.c, view.d, view.e, view.f};
   cairo_transform(painter.Context(), &matrix);
   Composed().Draw(painter.Context());
 }
