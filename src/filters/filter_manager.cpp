@@ -118,7 +118,10 @@ class FontFilterManager final : public CKvUnknown<IFontFilterManager> {
     const KvString& name = reference->GetFontName();
     if (const FontPtr font = fonts->QueryFont(name)) {
       const bool native = static_cast<int>(font->GetInfo().script) == WLocaleSetting::GetLocale().GetUIScript();
-      return native ? font->GetNativeFullName() : font->GetFullName();
+      if (!native) return font->GetFullName();
+      // As the menus name it: by its family's native name, even where the face itself has none.
+      const FamilyPtr family = fonts->QueryFamily(font->GetFamilyName());
+      return family ? family->GetNativeFullName(*font) : font->GetNativeFullName();
     }
     // The font manager does not know a cloud font until it is activated.
     return IVellocUtils::Get()->IsCloudFontName(name.Utf8()) ? name : KvString();

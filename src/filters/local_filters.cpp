@@ -5,6 +5,7 @@
 #include "folvane/fontmenu/find_list.h"
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/fontmenu/font_traits.h"
+#include "folvane/fonts/font_mgr.h"
 #include "folvane/object/session.h"
 #include "folvane/widgets/control_data.h"
 #include "font_filter.h"
@@ -81,9 +82,13 @@ class FontSimilarityFilter final : public BaseFontFilter {
     const Ref findList = Query<IKillerFindListData>(source);
     if (!similarity || !findList) return {};
 
+    // In the names of the entries, which give a face its family's native name even where the face itself has none.
+    const Ref fonts = QuerySession<IFontMgr>();
     std::unordered_map<KvString, std::size_t> ranks;
-    for (const FontPtr& font : similarity->GetSimilarFonts(ReferenceName(source).StripWhiteSpace()))
-      ranks.emplace(font->GetDisplayFullName(), ranks.size());
+    for (const FontPtr& font : similarity->GetSimilarFonts(ReferenceName(source).StripWhiteSpace())) {
+      const FamilyPtr family = fonts ? fonts->QueryFamily(font->GetFamilyName()) : nullptr;
+      ranks.emplace(family ? family->GetDisplayFullName(*font) : font->GetDisplayFullName(), ranks.size());
+    }
 
     std::vector<std::pair<std::size_t, FontRowID>> rows;
     for (const QuickApplyFindListNode& entry : findList->GetMasterList()) {

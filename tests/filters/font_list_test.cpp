@@ -1,5 +1,7 @@
 // The data that the filters work on: rows, trees, the find list and the menu's preferences.
 
+#include <fmt/format.h>
+
 #include "folvane/fontmenu/find_list.h"
 #include "folvane/fontmenu/velloc_utils.h"
 #include "folvane/object/command.h"
@@ -202,6 +204,88 @@ TEST_P(NativeNames, TheInterfaceShowsOneFormAndEitherFindsTheFont) {
                                            {FontName::kPostScriptName, FontName::kEnglish, "FixtureMincho-Regular"}})));
   EXPECT_EQ(Joined(Search("標準")), c.styleOnly);
   EXPECT_EQ(Joined(Search("fixture")), c.styleOnly);
+}
+
+TEST_P(NativeNames, AFaceWithoutThemKeepsItsFamilysNativeNameInTheMenusWhicheverFaceIsDefault) {
+  const NamesCase& c = GetParam();
+  constexpr const char* kGenuine = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+  // A face of IPA Mincho's that names itself in English alone, as a face made elsewhere may.
+  const auto englishOnly = [&](const std::string& style) {
+    using test::FontName;
+    return test::WithTable(test::Contents(kGenuine), "name",
+                           test::NameTable({{FontName::kFamily, FontName::kEnglish, "IPAMincho"},
+                                            {FontName::kStyle, FontName::kEnglish, style},
+                                            {FontName::kFullName, FontName::kEnglish, "IPAMincho " + style},
+                                            {FontName::kPostScriptName, FontName::kEnglish, "IPAMincho-" + style}}));
+  };
+  struct Case {
+    const char* plainStyle;  // of the face without native names; none without one
+    bool plainLoadsFirst;
+    const char* defaultStyle;
+    Texts styles;
+  };
+  // "Book" sorts before "Regular" at the same weight and becomes the default face; "Text" sorts after it.
+  const Case cases[] = {{nullptr, false, "Regular", {"Regular"}},
+                        {"Book", true, "Book", {"Book", "Regular"}},
+                        {"Book", false, "Book", {"Book", "Regular"}},
+                        {"Text", true, "Regular", {"Regular", "Text"}},
+                        {"Text", false, "Regular", {"Regular", "Text"}}};
+
+  // Each face lies in a sync folder of its own, so that the order of the folders is the order in which they load.
+  QuerySession<IFontFolders>()->Exclude({kGenuine});
+  for (int n = 0; const Case& k : cases) {
+    SCOPED_TRACE(fmt::format("{} {}", k.plainStyle ? k.plainStyle : "none", k.plainLoadsFirst ? "first" : "last"));
+    const std::string genuine = folder_ / fmt::format("genuine{}", n), plain = folder_ / fmt::format("plain{}", n);
+    ++n;
+    test::WriteFile(genuine + "/ipam.ttf", test::Contents(kGenuine));
+    std::vector<std::string> folders{genuine};
+    if (k.plainStyle) {
+      test::WriteFile(plain + "/plain.ttf", englishOnly(k.plainStyle));
+      folders.insert(k.plainLoadsFirst ? folders.begin() : folders.end(), plain);
+    }
+    QuerySession<IFontFolders>()->SetSyncFolders(folders);
+    Source().Refresh();
+    ASSERT_EQ(Family("IPAMincho")->GetDefaultFace()->GetStyleName(), k.defaultStyle);
+
+    const std::optional<FontRowID> row = Source().FindRow("IPAMincho");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(Source().GetRowText(*row).Utf8(), c.row);
+    EXPECT_EQ(Source().FindRow("IPA明朝"), row);
+    EXPECT_EQ(Family("IPA明朝"), Family("IPAMincho"));
+
+    Texts styleRows, entries;
+    for (const std::string& style : k.styles) {
+      styleRows.push_back(std::string(c.row) + " :" + style);
+      entries.push_back(std::string(c.row) + " " + style);
+    }
+    // A family of one face has no row for it.
+    if (k.styles.size() == 1) styleRows.clear();
+    EXPECT_EQ(Rows(kCompleteFontTreeIID, *row), styleRows);
+    // Either form finds every face, that without native names too; IPA P明朝's entry follows those of the native name.
+    EXPECT_EQ(Search("ipamincho"), entries);
+    entries.push_back(Search("ipapmincho").at(0));
+    EXPECT_EQ(Search("明朝"), entries);
+
+    // The name that a face's entry shows finds it, and names it as the reference of similar fonts.
+    for (const std::string& style : k.styles) {
+      const FontPtr face = Family("IPAMincho")->QueryFace(KvString(style));
+      const std::string shown = std::string(c.row) + " " + style;
+      EXPECT_EQ(QuerySession<IFontMgr>()->QueryFont(KvString(shown)), face) << shown;
+      EXPECT_EQ(SimilarName(face->GetFullName()).Utf8(), shown);
+    }
+    // The family is among the like fonts of IPA P明朝, by the face that its own first face is as like, whatever that
+    // calls itself. The fonts of the case before serve until the new ones are measured.
+    ASSERT_TRUE(Eventually([&] {
+      return std::ranges::all_of(Family("IPAMincho")->GetFaces(), [](const FontPtr& face) {
+        return QuerySession<IFontClassifier>()->GetTraits(*face).weight != FontTraits::kUnknown;
+      });
+    }));
+    QuerySession<ISimilarToFontData>()->SetFontName("IPAPMincho Regular");
+    Filters().ClearFilters();
+    Filters().AddFilter(FilterID::kSimilar);
+    EXPECT_THAT(Shown(), Contains(AnyOf(Eq(c.row), StartsWith(std::string(c.row) + " :"))));
+    Filters().ClearFilters();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, NativeNames,

@@ -7,6 +7,8 @@
 #include "app/application.h"
 #include "find_node.h"
 #include "folvane/fontmenu/font_list_drawing.h"
+#include "folvane/fonts/font_folders.h"
+#include "folvane/fonts/font_mgr.h"
 #include "folvane/object/boss_table.h"
 #include "folvane/object/implementations.h"
 #include "folvane/textpanel/dialogs.h"
@@ -15,6 +17,7 @@
 #include "folvane/widgets/owner_draw.h"
 #include "folvane/widgets/tree_view.h"
 #include "fontmenu/popup_widgets.h"
+#include "support/font_files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -114,6 +117,37 @@ TEST_F(FontWidgets, TheStyleEditorReadsAgainForItsAttributesAndForAnotherFrontDo
   server->Update({ClassID{1}, IAttributeListData::kIID});
   EXPECT_THAT(listener->changes, testing::Each(kTargetToWidgetMsg));
   EXPECT_EQ(listener->changes.size(), 2);
+}
+
+TEST_F(FontWidgets, TypedAheadAFamilysNativeNameCompletesItWhereItsDefaultFaceHasNone) {
+  // A face of IPA Mincho's that names itself in English alone, and that becomes the default face, "Book" coming
+  // before "Regular" at the same weight.
+  using test::FontName;
+  const std::string ipam = test::Contents("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
+  test::WriteFile(
+      folder_ / "fixture/book.ttf",
+      test::WithTable(ipam, "name",
+                      test::NameTable({{FontName::kFamily, FontName::kEnglish, "IPAMincho"},
+                                       {FontName::kStyle, FontName::kEnglish, "Book"},
+                                       {FontName::kFullName, FontName::kEnglish, "IPAMincho Book"},
+                                       {FontName::kPostScriptName, FontName::kEnglish, "IPAMincho-Book"}})));
+  QuerySession<IFontFolders>()->SetSyncFolders({folder_ / "fixture"});
+  ASSERT_EQ(QuerySession<IFontMgr>()->QueryFamily("IPAMincho")->GetDefaultFace()->GetStyleName(), "Book");
+
+  EXPECT_NO_THROW(application_.Play(R"(
+    click font-family-policy
+    click font-family-policy-list "Search First Word Only"
+    click font-family
+    key Ctrl+A
+    type "IPA明"
+    expect font-family "IPA明朝"
+    key Escape
+    click font-family
+    key Ctrl+A
+    type "ipami"
+    expect font-family "IPAMincho"
+    key Escape
+  )"));
 }
 
 // Only a family of several styles shows the icon of its type.

@@ -42,9 +42,11 @@ Ref<QYSearchableDropDownListView> OwnerOf(const UI_Node& inPopup) {
 /// A font row's text in the form of the names that the list does not show; empty where both forms are one.
 KvString OtherFormOf(const IFontSource* source, int row, const KvString& shown) {
   const FontPtr& font = source ? source->GetRowFont(row) : nullptr;
-  if (!font || !font->HasNativeNames()) return {};
-  const bool showsFirst = WLocaleSetting::GetLocale().GetUIScript() == 0;
+  if (!font) return {};
   const IFontFamily& family = *source->GetRowFamily(row);
+  // A face without native names of its own goes by its family's.
+  if (!font->HasNativeNames() && family.GetNativeName() == family.GetName()) return {};
+  const bool showsFirst = WLocaleSetting::GetLocale().GetUIScript() == 0;
   const KvString& familyName = showsFirst ? family.GetNativeName() : family.GetName();
   if (shown == family.GetDisplayName()) return familyName;
   return familyName + " :" + (showsFirst ? font->GetNativeStyleName() : font->GetStyleName());

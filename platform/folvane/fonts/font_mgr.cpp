@@ -97,10 +97,13 @@ class FontIndex {
   }
 
   void AddNativeNames(const FamilyPtr& family) {
+    const bool isNamedNatively = family->GetNativeName() != family->GetName();
     for (const FontPtr& face : family->GetFaces()) {
       if (face->HasNativeNames()) byFullName_.emplace(face->GetNativeFullName(), face);
+      // The name that the menus show, also for a face that has no native names of its own.
+      if (isNamedNatively) byFullName_.emplace(family->GetNativeFullName(*face), face);
     }
-    if (family->GetNativeName() != family->GetName()) byFamilyName_.emplace(family->GetNativeName().Utf8(), family);
+    if (isNamedNatively) byFamilyName_.emplace(family->GetNativeName().Utf8(), family);
   }
 
   std::vector<FamilyPtr> families_;

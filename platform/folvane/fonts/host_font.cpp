@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <span>
 #include <tuple>
+#include <vector>
 
 #include "folvane/fonts/face.h"
 #include "folvane/fonts/font_names.h"
@@ -31,6 +34,20 @@ const KvString& NativeOf(const std::vector<LocalizedName>& names, FontScript scr
 }
 
 bool IsLatinInterface() { return WLocaleSetting::GetLocale().GetUIScript() == 0; }
+
+bool HasNativeFamilyName(const FontPtr& face) { return &face->GetNativeFamilyName() != &face->GetFamilyName(); }
+
+/// `faces` is not empty.
+const FontPtr& NearestOf(std::span<const FontPtr> faces, const IKvFont::Info& wanted) {
+  // Among equals the longest shared start of the name wins, which keeps an optical size: "12 Italic" for "12 Regular".
+  return *std::ranges::min_element(faces, {}, [&](const FontPtr& face) {
+    const IKvFont::Info& info = face->GetInfo();
+    const std::string& style = info.style.Utf8();
+    const auto shared = std::ranges::mismatch(style, wanted.style.Utf8()).in1 - style.begin();
+    return std::tuple(info.italic != wanted.italic, std::abs(info.width - wanted.width),
+                      std::abs(info.weight - wanted.weight), -shared);
+  });
+}
 
 }  // namespace
 
@@ -126,6 +143,11 @@ IFontFamily::IFontFamily(std::vector<FontPtr> faces) : faces_(std::move(faces)) 
     return std::tie(info.width, info.weight, info.italic, info.style);
   });
   default_ = QueryNearestFace({});
+  named_ = default_;
+  if (HasNativeFamilyName(default_)) return;
+  std::vector<FontPtr> native;
+  std::ranges::copy_if(faces_, std::back_inserter(native), HasNativeFamilyName);
+  if (!native.empty()) named_ = NearestOf(native, {});
 }
 
 FontPtr IFontFamily::QueryFace(const KvString& style) const {
@@ -134,13 +156,4 @@ FontPtr IFontFamily::QueryFace(const KvString& style) const {
   return found == faces_.end() ? nullptr : *found;
 }
 
-FontPtr IFontFamily::QueryNearestFace(const IKvFont::Info& wanted) const {
-  // Among equals the longest shared start of the name wins, which keeps an optical size: "12 Italic" for "12 Regular".
-  return *std::ranges::min_element(faces_, {}, [&](const FontPtr& face) {
-    const IKvFont::Info& info = face->GetInfo();
-    const std::string& style = info.style.Utf8();
-    const auto shared = std::ranges::mismatch(style, wanted.style.Utf8()).in1 - style.begin();
-    return std::tuple(info.italic != wanted.italic, std::abs(info.width - wanted.width),
-                      std::abs(info.weight - wanted.weight), -shared);
-  });
-}
+FontPtr IFontFamily::QueryNearestFace(const IKvFont::Info& wanted) const { return NearestOf(faces_, wanted); }

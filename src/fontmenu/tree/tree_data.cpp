@@ -20,7 +20,7 @@ NamePair EntryNames(const IFontFamily& family, const IKvFont& face) {
   KvString first = family.GetName().Utf8() + " " + face.GetStyleName().Utf8();
   // Most fonts have one form only, and a fill makes tens of thousands of entries.
   if (&family.GetNativeName() == &family.GetName() && !face.HasNativeNames()) return {std::move(first), {}};
-  KvString second = family.GetNativeName().Utf8() + " " + face.GetNativeStyleName().Utf8();
+  KvString second = family.GetNativeFullName(face);
   if (WLocaleSetting::GetLocale().GetUIScript() != 0) std::swap(first, second);
   if (first == second) second = {};
   return {std::move(first), std::move(second)};

@@ -128,8 +128,19 @@ class IFontFamily {
   explicit IFontFamily(std::vector<FontPtr> faces);
 
   const KvString& GetName() const { return default_->GetFamilyName(); }
-  const KvString& GetNativeName() const { return default_->GetNativeFamilyName(); }
-  const KvString& GetDisplayName() const { return default_->GetDisplayFamilyName(); }
+  /// The name in the script of the faces, from the face nearest to regular that gives one, whichever face is the
+  /// default; the first name where none does.
+  const KvString& GetNativeName() const { return named_->GetNativeFamilyName(); }
+  const KvString& GetDisplayName() const { return named_->GetDisplayFamilyName(); }
+
+  /// A face's full names as the menus give them, with the family's names: "IPA明朝 Book" for a face of IPA Mincho's
+  /// that names itself in English alone.
+  KvString GetNativeFullName(const IKvFont& face) const {
+    return GetNativeName().Utf8() + " " + face.GetNativeStyleName().Utf8();
+  }
+  KvString GetDisplayFullName(const IKvFont& face) const {
+    return GetDisplayName().Utf8() + " " + face.GetDisplayStyleName().Utf8();
+  }
 
   /// Narrow before wide, light before bold, upright before italic.
   std::span<const FontPtr> GetFaces() const { return faces_; }
@@ -146,5 +157,6 @@ class IFontFamily {
  private:
   std::vector<FontPtr> faces_;
   FontPtr default_;
+  FontPtr named_;  ///< The face nearest to regular among those that name the family in its own script, if any.
 };
 using FamilyPtr = std::shared_ptr<const IFontFamily>;
