@@ -49,15 +49,18 @@ FolderWatcher::FolderWatcher(const std::string& folder, Callback onChanges)
       notifications_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)),
       stop_(eventfd(0, EFD_CLOEXEC)) {
   const Place place(folder);
-  if (!notifications_ || !stop_ || place.Error() ||
-      inotify_add_watch(notifications_.Get(), place.Path().c_str(), WatchedEvents()) < 0)
-    return;
+  if (!notifications_ || !stop_ || place.Error()) return;
+  watch_ = inotify_add_watch(notifications_.Get(), place.Path().c_str(), WatchedEvents());
+  if (watch_ < 0) return;
   thread_ = std::thread(&FolderWatcher::Watch, this);
 }
 
 FolderWatcher::~FolderWatcher() {
   if (!IsWatching()) return;
   eventfd_write(stop_.Get(), 1);
+  // The watch goes while the thread ends, before the notifications close. Closed with the watch still on, they make
+  // the close wait for the kernel to retire it, often for more than 10 ms, and a process ends its watchers in a row.
+  inotify_rm_watch(notifications_.Get(), watch_);
   thread_.join();
 }
 

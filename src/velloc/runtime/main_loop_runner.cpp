@@ -95,6 +95,8 @@ void MainLoopRunner::RunMainLoop(LoopService& service) {
     if (IsWorking()) RunAndIgnoreFailure([&] { service.ExpirePendingSyncRequests(); });
     std::this_thread::sleep_for(kPassInterval);
   }
+  // Stopped: one more pass interval of sleep before the thread ends.
+  std::this_thread::sleep_for(kPassInterval);
 }
 
 }  // namespace vl

@@ -60,7 +60,7 @@ class MainLoopRunner {
   /// The loop finishes its current event and waits while the gate is closed.
   void SetGateOpen(bool open);
 
-  /// The thread's body. Returns after `Stop`, or when the service client cannot start.
+  /// The thread's body. Returns one pass interval after `Stop`, or at once when the service client cannot start.
   void RunMainLoop(LoopService& service);
   void Stop();
 

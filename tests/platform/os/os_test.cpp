@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -690,6 +693,62 @@ TEST(FolderWatcher, ReportsChangesInOrder) {
   }
   EXPECT_THAT(seen, ElementsAre(std::pair("a", kRenamedFrom), std::pair("b", kRenamedTo), std::pair("b", kRemoved)));
   EXPECT_FALSE(os::FolderWatcher(folder / "missing", nullptr).IsWatching());
+}
+
+// Watchers end while a writer keeps the folder busy, most of them while a callback runs: none is still running once
+// its watcher is gone.
+TEST(FolderWatcher, EndsWhileChangesArrive) {
+  const test::TempFolder folder;
+  std::atomic<bool> writing = true, entered = false, ending = false;
+  std::atomic<int> running = 0, late = 0;
+  std::thread writer([&] {
+    while (writing) {
+      test::WriteFile(folder / "busy", "x");
+      os::RemoveFile(folder / "busy");
+    }
+  });
+  for (int round = 0; round < 20; ++round) {
+    entered = ending = false;
+    {
+      const os::FolderWatcher watcher(folder.Path(), [&](const std::vector<os::FolderChange>&) {
+        ++running;
+        entered = true;
+        EXPECT_TRUE(test::Eventually([&] { return ending.load(); }));
+        std::this_thread::sleep_for(1ms);  // The watcher is ending meanwhile.
+        --running;
+      });
+      ASSERT_TRUE(watcher.IsWatching());
+      EXPECT_TRUE(test::Eventually([&] { return entered.load(); }));
+      ending = true;
+    }
+    if (running != 0) ++late;
+  }
+  writing = false;
+  writer.join();
+  EXPECT_EQ(late, 0);
+}
+
+// A watched folder that goes away retires its watch by itself; ending the watcher afterwards is harmless, also to a
+// later watcher of a new folder of the same name.
+TEST(FolderWatcher, OutlivesItsFolder) {
+  const test::TempFolder folder;
+  const std::string watched = folder / "watched";
+  std::mutex mutex;
+  std::vector<std::string> seen;
+  const auto note = [&](const std::vector<os::FolderChange>& changes) {
+    const std::scoped_lock lock(mutex);
+    for (const auto& change : changes) seen.push_back(change.name);
+  };
+  os::CreateDirectories(watched);
+  auto first = std::make_unique<os::FolderWatcher>(watched, note);
+  test::WriteFile(watched + "/old", "x");
+  ASSERT_TRUE(test::Eventually([&] { return std::scoped_lock(mutex), !seen.empty(); }));
+  std::filesystem::remove_all(watched);
+  os::CreateDirectories(watched);
+  const os::FolderWatcher second(watched, note);
+  first.reset();
+  test::WriteFile(watched + "/new", "x");
+  EXPECT_TRUE(test::Eventually([&] { return std::scoped_lock(mutex), std::ranges::find(seen, "new") != seen.end(); }));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 
 #include "fixtures.h"
 #include "runtime/async_jobs.h"
@@ -138,6 +139,17 @@ TEST_F(VellocLoop, RefusesToJoinItself) {
   StartLoop();
   EXPECT_THAT(ran.Await(1), ElementsAre(1));
   SafeTerminateVLBackgroundThread();
+}
+
+// A stop that meets the loop asleep would end it sooner, so each of several terminations is timed.
+TEST_F(VellocLoop, TheThreadEndsNoSoonerThanOnePassIntervalAfterTheStop) {
+  for (int round = 0; round < 5; ++round) {
+    StartLoop();
+    AwaitPasses();
+    const auto stopped = std::chrono::steady_clock::now();
+    SafeTerminateVLBackgroundThread();
+    EXPECT_GE(std::chrono::steady_clock::now() - stopped, 10ms) << "round " << round;
+  }
 }
 
 TEST_F(VellocLoop, WaitingForJobsCoversTheJobsTheyStartButNotTheCaller) {

@@ -34,6 +34,7 @@ class FolderWatcher {
 
   Callback onChanges_;
   Handle notifications_;
+  int watch_ = -1;
   Handle stop_;
   std::thread thread_;
 };
