@@ -92,6 +92,89 @@ std::string NameTable(std::vector<FontName> names) {
   return table + records + strings;
 }
 
+std::string SubstitutionTable(std::vector<SubstitutionFeature> features) {
+  std::ranges::sort(features, {}, &SubstitutionFeature::tag);
+  enum LookupType : std::uint16_t { kSingle = 1, kMultiple = 2, kLigature = 4 };
+  const auto coverage = [](std::uint16_t glyph) {
+    std::string table;
+    for (const std::uint32_t field : {1U, 1U, std::uint32_t{glyph}}) Append(table, field, 2);
+    return table;
+  };
+  const auto subtable = [&](const Substitution& substitution) -> std::pair<LookupType, std::string> {
+    const auto& [from, to] = substitution;
+    if (from.empty() || (from.size() > 1 && to.size() != 1))
+      throw std::invalid_argument("a substitution takes one glyph, or makes one");
+    std::string table;
+    if (from.size() == 1 && to.size() == 1) {
+      for (const std::uint32_t field : {2U, 8U, 1U, std::uint32_t{to[0]}}) Append(table, field, 2);
+      return {kSingle, table + coverage(from[0])};
+    }
+    if (from.size() == 1) {
+      // One sequence, right after the offsets; the coverage after it.
+      const std::uint32_t sequence = 8, covered = sequence + 2 + 2 * to.size();
+      for (const std::uint32_t field : {1U, covered, 1U, sequence, std::uint32_t(to.size())}) Append(table, field, 2);
+      for (const std::uint16_t glyph : to) Append(table, glyph, 2);
+      return {kMultiple, table + coverage(from[0])};
+    }
+    // One ligature set holding one ligature, then the coverage.
+    const std::uint32_t set = 8, ligature = 4, covered = set + ligature + 4 + 2 * (from.size() - 1);
+    for (const std::uint32_t field :
+         {1U, covered, 1U, set, 1U, ligature, std::uint32_t{to[0]}, std::uint32_t(from.size())})
+      Append(table, field, 2);
+    for (std::size_t i = 1; i < from.size(); ++i) Append(table, from[i], 2);
+    return {kLigature, table + coverage(from[0])};
+  };
+
+  // Every script offers every feature by its default language.
+  std::string langSys;
+  for (const std::uint32_t field : {0U, 0xFFFFU, std::uint32_t(features.size())}) Append(langSys, field, 2);
+  for (std::size_t i = 0; i < features.size(); ++i) Append(langSys, i, 2);
+  std::string script;
+  for (const std::uint32_t field : {4U, 0U}) Append(script, field, 2);
+  script += langSys;
+  constexpr std::string_view kScripts[] = {"DFLT", "latn"};
+  std::string scripts;
+  Append(scripts, std::size(kScripts), 2);
+  for (const std::string_view tag : kScripts) {
+    scripts += tag;
+    Append(scripts, 2 + 6 * std::size(kScripts), 2);
+  }
+  scripts += script;
+
+  std::string featureList, featureTables, lookupList, lookupTables;
+  const std::size_t featureHeader = 2 + 6 * features.size();
+  Append(featureList, features.size(), 2);
+  std::vector<std::string> lookups;
+  for (const auto& [tag, substitutions] : features) {
+    if (tag.size() != 4) throw std::invalid_argument("a feature's tag has four letters");
+    featureList += tag;
+    Append(featureList, featureHeader + featureTables.size(), 2);
+    Append(featureTables, 0, 2);
+    Append(featureTables, substitutions.size(), 2);
+    for (const Substitution& substitution : substitutions) {
+      Append(featureTables, lookups.size(), 2);
+      const auto [type, table] = subtable(substitution);
+      std::string lookup;
+      for (const std::uint32_t field : {std::uint32_t{type}, 0U, 1U, 8U}) Append(lookup, field, 2);
+      lookups.push_back(lookup + table);
+    }
+  }
+  featureList += featureTables;
+  Append(lookupList, lookups.size(), 2);
+  for (const std::string& lookup : lookups) {
+    Append(lookupList, 2 + 2 * lookups.size() + lookupTables.size(), 2);
+    lookupTables += lookup;
+  }
+  lookupList += lookupTables;
+
+  constexpr std::size_t kGsubHeader = 10;
+  std::string table;
+  for (const std::size_t field : {std::size_t{1}, std::size_t{0}, kGsubHeader, kGsubHeader + scripts.size(),
+                                  kGsubHeader + scripts.size() + featureList.size()})
+    Append(table, field, 2);
+  return table + scripts + featureList + lookupList;
+}
+
 std::string TableOf(std::string_view font, std::string_view tag) {
   for (const TableRecord& table : Tables(font)) {
     if (table.tag == tag) return std::string(font.substr(table.offset, table.length));

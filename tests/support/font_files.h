@@ -20,6 +20,21 @@ struct FontName {
 /// A name table of format 0 that holds `names` and nothing else.
 std::string NameTable(std::vector<FontName> names);
 
+/// One substitution of a glyph substitution table: the glyphs `from`, one after another, become the glyphs `to`.
+/// One glyph may become one or several; several become exactly one.
+struct Substitution {
+  std::vector<std::uint16_t> from, to;
+};
+
+/// A feature of a glyph substitution table: its tag and what it substitutes, each substitution in a lookup of its own.
+struct SubstitutionFeature {
+  std::string tag;
+  std::vector<Substitution> substitutions;
+};
+
+/// A glyph substitution table that offers `features`, and nothing else, for every script and language.
+std::string SubstitutionTable(std::vector<SubstitutionFeature> features);
+
 /// The bytes of the table `tag` of the font file `font`. Throws when the font has no such table.
 std::string TableOf(std::string_view font, std::string_view tag);
 
