@@ -1,6 +1,7 @@
 #include "support/font_files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -206,6 +207,52 @@ std::string WithTable(std::string_view font, std::string_view tag, std::string_v
   }
   if (head) Write(out, *head + kAdjustmentAt, kChecksumMagic - Checksum(out), 4);
   return out;
+}
+
+std::string WithOutline(std::string_view font, std::uint16_t glyph,
+                        const std::vector<std::vector<OutlinePoint>>& contours) {
+  constexpr std::size_t kGlyphCountAt = 4;   // in the maxp table
+  constexpr std::size_t kLocaFormatAt = 50;  // in the head table
+  constexpr std::uint32_t kLongOffsets = 1;
+  std::string head = TableOf(font, "head");
+  const std::string glyphs = TableOf(font, "glyf"), loca = TableOf(font, "loca");
+  const std::uint32_t count = Read(TableOf(font, "maxp"), kGlyphCountAt, 2);
+  if (glyph >= count) throw std::runtime_error("the font has no such glyph");
+  const bool isLong = Read(head, kLocaFormatAt, 2) == kLongOffsets;
+  const auto offset = [&](std::uint32_t i) { return isLong ? Read(loca, 4 * i, 4) : 2 * Read(loca, 2 * i, 2); };
+
+  std::string outline;
+  std::int16_t xMin = INT16_MAX, yMin = INT16_MAX, xMax = INT16_MIN, yMax = INT16_MIN;
+  std::string ends, flags, xs, ys;
+  std::size_t points = 0;
+  OutlinePoint pen{0, 0};
+  for (const auto& contour : contours) {
+    for (const OutlinePoint& point : contour) {
+      xMin = std::min(xMin, point.x), yMin = std::min(yMin, point.y);
+      xMax = std::max(xMax, point.x), yMax = std::max(yMax, point.y);
+      flags.push_back(point.onCurve ? 1 : 0);  // each coordinate as a 16-bit step from the one before
+      Append(xs, static_cast<std::uint16_t>(point.x - pen.x), 2);
+      Append(ys, static_cast<std::uint16_t>(point.y - pen.y), 2);
+      pen = point;
+    }
+    points += contour.size();
+    Append(ends, points - 1, 2);
+  }
+  Append(outline, contours.size(), 2);
+  for (const std::int16_t bound : {xMin, yMin, xMax, yMax}) Append(outline, static_cast<std::uint16_t>(bound), 2);
+  outline += ends;
+  Append(outline, 0, 2);  // no instructions
+  outline += flags + xs + ys;
+
+  std::string newGlyphs, newLoca;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Append(newLoca, newGlyphs.size(), 4);
+    newGlyphs += i == glyph ? outline : glyphs.substr(offset(i), offset(i + 1) - offset(i));
+    newGlyphs.resize((newGlyphs.size() + 3) / 4 * 4, '\0');
+  }
+  Append(newLoca, newGlyphs.size(), 4);
+  Write(head, kLocaFormatAt, kLongOffsets, 2);
+  return WithTable(WithTable(WithTable(font, "glyf", newGlyphs), "loca", newLoca), "head", head);
 }
 
 }  // namespace test
