@@ -153,6 +153,9 @@ TEST_F(InContext, SuggestsByTheWordAroundTheSelection) {
       {U"1/2a", {0, 4}, Suggestion::kNone},
       {U"1./2", {0, 4}, Suggestion::kNone},
       {U" a", {0, 2}, Suggestion::kNone},
+      {U" 1st", {0, 4}, Suggestion::kNone},
+      // A font without ordinals still offers its ligatures.
+      {U"fi", {0, 2}, Suggestion::kLigature, "\"DejaVu Serif\" Book"},
       // A fraction whose denominator is an ordinal offers the ordinal, if the selection ends with its word.
       {U"1/21st", {0, 6}, Suggestion::kOrdinal},
       {U"1/21st a", {0, 8}, Suggestion::kNone},
