@@ -106,20 +106,22 @@ TEST_F(InContext, FindsOnlyNumbersThatLieWhollyInTheRange) {
 }
 
 /// A copy of DejaVu Serif, as "Fixture Figures", whose fractions and ordinals are made by a few substitutions alone:
-/// 1/2 becomes its glyph 1, 3/4 the glyph of the character ¾, only the 5 of 5/6 changes, and st becomes its glyph 1.
+/// 1/2 becomes its glyph 1, 3/4 the glyph of the character ¾, only the 5 of 5/6 changes, 7/8 gains a superscript 8
+/// after its 8, and st becomes its glyph 1.
 void InstallFixtureFigures(const test::TempFolder& folder) {
   const FontPtr base = QuerySession<IFontMgr>()->QueryFont("DejaVu Serif");
   ASSERT_TRUE(base);
-  const auto glyphs = base->GetGlyphIDs(U"123456/st\u00BE\u2075");
+  const auto glyphs = base->GetGlyphIDs(U"12345678/st\u00BE\u2075\u2078");
   ASSERT_THAT(glyphs, Each(Gt(1)));
   const auto glyph = [&](char32_t c) {
-    return static_cast<std::uint16_t>(glyphs[std::u32string_view(U"123456/st\u00BE\u2075").find(c)]);
+    return static_cast<std::uint16_t>(glyphs[std::u32string_view(U"12345678/st\u00BE\u2075\u2078").find(c)]);
   };
   constexpr std::uint16_t kGlyphOne = 1;
   const std::vector<test::Substitution> fractions{
       {{glyph('1'), glyph('/'), glyph('2')}, {kGlyphOne}},
       {{glyph('3'), glyph('/'), glyph('4')}, {glyph(U'\u00BE')}},
       {{glyph('5')}, {glyph(U'\u2075')}},
+      {{glyph('8')}, {glyph('8'), glyph(U'\u2078')}},
   };
   const std::vector<test::Substitution> ordinals{{{glyph('s'), glyph('t')}, {kGlyphOne}}};
 
@@ -164,9 +166,11 @@ TEST_F(InContext, SuggestsByTheWordAroundTheSelection) {
       {U"1/2", {0, 3}, Suggestion::kFraction, kFigures},
       {U"3/4", {0, 3}, Suggestion::kNone, kFigures},
       {U"5/6", {0, 3}, Suggestion::kNone, kFigures},
+      // Glyphs added after the unchanged ones are no change.
+      {U"7/8", {0, 3}, Suggestion::kNone, kFigures},
       {U"1st", {1, 3}, Suggestion::kNone, kFigures},
   };
-  InstallFixtureFigures(folder);
+  ASSERT_NO_FATAL_FAILURE(InstallFixtureFigures(folder));
   for (const auto& [text, range, expected, font] : cases) {
     Select(font, text, range);
     const Ref offer = Offer();
