@@ -1,5 +1,6 @@
 #include <chrono>
 #include <filesystem>
+#include <numbers>
 
 #include "folvane/object/listener.h"
 #include "folvane/object/preference_file.h"
@@ -36,6 +37,29 @@ std::string Renamed(const std::string& file, const std::string& family, std::opt
   os2[kFamilyClassAt] = static_cast<char>(*familyClass >> 8);
   os2[kFamilyClassAt + 1] = static_cast<char>(*familyClass & 0xFF);
   return test::WithTable(font, "OS/2", os2);
+}
+
+/// A closed curve of eight quadratic arcs around an ellipse, clockwise or not.
+std::vector<test::OutlinePoint> Ellipse(KvPoint center, KvPoint radii, bool clockwise) {
+  constexpr int kArcs = 8;
+  const double reach = 1 / std::cos(std::numbers::pi / kArcs);  // of the control point between two ends
+  std::vector<test::OutlinePoint> points;
+  for (int k = 0; k < 2 * kArcs; ++k) {
+    const double angle = (clockwise ? -1 : 1) * std::numbers::pi * k / kArcs, scale = k % 2 ? reach : 1;
+    points.push_back({static_cast<std::int16_t>(std::lround(center.x + radii.x * scale * std::cos(angle))),
+                      static_cast<std::int16_t>(std::lround(center.y + radii.y * scale * std::sin(angle))),
+                      k % 2 == 0});
+  }
+  return points;
+}
+
+/// DejaVu Serif as "Upright Stress", with an "o" whose sides are thickest exactly across, at a little over three
+/// times its top and bottom; a little off the horizontal they are under three times as thick.
+std::string WithUprightStress(const FontPtr& dejaVuSerif) {
+  const auto o = static_cast<std::uint16_t>(dejaVuSerif->GetGlyphIDs(U"o").at(0));
+  constexpr KvPoint kCenter{620, 540}, kOuter{620, 540}, kInner{527, 510};
+  return test::WithOutline(Renamed(test::kTrueTypeFontFile, "Upright Stress"), o,
+                           {Ellipse(kCenter, kOuter, true), Ellipse(kCenter, kInner, false)});
 }
 
 class FontFilters : public FontMenuFixture {
@@ -82,7 +106,7 @@ TEST_F(FontFilters, ClassesAndPropertiesAreMeasuredFromTheFiles) {
       {kHighXHeight, {"DejaVu Sans"}, {"Dancing Script"}},
       {kLowContrast, {"Nimbus Sans"}, {"Nimbus Roman"}},
       // Capitals stand in for the small letters that a font lacks.
-      {kHighContrast, {"Nimbus Roman", "Linux Libertine Initials O"}, {"Nimbus Sans"}},
+      {kHighContrast, {"Nimbus Roman", "Linux Libertine Initials O", "Upright Stress"}, {"Nimbus Sans"}},
       {kOpenType, {"EB Garamond", "Vollkorn", "Inter"}, {"C059"}},
   };
   // Sans serif and ornamental are stated for want of a better word: a name or a shape narrows them; a plain shape
@@ -92,6 +116,7 @@ TEST_F(FontFilters, ClassesAndPropertiesAreMeasuredFromTheFiles) {
   Install("broken.ttf",
           Renamed("/usr/share/fonts/truetype/blankenburg/Blankenburg_UNZ1A.ttf", "Ornamental Broken", kOrnamental));
   Install("plain.ttf", Renamed("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "Ornamental Plain", kOrnamental));
+  Install("stress.ttf", WithUprightStress(QuerySession<IFontMgr>()->QueryFont("DejaVu Serif")));
   WaitForTraits();
   for (const auto& [filter, kept, dropped] : cases) {
     SCOPED_TRACE(ToNumber(filter));

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "app/application.h"
+#include "folvane/fonts/font_folders.h"
 #include "folvane/fonts/font_mgr.h"
 #include "folvane/incontext/alternates_data.h"
 #include "folvane/incontext/highlight_data.h"
@@ -10,6 +11,7 @@
 #include "number_features.h"
 #include "number_text.h"
 #include "preview_layout.h"
+#include "support/font_files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -103,11 +105,47 @@ TEST_F(InContext, FindsOnlyNumbersThatLieWhollyInTheRange) {
   EXPECT_THAT(FindNumberCandidates(*story, {31, 34}).ordinals, IsEmpty());
 }
 
+/// A copy of DejaVu Serif, as "Fixture Figures", whose fractions and ordinals are made by a few substitutions alone:
+/// 1/2 becomes its glyph 1, 3/4 the glyph of the character ¾, only the 5 of 5/6 changes, 7/8 gains a superscript 8
+/// after its 8, and st becomes its glyph 1.
+void InstallFixtureFigures(const test::TempFolder& folder) {
+  const FontPtr base = QuerySession<IFontMgr>()->QueryFont("DejaVu Serif");
+  ASSERT_TRUE(base);
+  const auto glyphs = base->GetGlyphIDs(U"12345678/st\u00BE\u2075\u2078");
+  ASSERT_THAT(glyphs, Each(Gt(1)));
+  const auto glyph = [&](char32_t c) {
+    return static_cast<std::uint16_t>(glyphs[std::u32string_view(U"12345678/st\u00BE\u2075\u2078").find(c)]);
+  };
+  constexpr std::uint16_t kGlyphOne = 1;
+  const std::vector<test::Substitution> fractions{
+      {{glyph('1'), glyph('/'), glyph('2')}, {kGlyphOne}},
+      {{glyph('3'), glyph('/'), glyph('4')}, {glyph(U'\u00BE')}},
+      {{glyph('5')}, {glyph(U'\u2075')}},
+      {{glyph('8')}, {glyph('8'), glyph(U'\u2078')}},
+  };
+  const std::vector<test::Substitution> ordinals{{{glyph('s'), glyph('t')}, {kGlyphOne}}};
+
+  using test::FontName;
+  std::string font =
+      test::WithTable(test::Contents(test::kTrueTypeFontFile), "name",
+                      test::NameTable({{FontName::kFamily, FontName::kEnglish, "Fixture Figures"},
+                                       {FontName::kStyle, FontName::kEnglish, "Book"},
+                                       {FontName::kFullName, FontName::kEnglish, "Fixture Figures Book"},
+                                       {FontName::kPostScriptName, FontName::kEnglish, "FixtureFigures-Book"}}));
+  font = test::WithTable(font, "GSUB", test::SubstitutionTable({{"frac", fractions}, {"ordn", ordinals}}));
+  test::WriteFile(folder / "synced/figures.ttf", font);
+  QuerySession<IFontFolders>()->SetSyncFolders({folder / "synced"});
+  ASSERT_TRUE(QuerySession<IFontMgr>()->QueryFont("Fixture Figures Book"));
+}
+
 TEST_F(InContext, SuggestsByTheWordAroundTheSelection) {
+  constexpr const char* kGaramond = "\"EB Garamond\" \"12 Regular\"";
+  constexpr const char* kFigures = "\"Fixture Figures\" Book";
   const struct {
     std::u32string text;
     RangeData range;
     Suggestion expected;
+    const char* font = kGaramond;
   } cases[] = {
       {U"1st", {1, 3}, Suggestion::kOrdinal},
       {U"\x18st", {0, 3}, Suggestion::kOrdinal},
@@ -117,14 +155,26 @@ TEST_F(InContext, SuggestsByTheWordAroundTheSelection) {
       {U"1/2a", {0, 4}, Suggestion::kNone},
       {U"1./2", {0, 4}, Suggestion::kNone},
       {U" a", {0, 2}, Suggestion::kNone},
+      {U" 1st", {0, 4}, Suggestion::kNone},
+      // A font without ordinals still offers its ligatures.
+      {U"fi", {0, 2}, Suggestion::kLigature, "\"DejaVu Serif\" Book"},
       // A fraction whose denominator is an ordinal offers the ordinal, if the selection ends with its word.
       {U"1/21st", {0, 6}, Suggestion::kOrdinal},
       {U"1/21st a", {0, 8}, Suggestion::kNone},
+      // A composition that begins with glyph 0 or 1 is offered whatever its length; any other must be two glyphs at
+      // least, and must change one of its last two. An ordinal always needs the two glyphs of its suffix.
+      {U"1/2", {0, 3}, Suggestion::kFraction, kFigures},
+      {U"3/4", {0, 3}, Suggestion::kNone, kFigures},
+      {U"5/6", {0, 3}, Suggestion::kNone, kFigures},
+      // Glyphs added after the unchanged ones are no change.
+      {U"7/8", {0, 3}, Suggestion::kNone, kFigures},
+      {U"1st", {1, 3}, Suggestion::kNone, kFigures},
   };
-  for (const auto& [text, range, expected] : cases) {
-    Select("\"EB Garamond\" \"12 Regular\"", text, range);
+  ASSERT_NO_FATAL_FAILURE(InstallFixtureFigures(folder));
+  for (const auto& [text, range, expected, font] : cases) {
+    Select(font, text, range);
     const Ref offer = Offer();
-    EXPECT_EQ(offer->GetSuggestion(), expected) << ToUtf8(text);
+    EXPECT_EQ(offer->GetSuggestion(), expected) << ToUtf8(text) << " in " << font;
     EXPECT_EQ(offer->GetOrdinalSuffixGlyph(1) > 0, expected == Suggestion::kOrdinal);
     EXPECT_EQ(offer->GetOrdinalSuffixGlyph(2), -1);
   }

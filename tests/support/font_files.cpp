@@ -1,6 +1,7 @@
 #include "support/font_files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -92,6 +93,89 @@ std::string NameTable(std::vector<FontName> names) {
   return table + records + strings;
 }
 
+std::string SubstitutionTable(std::vector<SubstitutionFeature> features) {
+  std::ranges::sort(features, {}, &SubstitutionFeature::tag);
+  enum LookupType : std::uint16_t { kSingle = 1, kMultiple = 2, kLigature = 4 };
+  const auto coverage = [](std::uint16_t glyph) {
+    std::string table;
+    for (const std::uint32_t field : {1U, 1U, std::uint32_t{glyph}}) Append(table, field, 2);
+    return table;
+  };
+  const auto subtable = [&](const Substitution& substitution) -> std::pair<LookupType, std::string> {
+    const auto& [from, to] = substitution;
+    if (from.empty() || (from.size() > 1 && to.size() != 1))
+      throw std::invalid_argument("a substitution takes one glyph, or makes one");
+    std::string table;
+    if (from.size() == 1 && to.size() == 1) {
+      for (const std::uint32_t field : {2U, 8U, 1U, std::uint32_t{to[0]}}) Append(table, field, 2);
+      return {kSingle, table + coverage(from[0])};
+    }
+    if (from.size() == 1) {
+      // One sequence, right after the offsets; the coverage after it.
+      const std::uint32_t sequence = 8, covered = sequence + 2 + 2 * to.size();
+      for (const std::uint32_t field : {1U, covered, 1U, sequence, std::uint32_t(to.size())}) Append(table, field, 2);
+      for (const std::uint16_t glyph : to) Append(table, glyph, 2);
+      return {kMultiple, table + coverage(from[0])};
+    }
+    // One ligature set holding one ligature, then the coverage.
+    const std::uint32_t set = 8, ligature = 4, covered = set + ligature + 4 + 2 * (from.size() - 1);
+    for (const std::uint32_t field :
+         {1U, covered, 1U, set, 1U, ligature, std::uint32_t{to[0]}, std::uint32_t(from.size())})
+      Append(table, field, 2);
+    for (std::size_t i = 1; i < from.size(); ++i) Append(table, from[i], 2);
+    return {kLigature, table + coverage(from[0])};
+  };
+
+  // Every script offers every feature by its default language.
+  std::string langSys;
+  for (const std::uint32_t field : {0U, 0xFFFFU, std::uint32_t(features.size())}) Append(langSys, field, 2);
+  for (std::size_t i = 0; i < features.size(); ++i) Append(langSys, i, 2);
+  std::string script;
+  for (const std::uint32_t field : {4U, 0U}) Append(script, field, 2);
+  script += langSys;
+  constexpr std::string_view kScripts[] = {"DFLT", "latn"};
+  std::string scripts;
+  Append(scripts, std::size(kScripts), 2);
+  for (const std::string_view tag : kScripts) {
+    scripts += tag;
+    Append(scripts, 2 + 6 * std::size(kScripts), 2);
+  }
+  scripts += script;
+
+  std::string featureList, featureTables, lookupList, lookupTables;
+  const std::size_t featureHeader = 2 + 6 * features.size();
+  Append(featureList, features.size(), 2);
+  std::vector<std::string> lookups;
+  for (const auto& [tag, substitutions] : features) {
+    if (tag.size() != 4) throw std::invalid_argument("a feature's tag has four letters");
+    featureList += tag;
+    Append(featureList, featureHeader + featureTables.size(), 2);
+    Append(featureTables, 0, 2);
+    Append(featureTables, substitutions.size(), 2);
+    for (const Substitution& substitution : substitutions) {
+      Append(featureTables, lookups.size(), 2);
+      const auto [type, table] = subtable(substitution);
+      std::string lookup;
+      for (const std::uint32_t field : {std::uint32_t{type}, 0U, 1U, 8U}) Append(lookup, field, 2);
+      lookups.push_back(lookup + table);
+    }
+  }
+  featureList += featureTables;
+  Append(lookupList, lookups.size(), 2);
+  for (const std::string& lookup : lookups) {
+    Append(lookupList, 2 + 2 * lookups.size() + lookupTables.size(), 2);
+    lookupTables += lookup;
+  }
+  lookupList += lookupTables;
+
+  constexpr std::size_t kGsubHeader = 10;
+  std::string table;
+  for (const std::size_t field : {std::size_t{1}, std::size_t{0}, kGsubHeader, kGsubHeader + scripts.size(),
+                                  kGsubHeader + scripts.size() + featureList.size()})
+    Append(table, field, 2);
+  return table + scripts + featureList + lookupList;
+}
+
 std::string TableOf(std::string_view font, std::string_view tag) {
   for (const TableRecord& table : Tables(font)) {
     if (table.tag == tag) return std::string(font.substr(table.offset, table.length));
@@ -123,6 +207,52 @@ std::string WithTable(std::string_view font, std::string_view tag, std::string_v
   }
   if (head) Write(out, *head + kAdjustmentAt, kChecksumMagic - Checksum(out), 4);
   return out;
+}
+
+std::string WithOutline(std::string_view font, std::uint16_t glyph,
+                        const std::vector<std::vector<OutlinePoint>>& contours) {
+  constexpr std::size_t kGlyphCountAt = 4;   // in the maxp table
+  constexpr std::size_t kLocaFormatAt = 50;  // in the head table
+  constexpr std::uint32_t kLongOffsets = 1;
+  std::string head = TableOf(font, "head");
+  const std::string glyphs = TableOf(font, "glyf"), loca = TableOf(font, "loca");
+  const std::uint32_t count = Read(TableOf(font, "maxp"), kGlyphCountAt, 2);
+  if (glyph >= count) throw std::runtime_error("the font has no such glyph");
+  const bool isLong = Read(head, kLocaFormatAt, 2) == kLongOffsets;
+  const auto offset = [&](std::uint32_t i) { return isLong ? Read(loca, 4 * i, 4) : 2 * Read(loca, 2 * i, 2); };
+
+  std::string outline;
+  std::int16_t xMin = INT16_MAX, yMin = INT16_MAX, xMax = INT16_MIN, yMax = INT16_MIN;
+  std::string ends, flags, xs, ys;
+  std::size_t points = 0;
+  OutlinePoint pen{0, 0};
+  for (const auto& contour : contours) {
+    for (const OutlinePoint& point : contour) {
+      xMin = std::min(xMin, point.x), yMin = std::min(yMin, point.y);
+      xMax = std::max(xMax, point.x), yMax = std::max(yMax, point.y);
+      flags.push_back(point.onCurve ? 1 : 0);  // each coordinate as a 16-bit step from the one before
+      Append(xs, static_cast<std::uint16_t>(point.x - pen.x), 2);
+      Append(ys, static_cast<std::uint16_t>(point.y - pen.y), 2);
+      pen = point;
+    }
+    points += contour.size();
+    Append(ends, points - 1, 2);
+  }
+  Append(outline, contours.size(), 2);
+  for (const std::int16_t bound : {xMin, yMin, xMax, yMax}) Append(outline, static_cast<std::uint16_t>(bound), 2);
+  outline += ends;
+  Append(outline, 0, 2);  // no instructions
+  outline += flags + xs + ys;
+
+  std::string newGlyphs, newLoca;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Append(newLoca, newGlyphs.size(), 4);
+    newGlyphs += i == glyph ? outline : glyphs.substr(offset(i), offset(i + 1) - offset(i));
+    newGlyphs.resize((newGlyphs.size() + 3) / 4 * 4, '\0');
+  }
+  Append(newLoca, newGlyphs.size(), 4);
+  Write(head, kLocaFormatAt, kLongOffsets, 2);
+  return WithTable(WithTable(WithTable(font, "glyf", newGlyphs), "loca", newLoca), "head", head);
 }
 
 }  // namespace test

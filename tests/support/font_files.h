@@ -20,6 +20,32 @@ struct FontName {
 /// A name table of format 0 that holds `names` and nothing else.
 std::string NameTable(std::vector<FontName> names);
 
+/// One substitution of a glyph substitution table: the glyphs `from`, one after another, become the glyphs `to`.
+/// One glyph may become one or several; several become exactly one.
+struct Substitution {
+  std::vector<std::uint16_t> from, to;
+};
+
+/// A feature of a glyph substitution table: its tag and what it substitutes, each substitution in a lookup of its own.
+struct SubstitutionFeature {
+  std::string tag;
+  std::vector<Substitution> substitutions;
+};
+
+/// A glyph substitution table that offers `features`, and nothing else, for every script and language.
+std::string SubstitutionTable(std::vector<SubstitutionFeature> features);
+
+/// A point of a TrueType outline, in font units: on the curve, or the control point of a quadratic curve.
+struct OutlinePoint {
+  std::int16_t x, y;
+  bool onCurve = true;
+};
+
+/// A copy of the TrueType font file `font` whose glyph `glyph` is drawn by `contours`, without instructions. Throws
+/// when the font has no such glyph, or no TrueType outlines.
+std::string WithOutline(std::string_view font, std::uint16_t glyph,
+                        const std::vector<std::vector<OutlinePoint>>& contours);
+
 /// The bytes of the table `tag` of the font file `font`. Throws when the font has no such table.
 std::string TableOf(std::string_view font, std::string_view tag);
 

@@ -169,6 +169,18 @@ TEST_F(Fonts, ASymbolFontIsOfNoClassOfLettersWhatItsSymbolsLookLike) {
   EXPECT_EQ(classOf("NimbusRoman-Regular.otf", "Nimbus Roman"), MaskOf(FontClass::kSerif)) << "and letters still are";
 }
 
+TEST_F(Fonts, AnOIsAsAngularAsItsCounterWhereverTheFileListsIt) {
+  const FontMeasurer measurer;
+  const auto angularity = [&](const std::string& file) {
+    return measurer.Measure({.family = "Any", .file = file}).angularity;
+  };
+  // The bold italic lists the round counter of its "o" first, and its outer contour has long strokes, which would
+  // move it away from its neighbours among similar fonts.
+  EXPECT_EQ(angularity("/usr/share/fonts/opentype/linux-libertine/LinLibertine_RZI.otf"), 0);
+  EXPECT_EQ(angularity("/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf"), 0);
+  EXPECT_GT(angularity("/usr/share/fonts/truetype/blankenburg/Blankenburg_UNZ1A.ttf"), 0.6) << "a broken counter";
+}
+
 TEST_F(Story, GlyphsEqualThoseOfHbShape) {
   struct Case {
     const char* font;
