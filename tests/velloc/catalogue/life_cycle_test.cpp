@@ -13,6 +13,7 @@
 #include "nimbra/json.h"
 #include "os/file_lock.h"
 #include "runtime/async_jobs.h"
+#include "runtime/library_status.h"
 #include "storage/gzip.h"
 
 namespace vl {
@@ -383,6 +384,36 @@ TEST_F(VellocLifeCycle, AStatusCallbackMayRefreshAfterAnyFatalError) {
   AwaitStatus(Done_Initialized);
   Terminate();
   EXPECT_EQ(*refreshes, 4);
+}
+
+// A fatal error that comes while the catalogue is being published stands: the clients must not hear the library
+// say that it is done, and ready, after it has failed.
+TEST_F(VellocLifeCycle, AFatalErrorWhileTheCatalogueIsPublishedIsNotFollowedByDone) {
+  struct Hold {
+    std::atomic<bool> held = false;
+    std::atomic<bool> released = false;
+  };
+  const auto hold = std::make_shared<Hold>();
+  // The publication is held in its announcement of the set, on the parser's thread.
+  params.fontSetCallback = [hold](void*, const VLFontSet& set) {
+    if (set.IsEmpty()) return true;
+    hold->held = true;
+    EXPECT_TRUE(Eventually([&] { return hold->released.load(); }));
+    return true;
+  };
+  Initialize();
+  ASSERT_TRUE(Eventually([&] { return hold->held.load(); }));
+  const VLError failed = AsFatal({Error_DiskWriteFailed, "Writing to the disk cache failed"});
+  ASSERT_TRUE(ReportError(failed));
+  hold->released = true;
+  WaitForAsyncJobs();  // The parser's job ends with the publication.
+
+  EXPECT_EQ(GetVlStatus(), Error_Encountered) << VLStatusCodeToString(GetVlStatus());
+  EXPECT_FALSE(IsVlReady());
+  EXPECT_EQ(VLGetError(), failed);
+  const auto heard = statuses.All();
+  EXPECT_EQ(std::find(std::ranges::find(heard, Error_Encountered), heard.end(), Done_Initialized), heard.end())
+      << "the clients heard Done_Initialized after the fatal error";
 }
 
 TEST_F(VellocLifeCycle, ARefreshKeepsTheFontsOfAnUnchangedCatalogueAndDropsThoseOfAnOldOne) {
