@@ -242,6 +242,28 @@ TEST_F(VellocRefreshes, ARefreshWhileTheCatalogueIsPublishedIsDoneOnlyOnceTheFam
   EXPECT_EQ(*emptyWhenDone, 0) << "times the library was done with no families";
 }
 
+// A refresh that comes before the first catalogue has been read, which the service answers with "not modified" to the
+// stored copy, is done only once the families of that copy are in place: until then there are none to serve.
+TEST_F(VellocRefreshes, ARefreshBeforeTheStoredCatalogueIsReadIsDoneOnlyOnceItsFamiliesAreInPlace) {
+  Start();
+  Terminate();
+  const auto emptyWhenDone = std::make_shared<std::atomic<int>>(0);
+  params.statusCallback = [this, emptyWhenDone](void*, VLStatusCode status, const VLError&) {
+    if (status == VLStatusCode::Done_Initialized && VLGetExploreFonts().GetNumFontFamilies() == 0) ++*emptyWhenDone;
+    statuses.Add(status);
+    return true;
+  };
+  service->Hold(RequestKind::kCatalog);
+  const std::size_t asked = Count(RequestKind::kCatalog);
+  Initialize();
+  AwaitRequests(RequestKind::kCatalog, asked + 1);
+  VLRefresh("second");
+  service->Release(RequestKind::kCatalog);
+  EXPECT_TRUE(Eventually(
+      [] { return GetVlStatus() == VLStatusCode::Done_Initialized && VLGetExploreFonts().GetNumFontFamilies() == 3; }));
+  EXPECT_EQ(*emptyWhenDone, 0) << "times the library was done with no families";
+}
+
 using VellocPurges = LibraryTest;
 
 // A purge that a refresh or the termination drops before the loop runs it still answers, once, so that no caller
