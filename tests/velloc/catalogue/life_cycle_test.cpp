@@ -8,6 +8,8 @@
 #include <random>
 #include <span>
 
+#include "catalogue/catalog_store.h"
+#include "catalogue/font_manager.h"
 #include "fixtures.h"
 #include "mirrant/sync_service.h"
 #include "nimbra/json.h"
@@ -262,6 +264,21 @@ TEST_F(VellocLifeCycle, AStoredCopyThatLostEntriesIsFetchedAgainInFullOnceAStart
     EXPECT_EQ(Count(RequestKind::kCatalog), before + 1);
     EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 2);
   }
+
+  // A start whose retries are spent, as failed answers before the copy can spend them, serves the copy as it is
+  // rather than nothing.
+  Terminate();
+  const std::size_t before = Count(RequestKind::kCatalog);
+  service->Hold(RequestKind::kCatalog);
+  service->AnswerNextWith(RequestKind::kCatalog, "");
+  const std::size_t heard = statuses.All().size();
+  Initialize();
+  AwaitRequests(RequestKind::kCatalog, before + 1);
+  FontManager::Current()->Catalogs().SetJsonRetryCount(0);
+  service->Release(RequestKind::kCatalog);
+  AwaitDone(heard);
+  EXPECT_EQ(Count(RequestKind::kCatalog), before + 1);
+  EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 2);
 }
 
 // A pipe would keep a reader waiting for good, also the termination that joins it; a huge file would exhaust memory.
