@@ -206,7 +206,21 @@ TEST_F(VellocModelThreads, AFamilyWhoseFontsAreSyncedOnTwoThreadsAtOnceEndsSynce
   EXPECT_EQ(stale, 0) << "of " << kRounds << " rounds";
 }
 
-using VellocRefreshes = LibraryTest;
+/// Counts the times that the library says `Done_Initialized` while it serves no family: the Explore tab, which lists
+/// them, would then say that none were found.
+class VellocRefreshes : public LibraryTest {
+ protected:
+  VellocRefreshes() {
+    // The library may call it until the client ends, after this part of the fixture is gone: the count is shared.
+    params.statusCallback = [record = params.statusCallback, emptyWhenDone = emptyWhenDone](
+                                void* data, VLStatusCode status, const VLError& error) {
+      if (status == VLStatusCode::Done_Initialized && VLGetExploreFonts().GetNumFontFamilies() == 0) ++*emptyWhenDone;
+      return record(data, status, error);
+    };
+  }
+
+  const std::shared_ptr<std::atomic<int>> emptyWhenDone = std::make_shared<std::atomic<int>>(0);
+};
 
 // A refresh that comes while the catalogue of the one before is being published starts over, and its status says
 // `Done_Initialized` only once the families of its own start are in place: the Explore tab, which lists them, must
@@ -225,12 +239,6 @@ TEST_F(VellocRefreshes, ARefreshWhileTheCatalogueIsPublishedIsDoneOnlyOnceTheFam
     EXPECT_TRUE(Eventually([&] { return hold->released.load(); }));
     return true;
   };
-  const auto emptyWhenDone = std::make_shared<std::atomic<int>>(0);
-  params.statusCallback = [this, emptyWhenDone](void*, VLStatusCode status, const VLError&) {
-    if (status == VLStatusCode::Done_Initialized && VLGetExploreFonts().GetNumFontFamilies() == 0) ++*emptyWhenDone;
-    statuses.Add(status);
-    return true;
-  };
   StartAndSettle();
   hold->armed = true;
   VLRefresh("second");
@@ -247,12 +255,6 @@ TEST_F(VellocRefreshes, ARefreshWhileTheCatalogueIsPublishedIsDoneOnlyOnceTheFam
 TEST_F(VellocRefreshes, ARefreshBeforeTheStoredCatalogueIsReadIsDoneOnlyOnceItsFamiliesAreInPlace) {
   Start();
   Terminate();
-  const auto emptyWhenDone = std::make_shared<std::atomic<int>>(0);
-  params.statusCallback = [this, emptyWhenDone](void*, VLStatusCode status, const VLError&) {
-    if (status == VLStatusCode::Done_Initialized && VLGetExploreFonts().GetNumFontFamilies() == 0) ++*emptyWhenDone;
-    statuses.Add(status);
-    return true;
-  };
   service->Hold(RequestKind::kCatalog);
   const std::size_t asked = Count(RequestKind::kCatalog);
   Initialize();

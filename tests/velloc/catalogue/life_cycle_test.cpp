@@ -265,8 +265,8 @@ TEST_F(VellocLifeCycle, AStoredCopyThatLostEntriesIsFetchedAgainInFullOnceAStart
     EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 2);
   }
 
-  // A start whose retries are spent, as failed answers before the copy can spend them, serves the copy as it is
-  // rather than nothing.
+  // Another process may store such a copy after the failed answers of this one's start have spent its retries; the
+  // start then serves the copy as it is, rather than nothing. The count is set as those answers leave it.
   Terminate();
   const std::size_t before = Count(RequestKind::kCatalog);
   service->Hold(RequestKind::kCatalog);
