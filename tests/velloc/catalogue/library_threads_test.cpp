@@ -206,7 +206,21 @@ TEST_F(VellocModelThreads, AFamilyWhoseFontsAreSyncedOnTwoThreadsAtOnceEndsSynce
   EXPECT_EQ(stale, 0) << "of " << kRounds << " rounds";
 }
 
-using VellocRefreshes = LibraryTest;
+/// Counts the times that the library says `Done_Initialized` while it serves no family: the Explore tab, which lists
+/// them, would then say that none were found.
+class VellocRefreshes : public LibraryTest {
+ protected:
+  VellocRefreshes() {
+    // The library may call it until the client ends, after this part of the fixture is gone: the count is shared.
+    params.statusCallback = [record = params.statusCallback, emptyWhenDone = emptyWhenDone](
+                                void* data, VLStatusCode status, const VLError& error) {
+      if (status == VLStatusCode::Done_Initialized && VLGetExploreFonts().GetNumFontFamilies() == 0) ++*emptyWhenDone;
+      return record(data, status, error);
+    };
+  }
+
+  const std::shared_ptr<std::atomic<int>> emptyWhenDone = std::make_shared<std::atomic<int>>(0);
+};
 
 // A refresh that comes while the catalogue of the one before is being published starts over, and its status says
 // `Done_Initialized` only once the families of its own start are in place: the Explore tab, which lists them, must
@@ -225,18 +239,28 @@ TEST_F(VellocRefreshes, ARefreshWhileTheCatalogueIsPublishedIsDoneOnlyOnceTheFam
     EXPECT_TRUE(Eventually([&] { return hold->released.load(); }));
     return true;
   };
-  const auto emptyWhenDone = std::make_shared<std::atomic<int>>(0);
-  params.statusCallback = [this, emptyWhenDone](void*, VLStatusCode status, const VLError&) {
-    if (status == VLStatusCode::Done_Initialized && VLGetExploreFonts().GetNumFontFamilies() == 0) ++*emptyWhenDone;
-    statuses.Add(status);
-    return true;
-  };
   StartAndSettle();
   hold->armed = true;
   VLRefresh("second");
   ASSERT_TRUE(Eventually([&] { return hold->held.load(); }));
   VLRefresh("third");
   hold->released = true;
+  EXPECT_TRUE(Eventually(
+      [] { return GetVlStatus() == VLStatusCode::Done_Initialized && VLGetExploreFonts().GetNumFontFamilies() == 3; }));
+  EXPECT_EQ(*emptyWhenDone, 0) << "times the library was done with no families";
+}
+
+// A refresh that comes before the first catalogue has been read, which the service answers with "not modified" to the
+// stored copy, is done only once the families of that copy are in place: until then there are none to serve.
+TEST_F(VellocRefreshes, ARefreshBeforeTheStoredCatalogueIsReadIsDoneOnlyOnceItsFamiliesAreInPlace) {
+  Start();
+  Terminate();
+  service->Hold(RequestKind::kCatalog);
+  const std::size_t asked = Count(RequestKind::kCatalog);
+  Initialize();
+  AwaitRequests(RequestKind::kCatalog, asked + 1);
+  VLRefresh("second");
+  service->Release(RequestKind::kCatalog);
   EXPECT_TRUE(Eventually(
       [] { return GetVlStatus() == VLStatusCode::Done_Initialized && VLGetExploreFonts().GetNumFontFamilies() == 3; }));
   EXPECT_EQ(*emptyWhenDone, 0) << "times the library was done with no families";

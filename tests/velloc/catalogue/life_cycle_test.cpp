@@ -8,11 +8,14 @@
 #include <random>
 #include <span>
 
+#include "catalogue/catalog_store.h"
+#include "catalogue/font_manager.h"
 #include "fixtures.h"
 #include "mirrant/sync_service.h"
 #include "nimbra/json.h"
 #include "os/file_lock.h"
 #include "runtime/async_jobs.h"
+#include "runtime/library_status.h"
 #include "storage/gzip.h"
 
 namespace vl {
@@ -261,6 +264,21 @@ TEST_F(VellocLifeCycle, AStoredCopyThatLostEntriesIsFetchedAgainInFullOnceAStart
     EXPECT_EQ(Count(RequestKind::kCatalog), before + 1);
     EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 2);
   }
+
+  // Another process may store such a copy after the failed answers of this one's start have spent its retries; the
+  // start then serves the copy as it is, rather than nothing. The count is set as those answers leave it.
+  Terminate();
+  const std::size_t before = Count(RequestKind::kCatalog);
+  service->Hold(RequestKind::kCatalog);
+  service->AnswerNextWith(RequestKind::kCatalog, "");
+  const std::size_t heard = statuses.All().size();
+  Initialize();
+  AwaitRequests(RequestKind::kCatalog, before + 1);
+  FontManager::Current()->Catalogs().SetJsonRetryCount(0);
+  service->Release(RequestKind::kCatalog);
+  AwaitDone(heard);
+  EXPECT_EQ(Count(RequestKind::kCatalog), before + 1);
+  EXPECT_EQ(VLGetExploreFonts().GetNumFontFamilies(), 2);
 }
 
 // A pipe would keep a reader waiting for good, also the termination that joins it; a huge file would exhaust memory.
@@ -383,6 +401,36 @@ TEST_F(VellocLifeCycle, AStatusCallbackMayRefreshAfterAnyFatalError) {
   AwaitStatus(Done_Initialized);
   Terminate();
   EXPECT_EQ(*refreshes, 4);
+}
+
+// A fatal error that comes while the catalogue is being published stands: the clients must not hear the library
+// say that it is done, and ready, after it has failed.
+TEST_F(VellocLifeCycle, AFatalErrorWhileTheCatalogueIsPublishedIsNotFollowedByDone) {
+  struct Hold {
+    std::atomic<bool> held = false;
+    std::atomic<bool> released = false;
+  };
+  const auto hold = std::make_shared<Hold>();
+  // The publication is held in its announcement of the set, on the parser's thread.
+  params.fontSetCallback = [hold](void*, const VLFontSet& set) {
+    if (set.IsEmpty()) return true;
+    hold->held = true;
+    EXPECT_TRUE(Eventually([&] { return hold->released.load(); }));
+    return true;
+  };
+  Initialize();
+  ASSERT_TRUE(Eventually([&] { return hold->held.load(); }));
+  const VLError failed = AsFatal({Error_DiskWriteFailed, "Writing to the disk cache failed"});
+  ASSERT_TRUE(ReportError(failed));
+  hold->released = true;
+  WaitForAsyncJobs();  // The parser's job ends with the publication.
+
+  EXPECT_EQ(GetVlStatus(), Error_Encountered) << VLStatusCodeToString(GetVlStatus());
+  EXPECT_FALSE(IsVlReady());
+  EXPECT_EQ(VLGetError(), failed);
+  const auto heard = statuses.All();
+  EXPECT_EQ(std::find(std::ranges::find(heard, Error_Encountered), heard.end(), Done_Initialized), heard.end())
+      << "the clients heard Done_Initialized after the fatal error";
 }
 
 TEST_F(VellocLifeCycle, ARefreshKeepsTheFontsOfAnUnchangedCatalogueAndDropsThoseOfAnOldOne) {
