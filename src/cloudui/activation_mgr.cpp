@@ -152,18 +152,4 @@ void CloudFontActivationMgr::OnFontChanged(const vl::VLFont& font) {
   if (engineName.empty()) return;
   records_.StoreFont(font.GetFontName(), {std::move(engineName), font, std::move(dictionary)});
   ++fontSeed_;
-  AnnounceFontChange();
-}
-
-void CloudFontActivationMgr::AnnounceFontChange() {
-  // Fonts that arrive together are told together.
-  if (fontChangeAnnounced_.exchange(true)) return;
-  RunLater([weak = weak_from_this()] {
-    const auto manager = weak.lock();
-    if (!manager || manager->shuttingDown) return;
-    manager->fontChangeAnnounced_ = false;
-    const Ref seeds = QuerySession<IVellocFontSeedMgr>();
-    // A new font set is the check's to tell, first three seconds after the start.
-    if (seeds && !seeds->IsUpToDate() && seeds->IsFontSetUpToDate()) seeds->Update(seeds->IsDirty());
-  });
 }

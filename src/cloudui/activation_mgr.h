@@ -112,8 +112,6 @@ class CloudFontActivationMgr : public std::enable_shared_from_this<CloudFontActi
   void OnFontSetChanged();
   void OnFamilyChanged(const vl::VLFontFamily& family);
   void OnFontChanged(const vl::VLFont& font);
-  /// Has the host told at once of a font that has arrived, as the check of the counts would tell it a second later.
-  void AnnounceFontChange();
 
   SVBaseRef FindDictionary(Name name) const;
   void ForgetCachedFont(Name name);
@@ -134,7 +132,6 @@ class CloudFontActivationMgr : public std::enable_shared_from_this<CloudFontActi
   std::atomic<std::int32_t> fontSetSeed_ = kNoSeed;
   std::atomic<std::int32_t> familySeed_ = kNoSeed;
   std::atomic<std::int32_t> fontSeed_ = kNoSeed;
-  std::atomic<bool> fontChangeAnnounced_ = false;  ///< The announcement is on its way.
   std::atomic<int> fontCallbackRetries_ = kTokenRefreshes;
   std::atomic<int> statusCallbackRetries_ = kTokenRefreshes;
 

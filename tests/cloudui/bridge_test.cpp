@@ -174,24 +174,4 @@ TEST_F(CloudBridge, ChangesAreBroadcastEverySecond) {
   EXPECT_EQ(handler->CheckAll(), IVellocNotificationHandler::Change::kFamiliesOrFonts);
 }
 
-// The clock stands still here: only the arrival itself may tell the rows, which draw on the broadcast.
-TEST_F(CloudBridge, AFontThatArrivesIsBroadcastWithoutWaitingForTheNextCheck) {
-  const os::StoppedClocks stopped;
-  const Ref seeds = QuerySession<IVellocFontSeedMgr>();
-  Service().Hold(RequestKind::kFont);
-  LoadCatalogue();
-  Skip(3s);
-  ASSERT_TRUE(Eventually([&] { return Count(RequestKind::kFont) >= 4; }));
-  Skip(1s);
-  ASSERT_TRUE(seeds->IsFontSetUpToDate());
-  ASSERT_FALSE(Bridge()->GetFontForName("Comic Neue"));
-
-  bool drawable = false;
-  const Listener onFonts(seeds, IVellocFontSeedMgr::kIID, kCloudFontsChangedMsg,
-                         [&] { drawable = drawable || Bridge()->GetFontForName("Comic Neue"); });
-  Service().Release(RequestKind::kFont);
-  ASSERT_TRUE(Eventually([] { return !!Bridge()->GetFontForName("Comic Neue"); }));
-  EXPECT_TRUE(Eventually([&] { return drawable; }));
-}
-
 }  // namespace
