@@ -76,6 +76,20 @@ class StepByStepResolution {
   StepByStepResolution& operator=(const StepByStepResolution&) = delete;
 };
 
+/// While it lives, the file layer's calls on this thread find `openat2` refused with `error` (ENOSYS as a kernel
+/// without it refuses it, EPERM as a filter that forbids it does), without asking the kernel. One thread only; it
+/// may nest.
+class RefusedOpenat2 {
+ public:
+  explicit RefusedOpenat2(int error);
+  ~RefusedOpenat2();
+  RefusedOpenat2(const RefusedOpenat2&) = delete;
+  RefusedOpenat2& operator=(const RefusedOpenat2&) = delete;
+
+ private:
+  int previous_;
+};
+
 /// While it lives, `decide` is asked before a file is opened for reading and before a folder is listed, as a missing
 /// permission would refuse them, for the superuser too. When it answers an error, the opening or listing fails with
 /// it. Asked as `WriteFaults` asks, by several threads at once and holding no lock. One at a time.

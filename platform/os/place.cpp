@@ -20,6 +20,7 @@ constexpr std::uint64_t kNoLink = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
 
 std::atomic<int> stepByStepResolutions = 0;
 std::atomic<bool> kernelLacksOpenat2 = false;
+thread_local int refusedOpenat2 = 0;  ///< The error that `RefusedOpenat2` makes `openat2` fail with; 0 for none.
 
 /// A link, or a file where a folder is expected: either way no folder of ours.
 std::error_code ChainError() {
@@ -31,7 +32,12 @@ int OpenAt2(int folder, const std::string& path, int flags, mode_t mode, std::ui
   how.flags = static_cast<std::uint64_t>(flags);
   how.mode = (flags & O_CREAT) == O_CREAT || (flags & O_TMPFILE) == O_TMPFILE ? mode : 0;
   how.resolve = resolve;
-  const long opened = syscall(SYS_openat2, folder, path.c_str(), &how, sizeof how);
+  long opened = -1;
+  if (refusedOpenat2 != 0) {
+    errno = refusedOpenat2;
+  } else {
+    opened = syscall(SYS_openat2, folder, path.c_str(), &how, sizeof how);
+  }
   if (opened < 0 && errno == ENOSYS) kernelLacksOpenat2 = true;
   return static_cast<int>(opened);
 }
@@ -85,6 +91,10 @@ bool LeadsUp(const std::string& chain) {
 StepByStepResolution::StepByStepResolution() { ++stepByStepResolutions; }
 
 StepByStepResolution::~StepByStepResolution() { --stepByStepResolutions; }
+
+RefusedOpenat2::RefusedOpenat2(int error) : previous_(refusedOpenat2) { refusedOpenat2 = error; }
+
+RefusedOpenat2::~RefusedOpenat2() { refusedOpenat2 = previous_; }
 
 Place::Place(const std::string& path) : path_(path) {
   root_ = RoamingFolder();

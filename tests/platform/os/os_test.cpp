@@ -1,11 +1,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sys/inotify.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -442,26 +438,7 @@ INSTANTIATE_TEST_SUITE_P(Resolved, BeneathTheDataFolder,
                                          Resolution::kThroughALinkToTheDataFolder),
                          [](const testing::TestParamInfo<Resolution>& tried) { return NameOf(tried.param); });
 
-/// Runs `body` on a thread of its own on which `openat2` fails with `error`, as on a kernel that lacks it (`ENOSYS`)
-/// or in a container whose filter refuses it (`EPERM`). False when the system lets no thread filter its calls.
-bool WithoutOpenat2(int error, const std::function<void()>& body) {
-  bool filtered = false;
-  std::thread([&] {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{.len = std::size(filter), .filter = filter};
-    // Without `SECCOMP_FILTER_FLAG_TSYNC` the filter binds this thread alone and ends with it.
-    filtered =
-        prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
-    if (filtered) body();
-  }).join();
-  return filtered;
-}
-
+/// `ENOSYS` is what a kernel without `openat2` answers, `EPERM` what a container's filter that forbids it answers.
 TEST(FileSystem, WhereTheKernelRefusesToResolveBeneathAFolderTheNamesAreReachedOneFolderAtATime) {
   const test::TempFolder folder;
   const std::string data = folder / "data";
@@ -472,21 +449,22 @@ TEST(FileSystem, WhereTheKernelRefusesToResolveBeneathAFolderTheNamesAreReachedO
   for (const int refusal : {ENOSYS, EPERM}) {
     std::optional<std::string> read, throughLink;
     std::error_code error;
-    if (!WithoutOpenat2(refusal, [&] {
-          read = os::ReadFile(data + "/real/deeper/file", 1 << 10);
-          throughLink = os::ReadFile(data + "/real/link/keep", 1 << 10, &error);
-        }))
-      GTEST_SKIP() << "no thread may filter its calls here";
+    {
+      const os::RefusedOpenat2 refused(refusal);
+      read = os::ReadFile(data + "/real/deeper/file", 1 << 10);
+      throughLink = os::ReadFile(data + "/real/link/keep", 1 << 10, &error);
+    }
     EXPECT_EQ(read, "ours") << refusal;
     EXPECT_EQ(throughLink, std::nullopt) << refusal;
     EXPECT_EQ(error, std::errc::not_a_directory) << refusal;
   }
   // A failure of another kind is no missing call, and then only the tests' switch reaches the names one at a time.
   std::optional<std::string> stepped;
-  ASSERT_TRUE(WithoutOpenat2(EIO, [&] {
+  {
+    const os::RefusedOpenat2 refused(EIO);
     const os::StepByStepResolution stepByStep;
     stepped = os::ReadFile(data + "/real/deeper/file", 1 << 10);
-  }));
+  }
   EXPECT_EQ(stepped, "ours");
 }
 
