@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "nimbra/service.h"
@@ -149,5 +150,15 @@ class LibraryTest : public VellocTest {
   Journal<FontEvent> fontEvents;
   Journal<FontEvent> answers;  ///< To `Request` and `Find`.
 };
+
+/// One used-fonts record a line, as the tracker writes them, for the documents `first` to `last`.
+inline std::string UsedFontRecordLines(int first, int last) {
+  std::string lines;
+  for (int document = first; document <= last; ++document) {
+    if (document > first) lines += "\r\n";
+    lines += R"({"document_id":")" + std::to_string(document) + R"("})";
+  }
+  return lines;
+}
 
 }  // namespace vl

@@ -118,16 +118,6 @@ class VellocUsedFonts : public VellocFind {
     return documents;
   }
 
-  /// One record a line, as the tracker writes them, for the documents `first` to `last`.
-  static std::string RecordLines(int first, int last) {
-    std::string lines;
-    for (int document = first; document <= last; ++document) {
-      if (document > first) lines += "\r\n";
-      lines += R"({"document_id":")" + std::to_string(document) + R"("})";
-    }
-    return lines;
-  }
-
   const std::string metadata = cacheFolder + ".m/";
   const std::string psMap = metadata + "vlPsInfoMap_" + std::to_string(os::ProcessId());
   const std::string nbMap = metadata + "vlNbInfoMap_" + std::to_string(os::ProcessId());
@@ -328,14 +318,14 @@ TEST_F(VellocUsedFonts, RecordsOfAnEarlierRunGoOutInChunksAndALockedFileIsKept) 
 
 TEST_F(VellocUsedFonts, APartOfAReportThatIsRefusedStaysOnDiskAndTheAcceptedPartsDoNot) {
   const std::string rolledOver = metadata + ".uf_1_0000000000000000";
-  test::WriteFile(rolledOver, RecordLines(0, 449));
+  test::WriteFile(rolledOver, UsedFontRecordLines(0, 449));
   service->FailNextAbout(RequestKind::kFontUse, R"("document_id":"200")", ErrorKind::kUnreachable);
   Start();
   Pass(1s);
   AwaitRequests(RequestKind::kFontUse, 3);
   // Whatever the order of the answers, only the refused part is left once the last has come, and the claim goes.
   EXPECT_TRUE(Eventually([&] {
-    return os::Exists(rolledOver) && test::Contents(rolledOver) == RecordLines(200, 399) && LockFiles().empty();
+    return os::Exists(rolledOver) && test::Contents(rolledOver) == UsedFontRecordLines(200, 399) && LockFiles().empty();
   })) << testing::PrintToString(RecordFiles())
       << testing::PrintToString(LockFiles());
 

@@ -219,14 +219,7 @@ TEST_F(VellocUsedFontsThreads, TheStoredCatalogueIsTakenInFromTwoThreadsAtOnce) 
 // The parts of one report are answered on the service client's threads at once; each accepted part leaves the file,
 // and what was refused stays, whatever the order.
 TEST_F(VellocUsedFontsThreads, ThePartsOfAReportAreAnsweredOnSeveralThreadsAtOnce) {
-  const auto lines = [](int first, int last) {
-    std::string text;
-    for (int document = first; document <= last; ++document) {
-      if (document > first) text += "\r\n";
-      text += R"({"document_id":")" + std::to_string(document) + R"("})";
-    }
-    return text;
-  };
+  const auto lines = UsedFontRecordLines;
   const std::string rolledOver = cacheFolder + ".m/.uf_1_0000000000000000";
   test::WriteFile(rolledOver, lines(0, 999));
   service->FailNextAbout(RequestKind::kFontUse, R"("document_id":"200")", ErrorKind::kUnreachable);
