@@ -221,11 +221,11 @@ void Font::SpendRetry() {
   if (mRetryCount > 0) --mRetryCount;
 }
 
+// Made under the font's mutex, so that two threads that ask at once share one lock.
 std::shared_ptr<FileLock> Font::GetFileLock(const std::string& path) {
-  if (auto held = Read(mFileLock)) return held;
-  auto created = std::make_shared<FileLock>(path);
-  Write(mFileLock, created);
-  return created;
+  const std::scoped_lock lock(mMutex);
+  if (!mFileLock) mFileLock = std::make_shared<FileLock>(path);
+  return mFileLock;
 }
 
 }  // namespace vl

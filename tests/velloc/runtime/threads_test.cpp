@@ -19,6 +19,7 @@
 #include "storage/cache_layout.h"
 #include "storage/cache_manager.h"
 #include "storage/engine_fonts.h"
+#include "storage/file_lock.h"
 #include "storage/fonts_used_tracker.h"
 #include "storage/utils.h"
 
@@ -118,6 +119,19 @@ TEST_F(VellocThreads, TheModelTakesCallsFromTwoThreadsAtOnce) {
   }
   EXPECT_EQ(repo->GetFamilyCount(), 3U);
   EXPECT_EQ(family->GetNumFonts(), 1U + 2 * 20);  // One font of each thread in each round.
+}
+
+// Two downloads of one font that start at once must share its lock: with one each, the lock that is kept may be the
+// one that did not get the file, and other processes would then not hear of the download.
+TEST_F(VellocThreads, TwoThreadsThatAskAFontForItsLockAtOnceGetTheSameLock) {
+  for (int round = 0; round < 200; ++round) {
+    const FontPtr font = NewFont("nb-a1-v1");
+    std::shared_ptr<FileLock> locks[2];
+    test::OnTwoThreadsAtOnce([&](int thread) { locks[thread] = font->GetFileLock(folder / "font.lock"); }, 1);
+    ASSERT_TRUE(locks[0]);
+    ASSERT_EQ(locks[0], locks[1]) << "in round " << round;
+    EXPECT_EQ(font->GetFileLock(folder / "other.lock"), locks[0]);
+  }
 }
 
 TEST_F(VellocThreads, TheServicesOfTheLibraryTakeCallsFromTwoThreadsAtOnce) {
