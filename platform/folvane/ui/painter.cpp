@@ -148,6 +148,17 @@ void DrawFrom(cairo_t* context, Face& face, std::span<const PlacedGlyph> glyphs,
   cairo_restore(context);
 }
 
+/// `mask` was rendered at `scale` pixels to the unit.
+void MaskOnWholePixels(cairo_t* context, cairo_surface_t* mask, KvPoint origin, KvReal scale, KvColor color) {
+  // On whole pixels of the screen, which need not be whole units.
+  constexpr KvReal kSlack = 1e-6;
+  cairo_user_to_device(context, &origin.x, &origin.y);
+  origin = {std::floor(origin.x * scale + kSlack) / scale, std::floor(origin.y * scale + kSlack) / scale};
+  cairo_device_to_user(context, &origin.x, &origin.y);
+  SetColor(context, color);
+  cairo_mask_surface(context, mask, origin.x, origin.y);
+}
+
 }  // namespace
 
 KvReal MeasureText(const KvString& text, const TextStyle& style) {
@@ -260,19 +271,13 @@ void Painter::DrawIcon(std::string_view name, const KvRect& rect, KvColor color)
   cairo_surface_t* mask = IconMask(name, scale);
   const KvRect place =
       rect.Centered({cairo_image_surface_get_width(mask) / scale, cairo_image_surface_get_height(mask) / scale});
-  DrawIconAt(name, place.Origin(), color);
+  MaskOnWholePixels(context_, mask, place.Origin(), scale, color);
 }
 
 void Painter::DrawIconAt(std::string_view name, KvPoint origin, KvColor color) {
   if (name.empty()) return;
   const KvReal scale = PixelsPerUnit();
-  // On whole pixels of the screen, which need not be whole units.
-  constexpr KvReal kSlack = 1e-6;
-  cairo_user_to_device(context_, &origin.x, &origin.y);
-  origin = {std::floor(origin.x * scale + kSlack) / scale, std::floor(origin.y * scale + kSlack) / scale};
-  cairo_device_to_user(context_, &origin.x, &origin.y);
-  SetColor(context_, color);
-  cairo_mask_surface(context_, IconMask(name, scale), origin.x, origin.y);
+  MaskOnWholePixels(context_, IconMask(name, scale), origin, scale, color);
 }
 
 KvReal Painter::PixelsPerUnit() const {
