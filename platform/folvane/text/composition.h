@@ -134,6 +134,14 @@ class Composition {
     return line.paragraph->characters[index - line.offset];
   }
 
+  /// Calls `visit(line)` for each line that reaches into the context's clip, from the top.
+  template <class Visit>
+  void ForEachLineInClip(cairo_t* context, Visit visit) const;
+  /// Calls `visit(range, first)` for each stretch of `line` that one run and one shaped item cover, in order; `first`
+  /// is the stretch's first character. A paragraph end is a stretch of its own.
+  template <class Visit>
+  static void ForEachStretch(const Line& line, Visit visit);
+
   void DrawGlyphs(cairo_t* context, const Line& line) const;
   void DrawDecorations(cairo_t* context, const Line& line, bool aboveText) const;
   void DrawKenten(cairo_t* context, const Line& line, RangeData range) const;

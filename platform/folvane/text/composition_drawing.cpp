@@ -153,30 +153,42 @@ void DrawStroke(cairo_t* context, const KvRect& band, std::int32_t type, KvColor
   cairo_restore(context);
 }
 
-void Composition::Draw(cairo_t* context) const {
+template <class Visit>
+void Composition::ForEachLineInClip(cairo_t* context, Visit visit) const {
   KvRect clip;
   cairo_clip_extents(context, &clip.left, &clip.top, &clip.right, &clip.bottom);
   for (const Line& line : lines_) {
     if (line.bottom + line.reach < clip.top || line.top - line.reach > clip.bottom) continue;
-    DrawDecorations(context, line, /*aboveText=*/false);
-    DrawGlyphs(context, line);
-    DrawDecorations(context, line, /*aboveText=*/true);
+    visit(line);
   }
 }
 
-void Composition::DrawMissingFontMarks(cairo_t* context) const {
-  KvRect clip;
-  cairo_clip_extents(context, &clip.left, &clip.top, &clip.right, &clip.bottom);
-  for (const Line& line : lines_) {
-    if (line.bottom + line.reach < clip.top || line.top - line.reach > clip.bottom) continue;
-    for (TextIndex start = line.range.start, end = 0; start < line.range.end; start = end) {
-      const Character& character = CharacterAt(line, start);
-      const ShapedItem* item = character.item;
-      end = item ? line.offset + std::min(character.run->range.end, item->range.end) : start + 1;
-      end = std::min(end, line.range.end);
-      if (item && item->face && item->substituted) Fill(context, RectsOf({start, end}).front(), kMissingFontMark);
-    }
+template <class Visit>
+void Composition::ForEachStretch(const Line& line, Visit visit) {
+  for (TextIndex start = line.range.start, end = 0; start < line.range.end; start = end) {
+    const Character& character = CharacterAt(line, start);
+    const ShapedItem* item = character.item;
+    end = item ? line.offset + std::min(character.run->range.end, item->range.end) : start + 1;
+    end = std::min(end, line.range.end);
+    visit(RangeData{start, end}, character);
   }
+}
+
+void Composition::Draw(cairo_t* context) const {
+  ForEachLineInClip(context, [&](const Line& line) {
+    DrawDecorations(context, line, /*aboveText=*/false);
+    DrawGlyphs(context, line);
+    DrawDecorations(context, line, /*aboveText=*/true);
+  });
+}
+
+void Composition::DrawMissingFontMarks(cairo_t* context) const {
+  ForEachLineInClip(context, [&](const Line& line) {
+    ForEachStretch(line, [&](RangeData stretch, const Character& first) {
+      if (first.item && first.item->face && first.item->substituted)
+        Fill(context, RectsOf(stretch).front(), kMissingFontMark);
+    });
+  });
 }
 
 void Composition::DrawGlyphs(cairo_t* context, const Line& line) const {
@@ -195,19 +207,16 @@ void Composition::DrawGlyphs(cairo_t* context, const Line& line) const {
 
 void Composition::DrawDecorations(cairo_t* context, const Line& line, bool aboveText) const {
   constexpr KvReal kAutoStrikeThroughHeight = 1.0 / 3;  ///< Above the baseline, in em.
-  for (TextIndex start = line.range.start, end = 0; start < line.range.end; start = end) {
-    const Character& character = CharacterAt(line, start);
-    const AttributeRun& run = *character.run;
-    const ShapedItem* item = character.item;
-    end = item ? line.offset + std::min(run.range.end, item->range.end) : start + 1;
-    end = std::min(end, line.range.end);
-    if (!item || !item->face) continue;
+  ForEachStretch(line, [&](RangeData stretch, const Character& first) {
+    const AttributeRun& run = *first.run;
+    const ShapedItem* item = first.item;
+    if (!item || !item->face) return;
 
-    const KvRect box = RectsOf({start, end}).front();
-    if (aboveText) DrawKenten(context, line, {start, end});
+    const KvRect box = RectsOf(stretch).front();
+    if (aboveText) DrawKenten(context, line, stretch);
 
     const StrokeAttributes& keys = aboveText ? kStrikeThrough : kUnderline;
-    if (!run[keys.on]) continue;
+    if (!run[keys.on]) return;
     const KvReal size = run[attr::kPointSize];
     const auto chosenOr = [&](AttributeKey<KvReal> key, KvReal automatic) {
       return IsNear(run[key], kAutoStroke) ? automatic : run[key];
@@ -218,7 +227,7 @@ void Composition::DrawDecorations(cairo_t* context, const Line& line, bool above
     const KvReal y = line.baseline - run[attr::kBaselineShift] + down;
     DrawStroke(context, {box.left, y - weight / 2, box.right, y + weight / 2}, run[keys.type],
                Tinted(run[keys.color], run[keys.tint]), Tinted(run[keys.gapColor], run[keys.gapTint]));
-  }
+  });
 }
 
 void Composition::DrawKenten(cairo_t* context, const Line& line, RangeData range) const {
