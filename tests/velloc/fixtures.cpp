@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <future>
+#include <sstream>
 
 #include "runtime/async_jobs.h"
 #include "runtime/library_status.h"
@@ -32,6 +33,13 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   auto names = os::ListDirectory(folder).value_or(std::vector<std::string>());
   std::ranges::sort(names);
   return names;
+}
+
+std::size_t CountWholeLines(const std::string& text, const std::string& pattern) {
+  std::istringstream lines(text);
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) EXPECT_THAT(line, testing::MatchesRegex(pattern));
+  return count;
 }
 
 VellocTest::VellocTest() {

@@ -72,6 +72,10 @@ class ChildProcess {
 /// The sorted names in a folder.
 std::vector<std::string> NamesIn(const std::string& folder);
 
+/// How many lines `text` holds. Each must match `pattern` whole, or the test fails: a line cut into by another
+/// thread's, or one that lost its end, matches no pattern of a whole line.
+std::size_t CountWholeLines(const std::string& text, const std::string& pattern);
+
 /// An empty data folder, stopped clocks and a bound font engine.
 class VellocTest : public testing::Test {
  protected:

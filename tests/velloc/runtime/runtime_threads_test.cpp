@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <sstream>
 
 #include "catalogue/font.h"
 #include "catalogue/font_manager.h"
@@ -59,13 +58,9 @@ TEST_F(VellocRuntimeThreads, TheLogTakesCallsFromTwoThreadsAtOnce) {
   test::WriteFile(logs + "vl.trace", "");
   // The lines of a text, each of which must be whole.
   const auto countWholeLines = [](const std::string& text) {
-    std::istringstream lines(text);
-    int count = 0;
-    for (std::string line; std::getline(lines, line); ++count) {
-      EXPECT_THAT(line, testing::MatchesRegex("\\[Velloc\\] Timestamp=\\S+ ThreadId=[0-9]+ Type=VL_ERROR "
-                                              "Component=Test Description=\"line [01] [0-9]\"\r?"));
-    }
-    return count;
+    return CountWholeLines(text,
+                           "\\[Velloc\\] Timestamp=\\S+ ThreadId=[0-9]+ Type=VL_ERROR "
+                           "Component=Test Description=\"line [01] [0-9]\"\r?");
   };
   // What the one log file holds.
   const auto theLog = [&] {

@@ -1,5 +1,3 @@
-#include <sstream>
-
 #include "catalogue/client_notifier.h"
 #include "catalogue/configuration.h"
 #include "catalogue/featured_font_manager.h"
@@ -389,11 +387,8 @@ TEST_F(VellocThreads, TheRecordsOfUsedFontsAndTheFontSetTakeCallsFromTwoThreadsA
   // Every record is kept, in the file or in one that was set aside for a report, each whole on a line of its own.
   std::size_t records = 0;
   for (const std::string& name : NamesIn(folder)) {
-    std::istringstream lines(test::Contents(folder + name));
-    for (std::string line; std::getline(lines, line);) {
-      EXPECT_THAT(line, testing::MatchesRegex("\\{[^{}]*\"sync_font_id\"[^{}]*\\}\r?")) << name;
-      ++records;
-    }
+    SCOPED_TRACE(name);
+    records += CountWholeLines(test::Contents(folder + name), "\\{[^{}]*\"sync_font_id\"[^{}]*\\}\r?");
   }
   EXPECT_EQ(records, 2 * 20 * kUses);
 }
