@@ -211,12 +211,7 @@ TEST_P(NativeNames, AFaceWithoutThemKeepsItsFamilysNativeNameInTheMenusWhichever
   constexpr const char* kGenuine = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
   // A face of IPA Mincho's that names itself in English alone, as a face made elsewhere may.
   const auto englishOnly = [&](const std::string& style) {
-    using test::FontName;
-    return test::WithTable(test::Contents(kGenuine), "name",
-                           test::NameTable({{FontName::kFamily, FontName::kEnglish, "IPAMincho"},
-                                            {FontName::kStyle, FontName::kEnglish, style},
-                                            {FontName::kFullName, FontName::kEnglish, "IPAMincho " + style},
-                                            {FontName::kPostScriptName, FontName::kEnglish, "IPAMincho-" + style}}));
+    return test::NamedInEnglishAlone(test::Contents(kGenuine), "IPAMincho", style);
   };
   struct Case {
     const char* plainStyle;  // of the face without native names; none without one

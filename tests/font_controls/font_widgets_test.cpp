@@ -122,15 +122,8 @@ TEST_F(FontWidgets, TheStyleEditorReadsAgainForItsAttributesAndForAnotherFrontDo
 TEST_F(FontWidgets, TypedAheadAFamilysNativeNameCompletesItWhereItsDefaultFaceHasNone) {
   // A face of IPA Mincho's that names itself in English alone, and that becomes the default face, "Book" coming
   // before "Regular" at the same weight.
-  using test::FontName;
   const std::string ipam = test::Contents("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
-  test::WriteFile(
-      folder_ / "fixture/book.ttf",
-      test::WithTable(ipam, "name",
-                      test::NameTable({{FontName::kFamily, FontName::kEnglish, "IPAMincho"},
-                                       {FontName::kStyle, FontName::kEnglish, "Book"},
-                                       {FontName::kFullName, FontName::kEnglish, "IPAMincho Book"},
-                                       {FontName::kPostScriptName, FontName::kEnglish, "IPAMincho-Book"}})));
+  test::WriteFile(folder_ / "fixture/book.ttf", test::NamedInEnglishAlone(ipam, "IPAMincho", "Book"));
   QuerySession<IFontFolders>()->SetSyncFolders({folder_ / "fixture"});
   ASSERT_EQ(QuerySession<IFontMgr>()->QueryFamily("IPAMincho")->GetDefaultFace()->GetStyleName(), "Book");
 

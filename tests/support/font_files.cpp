@@ -209,6 +209,14 @@ std::string WithTable(std::string_view font, std::string_view tag, std::string_v
   return out;
 }
 
+std::string NamedInEnglishAlone(std::string_view font, const std::string& family, const std::string& style) {
+  return WithTable(font, "name",
+                   NameTable({{FontName::kFamily, FontName::kEnglish, family},
+                              {FontName::kStyle, FontName::kEnglish, style},
+                              {FontName::kFullName, FontName::kEnglish, family + " " + style},
+                              {FontName::kPostScriptName, FontName::kEnglish, family + "-" + style}}));
+}
+
 std::string WithOutline(std::string_view font, std::uint16_t glyph,
                         const std::vector<std::vector<OutlinePoint>>& contours) {
   constexpr std::size_t kGlyphCountAt = 4;   // in the maxp table

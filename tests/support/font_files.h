@@ -53,4 +53,8 @@ std::string TableOf(std::string_view font, std::string_view tag);
 /// checksum made again. Throws when the font has no such table, or is a collection.
 std::string WithTable(std::string_view font, std::string_view tag, std::string_view table);
 
+/// A copy of the font file `font` that names itself in English alone, as the face `style` of `family`: with the full
+/// name "`family` `style`", the PostScript name "`family`-`style`" and no name in another language.
+std::string NamedInEnglishAlone(std::string_view font, const std::string& family, const std::string& style);
+
 }  // namespace test
