@@ -1,5 +1,6 @@
 #include "folvane/fontmenu/font_list_drawing.h"
 #include "folvane/textpanel/font_observers.h"
+#include "font_drop_down_list.h"
 #include "fontmenu/font_menu_utils.h"
 #include "fontmenu/font_widgets.h"
 #include "plugin/factory.h"
@@ -28,30 +29,14 @@ KvReal FamilyRowHeight() {
   return prefs.previewSize == PreviewSize::kLarge ? kLargeRowHeight : kMediumRowHeight;
 }
 
-class QYFontFamilyDropDownListView final : public QYOwnerDrawDropDownListView {
+class QYFontFamilyDropDownListView final : public FontDropDownListView {
  public:
-  using QYOwnerDrawDropDownListView::QYOwnerDrawDropDownListView;
-
-  void WindowShown() override {
-    QYOwnerDrawDropDownListView::WindowShown();
-    LoadItems(false);
-  }
-
-  void WindowClosed() override {
-    loaded_ = false;
-    Query<IFontWidgetOwnerDrawData>(this)->Reset();
-  }
+  using FontDropDownListView::FontDropDownListView;
 
   void LoadItems(bool force) override {
     const std::pair wanted(GetFontMenuPrefs().preview, GetFontMenuPrefs().previewSize);
-    if (std::exchange(builtFor_, wanted) != wanted) loaded_ = false;
-    if (std::exchange(loaded_, true) && !force) return;
-
-    ResetRows(kFontFamilyRowBoss);
-    const Ref data = Query<IFontWidgetOwnerDrawData>(this);
-    data->Reset();
-    data->SetFontSource(QuerySelfOrParentFor<IFontSource>(this));
-    data->SetStringList(Query<IStringListControlData>(this));
+    if (std::exchange(builtFor_, wanted) != wanted) ForgetRows();
+    if (StartLoading(force)) MakeRows(kFontFamilyRowBoss);
   }
 
  private:
@@ -59,7 +44,6 @@ class QYFontFamilyDropDownListView final : public QYOwnerDrawDropDownListView {
     if (chosen) Broadcast(GetExecutionContextSession(), kFontChosenFromListMsg, kFontCommitProtocol);
   }
 
-  bool loaded_ = false;
   std::pair<bool, PreviewSize> builtFor_{true, PreviewSize::kMedium};
 };
 PERSISTENT_IMPLEMENTATION(QYFontFamilyDropDownListView);

@@ -1,6 +1,7 @@
 #include "folvane/fontmenu/font_list_drawing.h"
 #include "folvane/fonts/font_mgr.h"
 #include "folvane/textpanel/text_target.h"
+#include "font_drop_down_list.h"
 #include "fontmenu/font_widgets.h"
 #include "plugin/factory.h"
 #include "row_measurer.h"
@@ -27,36 +28,19 @@ DesignVector AxesOfStyle(const KvString& style) {
   return found == StyleAxisTable().end() ? DesignVector() : found->second;
 }
 
-class QYFontStyleDropDownListView final : public QYOwnerDrawDropDownListView {
+class QYFontStyleDropDownListView final : public FontDropDownListView {
  public:
-  using QYOwnerDrawDropDownListView::QYOwnerDrawDropDownListView;
-
-  void WindowShown() override {
-    QYOwnerDrawDropDownListView::WindowShown();
-    LoadItems(false);
-  }
-
-  void WindowClosed() override {
-    loaded_ = false;
-    Query<IFontWidgetOwnerDrawData>(this)->Reset();
-  }
+  using FontDropDownListView::FontDropDownListView;
 
   /// The rows stay until the window closes: each draws whatever style its index holds at the time, and unlike the
   /// families they do not depend on the preview preferences. A list without a choice keeps none: choosing its first
   /// style here would tell the observer, which would apply that style to text of several styles.
   void LoadItems(bool force) override {
-    if (std::exchange(loaded_, true) && !force) return;
-    ResetRows(kFontStyleRowBoss);
-    const Ref data = Query<IFontWidgetOwnerDrawData>(this);
-    data->Reset();
-    data->SetFontSource(QuerySelfOrParentFor<IFontSource>(this));
-    data->SetStringList(Query<IStringListControlData>(this));
+    if (!StartLoading(force)) return;
+    const Ref data = MakeRows(kFontStyleRowBoss);
     data->SetFontListData(QuerySelfOrParentFor<IUIDListData>(this));
     data->SetRomanStyleNames(QuerySelfOrParentFor<IStringListControlData>(this, kRomanStyleNamesIID));
   }
-
- private:
-  bool loaded_ = false;
 };
 PERSISTENT_IMPLEMENTATION(QYFontStyleDropDownListView);
 
