@@ -38,6 +38,20 @@ qynui::Modifiers ModifiersOf(int state) {
   return {(state & KMOD_SHIFT) != 0, (state & KMOD_CTRL) != 0, (state & KMOD_LALT) != 0};
 }
 
+/// The pixels of the first screen that windows may take, or none known.
+std::optional<SDL_Point> UsableScreenSize() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return std::nullopt;
+  return SDL_Point{usable.w, usable.h};
+}
+
+/// A size in pixels, no larger than the screen each way.
+SDL_Point WithinScreen(KvPoint size, std::optional<SDL_Point> screen) {
+  SDL_Point pixels{static_cast<int>(size.x + 0.5), static_cast<int>(size.y + 0.5)};
+  if (screen) pixels = {std::min(pixels.x, screen->x), std::min(pixels.y, screen->y)};
+  return pixels;
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow(qynui::Desktop& desktop) : desktop_(desktop) {
@@ -49,13 +63,21 @@ SdlWindow::SdlWindow(qynui::Desktop& desktop) : desktop_(desktop) {
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
 
   // The window is as many pixels as the desktop has; the desktop counts in units.
-  const KvPoint size = desktop.ToPixels(desktop.UI_GetBounds()).Size();
-  if (SDL_Init(SDL_INIT_VIDEO) == 0)
-    window_ = SDL_CreateWindow("Folvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                               SDL_WINDOW_RESIZABLE);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+  // On a small screen of high density the desktop's pixels can outnumber the screen's: a window that large would open
+  // with its menus and panel beyond the screen's edges, and a minimum that large would keep it there. Both are held
+  // to the screen's usable area, and the desktop takes the window's size.
+  const std::optional<SDL_Point> screen = UsableScreenSize();
+  const SDL_Point size = WithinScreen(desktop.ToPixels(desktop.UI_GetBounds()).Size(), screen);
+  window_ =
+      SDL_CreateWindow("Folvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, SDL_WINDOW_RESIZABLE);
   if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
-  const KvPoint smallest = desktop.ToPixels(KvRect::At(0, 0, kSmallestSize.x, kSmallestSize.y)).Size();
-  SDL_SetWindowMinimumSize(window_, static_cast<int>(smallest.x), static_cast<int>(smallest.y));
+  const SDL_Point smallest =
+      WithinScreen(desktop.ToPixels(KvRect::At(0, 0, kSmallestSize.x, kSmallestSize.y)).Size(), screen);
+  SDL_SetWindowMinimumSize(window_, smallest.x, smallest.y);
+  SDL_Point shown{};
+  SDL_GetWindowSize(window_, &shown.x, &shown.y);
+  desktop_.UI_SetLocalRectF(KvRect::At({}, InUnits(shown.x, shown.y)));
   cursors_ = {SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW), SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM),
               SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND)};
   event_loop::SetWaker([] {
