@@ -69,7 +69,9 @@ std::optional<KvReal> ParsePicas(std::string_view entry) {
   const bool negative = entry.starts_with('-');
   if (negative) entry.remove_prefix(1);
   const std::size_t mark = entry.find_first_of("pP");
-  if (mark == std::string_view::npos || KvString(entry).StripWhiteSpace().Utf8().size() == 1) return std::nullopt;
+  // As before a plain number, the minus stands right before the value; and a p alone is no length.
+  const std::size_t bare = KvString(entry).StripWhiteSpace().Utf8().size();
+  if (mark == std::string_view::npos || bare != entry.size() || bare == 1) return std::nullopt;
   const auto picas = ParseUnsignedPart(entry.substr(0, mark));
   const auto points = ParseUnsignedPart(entry.substr(mark + 1));
   if (!picas || !points) return std::nullopt;
