@@ -51,6 +51,34 @@ void MarkItem(const IKvUnknown& field, int index) {
     controller->MarkSelected(index);
 }
 
+/// A number without a sign, with blanks around it, or nothing, which is 0.
+std::optional<KvReal> ParseUnsignedPart(std::string_view text) {
+  const KvString trimmed = KvString(text).StripWhiteSpace();
+  const std::string part = trimmed.Utf8();
+  if (part.empty()) return 0.0;
+  if (part.starts_with('-')) return std::nullopt;
+  KvReal number = 0;
+  const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), number, std::chars_format::fixed);
+  if (error != std::errc() || end != part.data() + part.size() || !std::isfinite(number)) return std::nullopt;
+  return number;
+}
+
+/// Picas and points as a typesetter types them: "2p", "1p6" or "p9", with a minus before the whole.
+std::optional<KvReal> ParsePicas(std::string_view entry) {
+  constexpr KvReal kPointsPerPica = 12;
+  const bool negative = entry.starts_with('-');
+  if (negative) entry.remove_prefix(1);
+  const std::size_t mark = entry.find_first_of("pP");
+  // As before a plain number, the minus stands right before the value; and a p alone is no length.
+  const std::size_t bare = KvString(entry).StripWhiteSpace().Utf8().size();
+  if (mark == std::string_view::npos || bare != entry.size() || bare == 1) return std::nullopt;
+  const auto picas = ParseUnsignedPart(entry.substr(0, mark));
+  const auto points = ParseUnsignedPart(entry.substr(mark + 1));
+  if (!picas || !points) return std::nullopt;
+  const KvReal length = *picas * kPointsPerPica + *points;
+  return negative ? -length : length;
+}
+
 int IndexOf(const IKvUnknown& field, const KvString& text) {
   const Ref list = Query<IStringListControlData>(field);
   return list ? list->GetIndex(text) : IStringListControlData::kNotFound;
@@ -104,15 +132,15 @@ std::optional<KvReal> CMeasurementTextValue::ParseString(const KvString& text) c
   KvReal number = 0;
   const auto [end, error] =
       std::from_chars(entry.data(), entry.data() + entry.size(), number, std::chars_format::fixed);
-  if (error != std::errc() || !std::isfinite(number)) return std::nullopt;
-
-  const KvString rest = KvString(end).StripWhiteSpace().ToUpper();
-  if (rest.IsEmpty()) return number;
-  for (const UnitSuffix& suffix : kSuffixes) {
-    if (suffix.unit == format_.unit && KvString(suffix.text).StripWhiteSpace().ToUpper() == rest)
-      return number * suffix.size;
+  if (error == std::errc() && std::isfinite(number)) {
+    const KvString rest = KvString(end).StripWhiteSpace().ToUpper();
+    if (rest.IsEmpty()) return number;
+    for (const UnitSuffix& suffix : kSuffixes) {
+      if (suffix.unit == format_.unit && KvString(suffix.text).StripWhiteSpace().ToUpper() == rest)
+        return number * suffix.size;
+    }
   }
-  return std::nullopt;
+  return format_.unit == Unit::kPoints ? ParsePicas(entry) : std::nullopt;
 }
 
 KvString CMeasurementTextValue::GetFormattedString(KvReal value) const {

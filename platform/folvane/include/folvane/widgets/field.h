@@ -59,7 +59,7 @@ class ITextValue : public IKvUnknown {
   /// Shows the calculated value anew, after it has changed.
   virtual void ReformatText() = 0;
 
-  /// Lengths may be given in pt, mm, cm or in.
+  /// Lengths may be given in pt, mm, cm or in, or in picas and points ("1p6").
   virtual std::optional<KvReal> ParseString(const KvString& text) const = 0;
   virtual KvString GetFormattedString(KvReal value) const = 0;
 
