@@ -107,6 +107,9 @@ class Font final : public IVLFont, public std::enable_shared_from_this<Font> {
   void SettleSyncStatus(VLFontSyncStatus status, VLError error = {});
   /// Synced if its file lies in one of the sync service's folders, else not synced.
   void SettleSyncStatusFromFolders();
+  /// A font of an earlier catalogue gives the current font of its key a change under way, or how one ended that the
+  /// current font shows as under way. Nothing else of the current font changes, and a current font tells nobody.
+  void PassSyncStatusToCurrentCatalogue();
 
   // Downloads.
 
@@ -142,6 +145,9 @@ class Font final : public IVLFont, public std::enable_shared_from_this<Font> {
   }
 
   void ChangeSync(bool sync, bool request, bool updateFamily);
+  void PassToCurrentCatalogue(VLFontSyncStatus status, bool updateFamily);
+  /// False, and nothing stored, when the status is no longer `expected`.
+  bool StoreSyncStatusIf(VLFontSyncStatus expected, VLFontSyncStatus status);
   /// What `SetSyncStatus` does after the status is stored.
   void Announce(VLFontSyncStatus status, bool updateFamily, VLError error, bool changed = true);
 

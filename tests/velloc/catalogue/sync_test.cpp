@@ -403,6 +403,59 @@ TEST_F(VellocSync, AFontFoundBeforeTheCatalogueStaysTheFontOfTheModel) {
   EXPECT_EQ(Family("Family 1").GetNumFonts(), 2);
 }
 
+// A client may hold a font of an earlier catalogue. What it asks for shows in the current model, and both settle when
+// the file comes, not at the deadline.
+TEST_F(VellocSync, ASyncThroughAFontOfAnEarlierCatalogueEndsWhenTheFileComes) {
+  StartWithFamily();
+  service->SetFonts(Fonts(4));
+  Refresh();
+  VLFont earlier = regular;
+  TakeFamily();
+  service->Hold(RequestKind::kSync);
+  earlier.Sync(true, true);
+  AwaitRequests(RequestKind::kSync, 1);
+  EXPECT_EQ(earlier.GetSyncStatus(), FontStatus::kSyncing);
+  EXPECT_EQ(State(), "10/1");
+  service->Release(RequestKind::kSync);
+  AwaitState("20/2");
+  EXPECT_TRUE(Eventually([&] { return earlier.GetSyncStatus() == FontStatus::kSynced; }));
+}
+
+// The service took the request, and its file has not come when a new catalogue replaces the model: the new model shows
+// the change under way until the deadline settles it from the folders.
+TEST_F(VellocSync, AChangeUnderWayWhenTheCatalogueChangesShowsInTheNewModel) {
+  struct Case {
+    const char* what;
+    bool sync;
+    const char* underWay;
+    const char* settled;
+  };
+  const Case kCases[] = {{"on its way in", true, "10/1", "00/0"}, {"on its way out", false, "30/4", "20/2"}};
+  Trace();
+  for (const auto& [what, sync, underWay, settled] : kCases) {
+    SCOPED_TRACE(what);
+    StartWithFamily();
+    if (!sync) {
+      regular.Sync(true, true);
+      AwaitState("20/2");
+    }
+    this->sync.NeverDeliver();
+    const std::size_t answered = Occurrences(Log(), "Sync/Unsync successful for font Family 1 Regular");
+    sync ? regular.Sync(true, true) : regular.UnSync(true);
+    EXPECT_TRUE(Eventually(
+        [&] { return Occurrences(Log(), "Sync/Unsync successful for font Family 1 Regular") == answered + 1; }));
+    service->SetFonts(Fonts(4));
+    Refresh();
+    TakeFamily();
+    EXPECT_EQ(State(), underWay);
+    Pass(120s);
+    AwaitState(settled);
+    Terminate();
+    this->sync.SetDelay(0ms);
+    service->SetFonts(Fonts(3));
+  }
+}
+
 class VellocFavorites : public LibraryTest {
  protected:
   VellocFavorites() { service->Hold(RequestKind::kFont); }
