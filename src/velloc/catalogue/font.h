@@ -108,7 +108,8 @@ class Font final : public IVLFont, public std::enable_shared_from_this<Font> {
   /// Synced if its file lies in one of the sync service's folders, else not synced.
   void SettleSyncStatusFromFolders();
   /// A font of an earlier catalogue gives the current font of its key a change under way, or how one ended that the
-  /// current font shows as under way. Nothing else of the current font changes, and a current font tells nobody.
+  /// current font shows as under way; `SetSyncStatus` does this too. Nothing else of the current font changes, and
+  /// called on the current font, or on one whose key names none, it does nothing.
   void PassSyncStatusToCurrentCatalogue();
 
   // Downloads.
