@@ -141,8 +141,8 @@ void CloudDriver::Start() {
       if (qynui::Desktop* desktop = qynui::Desktop::Current()) desktop->UI_Invalidate();
     });
   }
-  listeners_.emplace_back(QueryActiveStory(), ITextModel::kIID, [this] { ScheduleFontCheck(); });
-  listeners_.emplace_back(session, IFontMgr::kIID, [this] { ScheduleFontCheck(); });
+  listeners_.emplace_back(QueryActiveStory(), ITextModel::kIID, [this] { OnFontsInUseChanged(); });
+  listeners_.emplace_back(session, IFontMgr::kIID, [this] { OnFontsInUseChanged(); });
 }
 
 void CloudDriver::ReportAccountProblem() const {
@@ -200,23 +200,40 @@ void CloudDriver::Reconnect() {
   ScheduleFontCheck();
 }
 
+// The check waits, but what is installed is noted at once: a font that the text takes and that is deactivated before
+// the check runs must not look missing to it.
+void CloudDriver::OnFontsInUseChanged() {
+  NoteInstalledFonts();
+  ScheduleFontCheck();
+}
+
 void CloudDriver::ScheduleFontCheck() {
   fontCheck_.StartOnce(kFontCheckDelay, [this] { ActivateMissingFonts(); });
+}
+
+std::set<CloudDriver::FontName> CloudDriver::NoteInstalledFonts() {
+  const Ref story = QueryActiveStory();
+  const Ref fonts = QuerySession<IFontMgr>();
+  std::set<FontName> notInstalled;
+  if (!story || !fonts) return notInstalled;
+  for (const AttributeRun& run : story->GetRuns({0, story->TotalLength()})) {
+    FontName font(fonts->GetFamilyName(run[attr::kFontFamily]), run[attr::kFontStyle]);
+    if (fonts->QueryFace(run[attr::kFontFamily], font.second)) {
+      onceInstalledFonts_.insert(std::move(font));
+    } else {
+      notInstalled.insert(std::move(font));
+    }
+  }
+  return notInstalled;
 }
 
 // A font that the text has had is never sought, so that one which the user deactivates stays so.
 void CloudDriver::ActivateMissingFonts() {
   if (checkingFonts_) return ScheduleFontCheck();
   const auto checking = ScopedValue(checkingFonts_, true);
-  const Ref story = QueryActiveStory();
-  const Ref fonts = QuerySession<IFontMgr>();
-
-  std::set<FontName> missing;
-  for (const AttributeRun& run : story->GetRuns({0, story->TotalLength()})) {
-    FontName font(fonts->GetFamilyName(run[attr::kFontFamily]), run[attr::kFontStyle]);
-    if (fonts->QueryFace(run[attr::kFontFamily], font.second)) onceInstalledFonts_.insert(font);
-    if (!onceInstalledFonts_.contains(font) && !soughtFonts_.contains(font)) missing.insert(std::move(font));
-  }
+  std::set<FontName> missing = NoteInstalledFonts();
+  std::erase_if(
+      missing, [&](const FontName& font) { return onceInstalledFonts_.contains(font) || soughtFonts_.contains(font); });
   if (missing.empty() || !IsOnline()) return;
 
   IVellocUtils::Names names;

@@ -44,7 +44,10 @@ class CloudDriver {
   bool IsSignedIn() const { return account_.account.has_value(); }
   void ReportAccountProblem() const;
   void StartClient(bool refreshOnly);
+  void OnFontsInUseChanged();
   void ScheduleFontCheck();
+  /// Answers the fonts of the text that are not installed.
+  std::set<FontName> NoteInstalledFonts();
   void ActivateMissingFonts();
 
   const Ref<IVellocUtils> client_ = IVellocUtils::Get();
