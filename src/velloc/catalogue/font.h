@@ -146,7 +146,7 @@ class Font final : public IVLFont, public std::enable_shared_from_this<Font> {
   }
 
   void ChangeSync(bool sync, bool request, bool updateFamily);
-  void PassToCurrentCatalogue(VLFontSyncStatus status, bool updateFamily);
+  void PassToCurrentCatalogue(VLFontSyncStatus status, bool updateFamily, VLError error);
   /// False, and nothing stored, when the status is no longer `expected`.
   bool StoreSyncStatusIf(VLFontSyncStatus expected, VLFontSyncStatus status);
   /// What `SetSyncStatus` does after the status is stored.

@@ -421,6 +421,32 @@ TEST_F(VellocSync, ASyncThroughAFontOfAnEarlierCatalogueEndsWhenTheFileComes) {
   EXPECT_TRUE(Eventually([&] { return earlier.GetSyncStatus() == FontStatus::kSynced; }));
 }
 
+// The client keeps the font that it heard of last. A refusal of what a font of an earlier catalogue asked is told of
+// the current font last, and with the service's reason, so that the client goes on with the font of the model.
+TEST_F(VellocSync, ARefusalThroughAFontOfAnEarlierCatalogueIsToldLastOfTheCurrentFont) {
+  const auto heard = std::make_shared<Journal<std::pair<VLFont, VLError>>>();
+  params.fontCallback = [heard, record = RecordInto(fontEvents)](void* data, int index, VLFont font,
+                                                                 const VLError& error, VLFontDictStatus status) {
+    if (status == VLFontDictStatus::kUnsynced) heard->Add({font, error});
+    return record(data, index, std::move(font), error, status);
+  };
+  StartWithFamily();
+  service->SetFonts(Fonts(4));
+  Refresh();
+  VLFont earlier = regular;
+  TakeFamily();
+  service->FailNext(RequestKind::kSync, ErrorKind::kRetryLater, 1, "Come back tomorrow");
+  earlier.Sync(true, true);
+  const std::vector<std::pair<VLFont, VLError>> told = heard->Await(2);
+  ASSERT_EQ(told.size(), 2U);
+  for (const auto& [font, error] : told) EXPECT_EQ(error, (VLError{Error_RetryLater, "Come back tomorrow"}));
+  EXPECT_EQ(State(), "00/0");
+  // A change that tells the clients nothing shows in the font that they kept.
+  regular.Sync(true, true);
+  EXPECT_EQ(told.back().first.GetSyncStatus(), FontStatus::kSyncing);
+  AwaitState("20/2");
+}
+
 // The service took the request, and its file has not come when a new catalogue replaces the model: the new model shows
 // the change under way until the deadline settles it from the folders.
 TEST_F(VellocSync, AChangeUnderWayWhenTheCatalogueChangesShowsInTheNewModel) {
