@@ -141,8 +141,10 @@ void CloudDriver::Start() {
       if (qynui::Desktop* desktop = qynui::Desktop::Current()) desktop->UI_Invalidate();
     });
   }
-  listeners_.emplace_back(QueryActiveStory(), ITextModel::kIID, [this] { OnFontsInUseChanged(); });
-  listeners_.emplace_back(session, IFontMgr::kIID, [this] { OnFontsInUseChanged(); });
+  const std::span<const FamilyPtr> families = QuerySession<IFontMgr>()->GetFamilies();
+  installedFamilies_.assign(families.begin(), families.end());
+  listeners_.emplace_back(QueryActiveStory(), ITextModel::kIID, [this] { ScheduleFontCheck(); });
+  listeners_.emplace_back(session, IFontMgr::kIID, [this] { OnFontSetChanged(); });
 }
 
 void CloudDriver::ReportAccountProblem() const {
@@ -200,11 +202,23 @@ void CloudDriver::Reconnect() {
   ScheduleFontCheck();
 }
 
-// The check waits, but what is installed is noted at once: a font that the text takes and that is deactivated before
-// the check runs must not look missing to it.
-void CloudDriver::OnFontsInUseChanged() {
-  NoteInstalledFonts();
+// The check waits. A font that the text took and that is deactivated before the check runs was installed until this
+// change, and must not look missing to it. Typing costs nothing here: only a change of the font set looks.
+void CloudDriver::OnFontSetChanged() {
+  const Ref fonts = QuerySession<IFontMgr>();
+  for (const FontName& font : NoteInstalledFonts()) {
+    if (WasInstalled(font)) onceInstalledFonts_.insert(font);
+  }
+  const std::span<const FamilyPtr> families = fonts->GetFamilies();
+  installedFamilies_.assign(families.begin(), families.end());
   ScheduleFontCheck();
+}
+
+bool CloudDriver::WasInstalled(const FontName& font) const {
+  const auto family = std::ranges::find_if(installedFamilies_, [&](const FamilyPtr& each) {
+    return each->GetName() == font.first || each->GetNativeName() == font.first;
+  });
+  return family != installedFamilies_.end() && (*family)->QueryFace(font.second);
 }
 
 void CloudDriver::ScheduleFontCheck() {
