@@ -141,8 +141,10 @@ void CloudDriver::Start() {
       if (qynui::Desktop* desktop = qynui::Desktop::Current()) desktop->UI_Invalidate();
     });
   }
+  const std::span<const FamilyPtr> families = QuerySession<IFontMgr>()->GetFamilies();
+  installedFamilies_.assign(families.begin(), families.end());
   listeners_.emplace_back(QueryActiveStory(), ITextModel::kIID, [this] { ScheduleFontCheck(); });
-  listeners_.emplace_back(session, IFontMgr::kIID, [this] { ScheduleFontCheck(); });
+  listeners_.emplace_back(session, IFontMgr::kIID, [this] { OnFontSetChanged(); });
 }
 
 void CloudDriver::ReportAccountProblem() const {
@@ -200,23 +202,52 @@ void CloudDriver::Reconnect() {
   ScheduleFontCheck();
 }
 
+// The check waits. A font that the text took and that is deactivated before the check runs was installed until this
+// change, and must not look missing to it. Typing costs nothing here: only a change of the font set looks.
+void CloudDriver::OnFontSetChanged() {
+  const Ref fonts = QuerySession<IFontMgr>();
+  for (const FontName& font : NoteInstalledFonts()) {
+    if (WasInstalled(font)) onceInstalledFonts_.insert(font);
+  }
+  const std::span<const FamilyPtr> families = fonts->GetFamilies();
+  installedFamilies_.assign(families.begin(), families.end());
+  ScheduleFontCheck();
+}
+
+bool CloudDriver::WasInstalled(const FontName& font) const {
+  const auto family = std::ranges::find_if(installedFamilies_, [&](const FamilyPtr& each) {
+    return each->GetName() == font.first || each->GetNativeName() == font.first;
+  });
+  return family != installedFamilies_.end() && (*family)->QueryFace(font.second);
+}
+
 void CloudDriver::ScheduleFontCheck() {
   fontCheck_.StartOnce(kFontCheckDelay, [this] { ActivateMissingFonts(); });
+}
+
+std::set<CloudDriver::FontName> CloudDriver::NoteInstalledFonts() {
+  const Ref story = QueryActiveStory();
+  const Ref fonts = QuerySession<IFontMgr>();
+  std::set<FontName> notInstalled;
+  if (!story || !fonts) return notInstalled;
+  for (const AttributeRun& run : story->GetRuns({0, story->TotalLength()})) {
+    FontName font(fonts->GetFamilyName(run[attr::kFontFamily]), run[attr::kFontStyle]);
+    if (fonts->QueryFace(run[attr::kFontFamily], font.second)) {
+      onceInstalledFonts_.insert(std::move(font));
+    } else {
+      notInstalled.insert(std::move(font));
+    }
+  }
+  return notInstalled;
 }
 
 // A font that the text has had is never sought, so that one which the user deactivates stays so.
 void CloudDriver::ActivateMissingFonts() {
   if (checkingFonts_) return ScheduleFontCheck();
   const auto checking = ScopedValue(checkingFonts_, true);
-  const Ref story = QueryActiveStory();
-  const Ref fonts = QuerySession<IFontMgr>();
-
-  std::set<FontName> missing;
-  for (const AttributeRun& run : story->GetRuns({0, story->TotalLength()})) {
-    FontName font(fonts->GetFamilyName(run[attr::kFontFamily]), run[attr::kFontStyle]);
-    if (fonts->QueryFace(run[attr::kFontFamily], font.second)) onceInstalledFonts_.insert(font);
-    if (!onceInstalledFonts_.contains(font) && !soughtFonts_.contains(font)) missing.insert(std::move(font));
-  }
+  std::set<FontName> missing = NoteInstalledFonts();
+  std::erase_if(
+      missing, [&](const FontName& font) { return onceInstalledFonts_.contains(font) || soughtFonts_.contains(font); });
   if (missing.empty() || !IsOnline()) return;
 
   IVellocUtils::Names names;

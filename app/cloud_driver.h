@@ -3,9 +3,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/account.h"
 #include "folvane/fontmenu/velloc_utils.h"
+#include "folvane/fonts/font.h"
 #include "folvane/object/listener.h"
 #include "folvane/object/timer.h"
 #include "mirrant/sync_service.h"
@@ -44,7 +46,12 @@ class CloudDriver {
   bool IsSignedIn() const { return account_.account.has_value(); }
   void ReportAccountProblem() const;
   void StartClient(bool refreshOnly);
+  void OnFontSetChanged();
+  /// In the font set as its last change left it.
+  bool WasInstalled(const FontName& font) const;
   void ScheduleFontCheck();
+  /// Notes those of the text that are installed as once installed, and answers the others.
+  std::set<FontName> NoteInstalledFonts();
   void ActivateMissingFonts();
 
   const Ref<IVellocUtils> client_ = IVellocUtils::Get();
@@ -53,9 +60,10 @@ class CloudDriver {
   std::optional<mirrant::SyncService> sync_;
   std::string clientID_;
 
-  std::set<FontName> onceInstalledFonts_;  ///< Of the text.
-  std::set<FontName> soughtFonts_;         ///< Since the last reconnect.
-  std::set<std::string> activating_;       ///< PostScript names.
+  std::set<FontName> onceInstalledFonts_;     ///< Of the text.
+  std::vector<FamilyPtr> installedFamilies_;  ///< As the last change of the font set left them.
+  std::set<FontName> soughtFonts_;            ///< Since the last reconnect.
+  std::set<std::string> activating_;          ///< PostScript names.
   Timer fontCheck_;
   bool checkingFonts_ = false;
   std::vector<Listener> listeners_;

@@ -13,6 +13,7 @@
 #include "os/process.h"
 #include "runtime/library_status.h"
 #include "runtime/log.h"
+#include "runtime/service/plexar_tech_adapter.h"
 
 namespace vl {
 namespace {
@@ -163,6 +164,9 @@ void FamiliesCatalog::Publish(const std::shared_ptr<FontSet>& set, const Catalog
   mManager.Featured().InitWithFontRepo(FontRepo::GetInstance());
   if (mManager.IsStopping()) return;
   UpdateSyncedFonts();
+  // A sync or an unsync that the service took before the catalogue changed is still under way. The families know
+  // their fonts' files first, or one that seems to have none could not go on its way out.
+  if (PlexarTechAdapter* adapter = mManager.Adapter()) adapter->Syncs().ShowPendingInCurrentCatalogue();
 
   CatalogStore& store = mManager.Catalogs();
   store.SaveJsonToDisk(catalog);

@@ -127,7 +127,29 @@ std::optional<VLFontSyncStatus> Font::StoreSettledSyncStatus(VLFontSyncStatus st
 
 void Font::SetSyncStatus(VLFontSyncStatus status, bool updateFamily, VLError error) {
   StoreSyncStatus(status);
-  Announce(status, updateFamily, std::move(error));
+  // A client keeps the font that it heard of last: the current font comes after this one, and for the same reason.
+  Announce(status, updateFamily, error);
+  PassToCurrentCatalogue(status, updateFamily, std::move(error));
+}
+
+void Font::PassSyncStatusToCurrentCatalogue() { PassToCurrentCatalogue(GetSyncStatus(), /*updateFamily=*/true, {}); }
+
+// The requests, their deadlines and the folders' changes know the font that asked, and the user sees the current one.
+void Font::PassToCurrentCatalogue(VLFontSyncStatus status, bool updateFamily, VLError error) {
+  if (mKey.empty()) return;
+  const FontPtr current = FontRepo::GetInstance()->FindFont(mKey);
+  if (!current || current.get() == this) return;
+  const VLFontSyncStatus shown = current->GetSyncStatus();
+  const bool passes = IsOnItsWay(status) ? !IsOnItsWay(shown) && shown != (status == kSyncing ? kSynced : kNotSynced)
+                                         : IsOnItsWay(shown);
+  if (passes && current->StoreSyncStatusIf(shown, status)) current->Announce(status, updateFamily, std::move(error));
+}
+
+bool Font::StoreSyncStatusIf(VLFontSyncStatus expected, VLFontSyncStatus status) {
+  const std::scoped_lock lock(mMutex);
+  if (mSyncStatus != expected) return false;
+  mSyncStatus = status;
+  return true;
 }
 
 void Font::SettleSyncStatus(VLFontSyncStatus status, VLError error) {

@@ -107,6 +107,10 @@ class Font final : public IVLFont, public std::enable_shared_from_this<Font> {
   void SettleSyncStatus(VLFontSyncStatus status, VLError error = {});
   /// Synced if its file lies in one of the sync service's folders, else not synced.
   void SettleSyncStatusFromFolders();
+  /// A font of an earlier catalogue gives the current font of its key a change under way, or how one ended that the
+  /// current font shows as under way; `SetSyncStatus` does this too. Nothing else of the current font changes, and
+  /// called on the current font, or on one whose key names none, it does nothing.
+  void PassSyncStatusToCurrentCatalogue();
 
   // Downloads.
 
@@ -142,6 +146,9 @@ class Font final : public IVLFont, public std::enable_shared_from_this<Font> {
   }
 
   void ChangeSync(bool sync, bool request, bool updateFamily);
+  void PassToCurrentCatalogue(VLFontSyncStatus status, bool updateFamily, VLError error);
+  /// False, and nothing stored, when the status is no longer `expected`.
+  bool StoreSyncStatusIf(VLFontSyncStatus expected, VLFontSyncStatus status);
   /// What `SetSyncStatus` does after the status is stored.
   void Announce(VLFontSyncStatus status, bool updateFamily, VLError error, bool changed = true);
 

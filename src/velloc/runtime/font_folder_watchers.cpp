@@ -85,7 +85,12 @@ void FontFolderWatchers::FireFontChangeNotifications(Folder folder, const std::v
 void FontFolderWatchers::OnSyncedFileChanged(Folder folder, const std::string& key, bool exists) const {
   VL_LOG(VL_INFO, "Wendle File ", key, " is ", exists ? "Added" : "Removed", " ",
          folder == Folder::kPseudoFonts ? "is a Pseudo font" : "is a System font");
-  if (const FontPtr font = FontRepo::GetInstance()->GetFont(key)) mManager.Adapter()->Syncs().RemovePendingSync(font);
+  // A request may have come from a font of an earlier catalogue, which then waits for the same file. The current font
+  // is told last, so that the clients hear of it last.
+  const FontPtr current = FontRepo::GetInstance()->FindFont(key.starts_with('.') ? key : "." + key);
+  for (const FontPtr& font : mManager.Adapter()->Syncs().TakePendingSyncs(key)) {
+    if (font != current) font->SettleSyncStatusFromFolders();
+  }
   UpdateFontSyncStatus(key, exists);
 }
 

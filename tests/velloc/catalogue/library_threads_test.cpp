@@ -206,6 +206,33 @@ TEST_F(VellocModelThreads, AFamilyWhoseFontsAreSyncedOnTwoThreadsAtOnceEndsSynce
   EXPECT_EQ(stale, 0) << "of " << kRounds << " rounds";
 }
 
+// A font of an earlier catalogue passes how its request ended to the current font of its key while that one's file
+// comes on another thread: the file that came decides, whichever thread is first.
+TEST_F(VellocModelThreads, AnEarlierCatalogueEndsNoChangeThatTheCurrentFontsFileEndedOnAnotherThread) {
+  const auto family = std::make_shared<FontFamily>(FamilyRecord{.slug = "slug", .familyName = "Family"});
+  const FontRecord record{.name = "Family Regular", .familyName = "Family", .styleName = "Regular"};
+  const auto current = std::make_shared<Font>("nb-a1-v1", record);
+  const auto earlier = std::make_shared<Font>("nb-a1-v1", record);
+  family->AddFont(current);
+  FontRepo::GetInstance()->Insert(family);
+  FontRepo::GetInstance()->InsertFont(current);
+  constexpr int kRounds = 200;
+  int stale = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    current->StoreSyncStatus(VLFontSyncStatus::kSyncing);
+    earlier->StoreSyncStatus(VLFontSyncStatus::kSyncing);
+    test::OnTwoThreadsAtOnce(
+        [&](int thread) {
+          if (thread == 0) return earlier->SetSyncStatus(VLFontSyncStatus::kNotSynced, true);
+          current->SetSyncStatus(VLFontSyncStatus::kSynced, true);
+        },
+        1);
+    stale += current->GetSyncStatus() != VLFontSyncStatus::kSynced;
+  }
+  FontRepo::DeleteInstance();
+  EXPECT_EQ(stale, 0) << "of " << kRounds << " rounds";
+}
+
 /// Counts the times that the library says `Done_Initialized` while it serves no family: the Explore tab, which lists
 /// them, would then say that none were found.
 class VellocRefreshes : public LibraryTest {

@@ -403,6 +403,85 @@ TEST_F(VellocSync, AFontFoundBeforeTheCatalogueStaysTheFontOfTheModel) {
   EXPECT_EQ(Family("Family 1").GetNumFonts(), 2);
 }
 
+// A client may hold a font of an earlier catalogue. What it asks for shows in the current model, and both settle when
+// the file comes, not at the deadline.
+TEST_F(VellocSync, ASyncThroughAFontOfAnEarlierCatalogueEndsWhenTheFileComes) {
+  StartWithFamily();
+  service->SetFonts(Fonts(4));
+  Refresh();
+  VLFont earlier = regular;
+  TakeFamily();
+  service->Hold(RequestKind::kSync);
+  earlier.Sync(true, true);
+  AwaitRequests(RequestKind::kSync, 1);
+  EXPECT_EQ(earlier.GetSyncStatus(), FontStatus::kSyncing);
+  EXPECT_EQ(State(), "10/1");
+  service->Release(RequestKind::kSync);
+  AwaitState("20/2");
+  EXPECT_TRUE(Eventually([&] { return earlier.GetSyncStatus() == FontStatus::kSynced; }));
+}
+
+// The client keeps the font that it heard of last. A refusal of what a font of an earlier catalogue asked is told of
+// the current font last, and with the service's reason, so that the client goes on with the font of the model.
+TEST_F(VellocSync, ARefusalThroughAFontOfAnEarlierCatalogueIsToldLastOfTheCurrentFont) {
+  const auto heard = std::make_shared<Journal<std::pair<VLFont, VLError>>>();
+  params.fontCallback = [heard, record = RecordInto(fontEvents)](void* data, int index, VLFont font,
+                                                                 const VLError& error, VLFontDictStatus status) {
+    if (status == VLFontDictStatus::kUnsynced) heard->Add({font, error});
+    return record(data, index, std::move(font), error, status);
+  };
+  StartWithFamily();
+  service->SetFonts(Fonts(4));
+  Refresh();
+  VLFont earlier = regular;
+  TakeFamily();
+  service->FailNext(RequestKind::kSync, ErrorKind::kRetryLater, 1, "Come back tomorrow");
+  earlier.Sync(true, true);
+  const std::vector<std::pair<VLFont, VLError>> told = heard->Await(2);
+  ASSERT_EQ(told.size(), 2U);
+  for (const auto& [font, error] : told) EXPECT_EQ(error, (VLError{Error_RetryLater, "Come back tomorrow"}));
+  EXPECT_EQ(State(), "00/0");
+  // A change that tells the clients nothing shows in the font that they kept.
+  regular.Sync(true, true);
+  EXPECT_EQ(told.back().first.GetSyncStatus(), FontStatus::kSyncing);
+  AwaitState("20/2");
+}
+
+// The service took the request, and its file has not come when a new catalogue replaces the model: the new model shows
+// the change under way until the deadline settles it from the folders.
+TEST_F(VellocSync, AChangeUnderWayWhenTheCatalogueChangesShowsInTheNewModel) {
+  struct Case {
+    const char* what;
+    bool sync;
+    const char* underWay;
+    const char* settled;
+  };
+  const Case kCases[] = {{"on its way in", true, "10/1", "00/0"}, {"on its way out", false, "30/4", "20/2"}};
+  Trace();
+  for (const auto& [what, sync, underWay, settled] : kCases) {
+    SCOPED_TRACE(what);
+    StartWithFamily();
+    if (!sync) {
+      regular.Sync(true, true);
+      AwaitState("20/2");
+    }
+    this->sync.NeverDeliver();
+    const std::size_t answered = Occurrences(Log(), "Sync/Unsync successful for font Family 1 Regular");
+    sync ? regular.Sync(true, true) : regular.UnSync(true);
+    EXPECT_TRUE(Eventually(
+        [&] { return Occurrences(Log(), "Sync/Unsync successful for font Family 1 Regular") == answered + 1; }));
+    service->SetFonts(Fonts(4));
+    Refresh();
+    TakeFamily();
+    EXPECT_EQ(State(), underWay);
+    Pass(120s);
+    AwaitState(settled);
+    Terminate();
+    this->sync.SetDelay(0ms);
+    service->SetFonts(Fonts(3));
+  }
+}
+
 class VellocFavorites : public LibraryTest {
  protected:
   VellocFavorites() { service->Hold(RequestKind::kFont); }

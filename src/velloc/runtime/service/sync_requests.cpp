@@ -123,6 +123,30 @@ void SyncRequests::RemovePendingSync(const FontPtr& font) {
   mPendingSyncs.erase(font);
 }
 
+std::vector<FontPtr> SyncRequests::TakePendingSyncs(const std::string& key) {
+  const std::string dotted = key.starts_with('.') ? key : "." + key;
+  std::vector<FontPtr> taken;
+  const std::scoped_lock lock(mPendingSyncMutex);
+  for (auto pending = mPendingSyncs.begin(); pending != mPendingSyncs.end();) {
+    if (pending->first->GetKey() == dotted) {
+      taken.push_back(pending->first);
+      pending = mPendingSyncs.erase(pending);
+    } else {
+      ++pending;
+    }
+  }
+  return taken;
+}
+
+void SyncRequests::ShowPendingInCurrentCatalogue() {
+  std::vector<FontPtr> pending;
+  {
+    const std::scoped_lock lock(mPendingSyncMutex);
+    for (const auto& [font, deadline] : mPendingSyncs) pending.push_back(font);
+  }
+  for (const FontPtr& font : pending) font->PassSyncStatusToCurrentCatalogue();
+}
+
 void SyncRequests::ExpirePendingSyncRequests() {
   const std::int64_t now = utils::SecondsSinceEpoch();
   if (now < mFirstDeadline) return;

@@ -27,6 +27,10 @@ class SyncRequests {
 
   /// Any thread.
   void RemovePendingSync(const FontPtr& font);
+  /// Those of every catalogue that have the key, with or without its leading dot. Any thread.
+  std::vector<FontPtr> TakePendingSyncs(const std::string& key);
+  /// After a new catalogue has replaced the model: its fonts show the changes under way. Any thread.
+  void ShowPendingInCurrentCatalogue();
 
   /// Costs one look at the clock while no deadline is due.
   void ExpirePendingSyncRequests();
