@@ -39,11 +39,18 @@ Font::Font(std::string id, FontRecord record)
     : mId(std::move(id)), mKey(utils::GetFontKey(mId)), mRecord(std::move(record)) {}
 
 bool Font::IsReady() const {
-  if (!Read(mValid)) return false;
+  std::uint64_t checked = 0;
+  {
+    const std::scoped_lock lock(mMutex);
+    if (!mValid) return false;
+    checked = mValidity;
+  }
   const auto cache = CacheInUse();
   if (!cache || cache->FindInMemCache(mId)) return true;
   if (cache->FindInDiskCache(mId) && utils::FileExists(GetFontFilePath())) return true;
-  Write(mValid, false);
+  // Another thread may have made the font ready since the checks began; its validity stays.
+  const std::scoped_lock lock(mMutex);
+  if (mValidity == checked) mValid = false;
   return false;
 }
 
@@ -234,6 +241,7 @@ void Font::SetValid(bool valid) {
 
   const std::scoped_lock lock(mMutex);
   mValid = valid;
+  ++mValidity;
   if (valid) mRetryCount = kDownloadAttempts;
   if (mRecord.fileSize == 0) mRecord.fileSize = cachedSize;
 }

@@ -163,6 +163,8 @@ class Font final : public IVLFont, public std::enable_shared_from_this<Font> {
   int mIndex = kInNoFamily;
   VLFontSyncStatus mSyncStatus = VLFontSyncStatus::kNotSynced;
   mutable bool mValid = false;  ///< `IsReady` clears it when the data has gone.
+  /// Rises with every `SetValid`, so that `IsReady` clears only the validity that it checked.
+  std::uint64_t mValidity = 0;
   bool mDirty = false;
   bool mDownloadScheduled = false;
   int mRetryCount = kDownloadAttempts;

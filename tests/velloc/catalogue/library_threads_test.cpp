@@ -1,3 +1,5 @@
+#include <barrier>
+
 #include "catalogue/font.h"
 #include "catalogue/font_family.h"
 #include "catalogue/font_repo.h"
@@ -85,6 +87,7 @@ TEST_F(VellocLibraryThreads, TheHandlesOfTheModelTakeCallsFromTwoThreadsAtOnce) 
   const VLFontSet set = VLGetExploreFonts();
   VLFontFamily family = Family("Family 1");
   std::atomic<int> readyDictionaries = 0;
+  std::barrier bothReady(2);
   const struct {
     const char* what;
     int rounds;
@@ -135,14 +138,22 @@ TEST_F(VellocLibraryThreads, TheHandlesOfTheModelTakeCallsFromTwoThreadsAtOnce) 
          font.GetFontCapitals();
          font.GetFontNumerals();
          font.GetSimilarFonts();
-         ASSERT_TRUE(font.GetFamily());
-         EXPECT_EQ(font.GetFamily()->GetFamilyName(), "Family 1");
-         // The other thread's font too, so that both make each ready at once.
+         const auto own = font.GetFamily();
+         EXPECT_EQ(own ? own->GetFamilyName() : "", "Family 1");
+         // The other thread's font too, so that both make each ready at once. A font found ready gets no answer, and
+         // one that another thread is making ready can read not ready for a moment: each waits for either.
          for (VLFont each : {family.GetNthFont(0), family.GetNthFont(1)}) {
            const auto answered = std::make_shared<Journal<FontEvent>>();
-           each.ScheduleFontDownload(RecordInto(*answered), VLFontOperationMode::kFetch, VLTaskPriority::kHigh);
-           if (!each.IsReady()) answered->Await(1);
+           // An answer can still come after the font was seen ready, so the callback keeps the journal.
+           each.ScheduleFontDownload(
+               [answered](void*, int, const VLFont& answeredFont, const VLError& error, VLFontDictStatus status) {
+                 return answered->Add({answeredFont.GetNbID(), status, error}), true;
+               },
+               VLFontOperationMode::kFetch, VLTaskPriority::kHigh);
+           EXPECT_TRUE(Eventually([&] { return !answered->All().empty() || each.IsReady(); })) << each.GetNbID();
          }
+         // Neither takes its font's data away before the other has seen both ready.
+         bothReady.arrive_and_wait();
          EXPECT_TRUE(font.IsReady());
          EXPECT_FALSE(font.GetFontFilePath().empty());
          EXPECT_GT(font.GetFontFileSize(), 0U);
