@@ -6,6 +6,7 @@
 #include "folvane/fontmenu/font_menu_prefs.h"
 #include "folvane/fontmenu/font_traits.h"
 #include "folvane/fonts/font_mgr.h"
+#include "folvane/object/locale.h"
 #include "folvane/object/session.h"
 #include "folvane/widgets/control_data.h"
 #include "font_filter.h"
@@ -83,7 +84,8 @@ class FontSimilarityFilter final : public BaseFontFilter {
     if (!similarity || !findList) return {};
 
     // In the names of the entries, which give a face its family's native name even where the face itself has none.
-    const Ref fonts = QuerySession<IFontMgr>();
+    // An interface in the Latin script shows no native names, so there a face's own names are its family's.
+    const Ref fonts = WLocaleSetting::GetLocale().GetUIScript() != 0 ? QuerySession<IFontMgr>() : nullptr;
     std::unordered_map<KvString, std::size_t> ranks;
     for (const FontPtr& font : similarity->GetSimilarFonts(ReferenceName(source).StripWhiteSpace())) {
       const FamilyPtr family = fonts ? fonts->QueryFamily(font->GetFamilyName()) : nullptr;
