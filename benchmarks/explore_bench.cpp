@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kCloudFamilies = 5000;
 constexpr int kStylesPerFamily = 4;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 
 /// The longest that one of the script lines takes on the Explore tab, painting included: the median of some rounds.
 double SlowestStep(std::string_view prepare, const std::vector<std::string>& steps) {

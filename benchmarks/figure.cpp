@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -16,6 +17,14 @@ namespace {
 
 constexpr const char* kCounter = "figure";
 
+/// Two decimals, and for a figure under 1 as many more as give it three significant digits.
+std::string Format(double value) {
+  constexpr int kDigits = 3, kDecimals = 2;
+  const int magnitude =
+      value == 0 || !std::isfinite(value) ? 0 : static_cast<int>(std::floor(std::log10(std::abs(value))));
+  return fmt::format("{:.{}f}", value, std::max(kDecimals, kDigits - 1 - magnitude));
+}
+
 /// Prints "name value" and nothing else.
 class FigureReporter final : public benchmark::BenchmarkReporter {
  public:
@@ -25,7 +34,8 @@ class FigureReporter final : public benchmark::BenchmarkReporter {
   bool ReportContext(const Context&) override { return true; }
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) fmt::print("{} {:.2f}\n", run.run_name.function_name, run.counters.at(kCounter).value);
+    for (const Run& run : runs)
+      fmt::print("{} {}\n", run.run_name.function_name, Format(run.counters.at(kCounter).value));
     std::fflush(stdout);
   }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 51;
 
 /// The host with the plug-in and one font menu. Its data stays in the build folder, so fonts are measured only once.
 class FontMenu {

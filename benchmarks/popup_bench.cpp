@@ -60,16 +60,40 @@ double Step(Application& application, const std::string& script) {
   });
 }
 
-std::vector<double> SearchKeyTimes() {
-  Application application({.dataFolder = WarmFolder(), .offline = true});
-  WarmUp(application);
-  std::vector<double> times;
-  for (const std::string_view word : {"marsel", "serif", "bold", "quiven"}) {
-    Step(application, kOpenPopup);
-    for (const char letter : word) times.push_back(Step(application, std::string("type ") + letter));
-    Step(application, "key Escape");
-  }
-  return times;
+/// The times of the keys of some searches, a series for each of some applications made one after the other in this
+/// process, since the first key after an application's start is the slowest and how slow it is varies from start to
+/// start.
+const std::vector<std::vector<double>>& SearchKeyTimes() {
+  constexpr int kStarts = 12;
+  static const std::vector<std::vector<double>> starts = [] {
+    std::vector<std::vector<double>> series(kStarts);
+    for (std::vector<double>& times : series) {
+      Application application({.dataFolder = WarmFolder(), .offline = true});
+      WarmUp(application);
+      for (const std::string_view word : {"marsel", "serif", "bold", "quiven"}) {
+        Step(application, kOpenPopup);
+        for (const char letter : word) times.push_back(Step(application, std::string("type ") + letter));
+        Step(application, "key Escape");
+      }
+    }
+    return series;
+  }();
+  return starts;
+}
+
+/// Of every key of every start.
+double MedianKey() {
+  std::vector<double> keys;
+  for (const std::vector<double>& times : SearchKeyTimes()) keys.insert(keys.end(), times.begin(), times.end());
+  return bench::Median(std::move(keys));
+}
+
+/// The slowest key of a start, on average over the starts.
+double SlowestKey() {
+  const std::vector<std::vector<double>>& starts = SearchKeyTimes();
+  double sum = 0;
+  for (const std::vector<double>& times : starts) sum += std::ranges::max(times);
+  return sum / static_cast<double>(starts.size());
 }
 
 /// Twenty of the small rows fill the popup.
@@ -110,8 +134,8 @@ double StartToPopup() {
 }
 
 const bench::Figure kStart("start_to_popup_ms", StartToPopup);
-const bench::Figure kMedianKey("search_key_median_ms", [] { return bench::Median(SearchKeyTimes()); });
-const bench::Figure kSlowestKey("search_key_max_ms", [] { return std::ranges::max(SearchKeyTimes()); });
+const bench::Figure kMedianKey("search_key_median_ms", MedianKey);
+const bench::Figure kSlowestKey("search_key_max_ms", SlowestKey);
 const bench::Figure kPage("scroll_page_ms", ScrollPage);
 const bench::Figure kMemory("scroll_all_rss_mb", PeakMemoryAfterScrolling);
 
